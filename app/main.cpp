@@ -1,0 +1,14 @@
+#include "WindowRegistry.h"
+#include "bMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    int exitCode = 0;
+    if (bMain::Main())
+        exitCode = QApplication::exec();
+    WindowRegistry::closeAll();
+    return exitCode;
+}

@@ -1,0 +1,124 @@
+#include "bImpostazioni.h"
+
+#include "AppVersion.h"
+#include "FormPlacementRecord.h"
+#include "FrameSizeKeeper.h"
+#include "Guard.h"
+#include "Numeric.h"
+#include "ProgramFolder.h"
+#include "TextFile.h"
+#include "WindowRegistry.h"
+#include "frmMain.h"
+
+#include <QHash>
+#include <QWidget>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString kHeader = QStringLiteral("[Form frmMain]");
+const std::array<QString, 5> kTags = {
+    QStringLiteral("mnLeft........: "), QStringLiteral("mnTop.........: "), QStringLiteral("mnWidth.......: "),
+    QStringLiteral("mnHeight......: "), QStringLiteral("mnWindowState.: ")};
+
+QHash<QString, FormPlacementRecord>& records()
+{
+    static QHash<QString, FormPlacementRecord> map;
+    return map;
+}
+
+QString placementFile(const QWidget* window)
+{
+    return bImpostazioni::DataPath() + window->objectName() + QStringLiteral(".imp");
+}
+
+int toPixels(float twips)
+{
+    return int(std::nearbyint(double(twips) / bImpostazioni::TwipsPerPixel));
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 9);
+}
+}
+
+QString bImpostazioni::AppPath()
+{
+    const QString folder = ProgramFolder::path();
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString bImpostazioni::DataPath()
+{
+    return AppPath() + QStringLiteral("data/");
+}
+
+QString bImpostazioni::MainCaption()
+{
+    return QStringLiteral("%1 - Ver. %2.%3.%4")
+        .arg(QLatin1String(AppVersion::ProductName))
+        .arg(AppVersion::Major)
+        .arg(AppVersion::Minor)
+        .arg(AppVersion::Revision);
+}
+
+void bImpostazioni::UpdateMainCaption()
+{
+    const QString caption = MainCaption();
+    WindowRegistry::get<frmMain>()->setWindowTitle(caption);
+}
+
+void bImpostazioni::LoadFormPlacement(QWidget* window)
+{
+    FormPlacementRecord& record = records()[window->objectName()];
+    QStringList lines;
+    if (!Guard::skip([&] { lines = TextFile::readLines(placementFile(window)); }))
+        return; // no file: the window keeps its designed placement
+    for (const QString& line : lines) {
+        if (line.size() < 16)
+            continue;
+        const qsizetype tag = std::find(kTags.begin(), kTags.end(), line.left(16)) - kTags.begin();
+        if (tag >= qsizetype(kTags.size()))
+            continue;
+        const double value = Numeric::leadingNumber(TextFile::trimSpaces(line.mid(16)));
+        switch (tag) {
+        case 0: record.left = float(value); break;
+        case 1: record.top = float(value); break;
+        case 2: record.width = float(value); break;
+        case 3: record.height = float(value); break;
+        default: {
+            const double state = std::nearbyint(value);
+            if (state >= std::numeric_limits<qint16>::min() && state <= std::numeric_limits<qint16>::max())
+                record.windowState = qint16(state);
+        }
+        }
+    }
+    window->move(toPixels(record.left), toPixels(record.top));
+    FrameSizeKeeper::resizeOuter(window, QSize(toPixels(record.width), toPixels(record.height)));
+    switch (record.windowState) {
+    case 0: window->setWindowState(Qt::WindowNoState); break;
+    case 1: window->setWindowState(Qt::WindowMinimized); break;
+    case 2: window->setWindowState(Qt::WindowMaximized); break;
+    default: break; // a state the window does not know is refused
+    }
+}
+
+void bImpostazioni::SaveFormPlacement(QWidget* window)
+{
+    FormPlacementRecord& record = records()[window->objectName()];
+    const Qt::WindowStates state = window->windowState();
+    record.windowState = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
+    if (record.windowState == 0) {
+        const QRect frame = window->frameGeometry();
+        record.left = float(frame.x() * TwipsPerPixel);
+        record.top = float(frame.y() * TwipsPerPixel);
+        record.width = float(frame.width() * TwipsPerPixel);
+        record.height = float(frame.height() * TwipsPerPixel);
+    }
+    TextFile::writeLines(placementFile(window),
+                         {kHeader, kTags[0] + numberText(record.left), kTags[1] + numberText(record.top),
+                          kTags[2] + numberText(record.width), kTags[3] + numberText(record.height),
+                          kTags[4] + QString::number(record.windowState == 1 ? 0 : record.windowState)});
+}

@@ -1,0 +1,40 @@
+#include "Guard.h"
+
+#include "Failure.h"
+#include "ProgramEnd.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+bool g_endRequested = false;
+}
+
+bool Guard::skip(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+void Guard::handler(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const ProgramEnd& end) {
+        g_endRequested = true;
+        QCoreApplication::exit(end.exitCode());
+    } catch (const Failure& failure) {
+        qDebug() << "handler ended by failure" << failure.number() << failure.description();
+    } catch (const std::exception& e) {
+        qWarning() << "handler ended by exception" << e.what();
+    }
+}
+
+bool Guard::endRequested()
+{
+    return g_endRequested;
+}

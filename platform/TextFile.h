@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The program's own text files: written in UTF-8 with CR LF after every line;
+// read as UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped),
+// otherwise as Windows-1252. A line ends at CR LF, CR or LF.
+namespace TextFile {
+// Throws Failure when the file cannot be opened or read.
+QStringList readLines(const QString& path);
+// Decodes bytes by the rules above.
+QString decode(const QByteArray& bytes);
+QStringList splitLines(const QString& text);
+// Creates or empties the file and writes each line followed by CR LF. Throws Failure.
+void writeLines(const QString& path, const QStringList& lines);
+// Removes leading and trailing spaces (only the space character).
+QString trimSpaces(const QString& text);
+}

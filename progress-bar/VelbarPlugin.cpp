@@ -1,0 +1,6 @@
+#include "VelbarPlugin.h"
+
+QWidget* VelbarPlugin::create(const QString&, QWidget*)
+{
+    return nullptr;
+}

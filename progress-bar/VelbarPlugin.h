@@ -1,0 +1,13 @@
+#pragma once
+#include "ControlFactory.h"
+
+#include <QObject>
+
+// The entry point of the progress-bar control library.
+class VelbarPlugin : public QObject, public ControlFactory {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ControlFactory_iid FILE "velbar.json")
+    Q_INTERFACES(ControlFactory)
+public:
+    QWidget* create(const QString& progId, QWidget* parent) override;
+};

@@ -1,0 +1,6 @@
+#include "QuilletPlugin.h"
+
+QWidget* QuilletPlugin::create(const QString&, QWidget*)
+{
+    return nullptr;
+}
