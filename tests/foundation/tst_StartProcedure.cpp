@@ -1,0 +1,101 @@
+#include "Pointer.h"
+#include "ScriptedUi.h"
+#include "TestHome.h"
+#include "WindowRegistry.h"
+#include "bError.h"
+#include "bGlobal.h"
+#include "bImpostazioni.h"
+#include "bMain.h"
+
+#include <QWidget>
+#include <QtTest>
+
+class tst_StartProcedure : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void startsOnTheDefaultDatabase();
+    void errorLogHoldsOneStartLine();
+    void databasePath_data();
+    void databasePath();
+    void folders();
+};
+
+void tst_StartProcedure::cleanup()
+{
+    WindowRegistry::closeAll();
+    Pointer::setBusy(false);
+}
+
+void tst_StartProcedure::startsOnTheDefaultDatabase()
+{
+    TestHome home;
+    ScriptedUi ui;
+    home.addDatabase();
+    home.writeFile(QStringLiteral("data/pathDBase.imp"), "[Path dabatase Ostrel]\r\nXXX\r\n");
+    QVERIFY(bMain::Main());
+    QCOMPARE(bGlobal::DatabasePath, home.dataPath() + QStringLiteral("data.db"));
+    QCOMPARE(bGlobal::DbConnectionString, QStringLiteral("Provider = SQLite; Data Source = ") + bGlobal::DatabasePath);
+    QWidget* main = WindowRegistry::existing(QStringLiteral("frmMain"));
+    QVERIFY(main);
+    QVERIFY(main->isVisible());
+    QCOMPARE(main->windowTitle(), QStringLiteral("Corvena - Ver. 3.0.2130"));
+    QCOMPARE(WindowRegistry::existing(QStringLiteral("frmSplash")), nullptr);
+    QVERIFY(!Pointer::isBusy());
+    QVERIFY(ui.messages.isEmpty());
+}
+
+void tst_StartProcedure::errorLogHoldsOneStartLine()
+{
+    TestHome home;
+    home.writeFile(QStringLiteral("Error.txt"), "old line\r\nanother\r\n");
+    bError::StartErrorLog();
+    bError::StartErrorLog();
+    const QByteArray log = home.readFile(QStringLiteral("Error.txt"));
+    QVERIFY2(log.startsWith("Inizio applicazione: "), log.constData());
+    QVERIFY(log.endsWith("\r\n"));
+    QCOMPARE(log.count("\r\n"), 1);
+}
+
+void tst_StartProcedure::databasePath_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no pathDBase.imp
+    QTest::addColumn<QString>("path");    // "<data>" stands for the data folder
+    QTest::newRow("default marker") << QByteArray("[Path dabatase Ostrel]\r\nXXX\r\n") << "<data>data.db";
+    QTest::newRow("lower case is a path") << QByteArray("[Path dabatase Ostrel]\r\nxxx\r\n") << "xxx";
+    QTest::newRow("trailing blank is a path") << QByteArray("[Path dabatase Ostrel]\r\nXXX \r\n") << "XXX ";
+    QTest::newRow("blanks kept") << QByteArray("h\r\n  /srv/db/list.db \r\nmore\r\n") << "  /srv/db/list.db ";
+    QTest::newRow("one line") << QByteArray("/only/line.db") << "/only/line.db";
+    QTest::newRow("missing file") << QByteArray() << "";
+}
+
+void tst_StartProcedure::databasePath()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, path);
+    TestHome home;
+    ScriptedUi ui; // a database that cannot be used is asked for; the scripted dialog cancels
+    if (!file.isEmpty())
+        home.writeFile(QStringLiteral("data/pathDBase.imp"), file);
+    bGlobal::DatabasePath.clear();
+    bMain::Main();
+    path.replace(QStringLiteral("<data>"), home.dataPath());
+    QCOMPARE(bGlobal::DatabasePath, path);
+    QCOMPARE(bGlobal::DbConnectionString, bGlobal::ProviderPrefix + path);
+    QCOMPARE(bGlobal::ProviderPrefix, QStringLiteral("Provider = SQLite; Data Source = "));
+}
+
+void tst_StartProcedure::folders()
+{
+    TestHome home;
+    QCOMPARE(bImpostazioni::AppPath(), home.path());
+    QCOMPARE(bImpostazioni::DataPath(), home.path() + QStringLiteral("data/"));
+    qputenv("CORVENA_HOME", "/");
+    QCOMPARE(bImpostazioni::AppPath(), QStringLiteral("/"));
+    QCOMPARE(bImpostazioni::DataPath(), QStringLiteral("/data/"));
+    qputenv("CORVENA_HOME", "/opt/corvena//");
+    QCOMPARE(bImpostazioni::AppPath(), QStringLiteral("/opt/corvena/"));
+}
+
+QTEST_MAIN(tst_StartProcedure)
+#include "tst_StartProcedure.moc"
