@@ -1,6 +1,10 @@
-# Seeds the data folder of a build: what is already there is never replaced.
+# Seeds the data folder and the language choice of a build: what is already there
+# is never replaced.
 if(NOT EXISTS "${DATA_DIR}/pathDBase.imp")
   file(COPY "${SOURCE_DIR}/pathDBase.imp" DESTINATION "${DATA_DIR}")
+endif()
+if(NOT EXISTS "${PROGRAM_DIR}/LANGz.lng")
+  file(COPY "${SOURCE_DIR}/LANGz.lng" DESTINATION "${PROGRAM_DIR}")
 endif()
 set(database "${DATA_DIR}/data.db")
 if(NOT EXISTS "${database}")

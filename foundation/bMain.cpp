@@ -4,6 +4,7 @@
 #include "Pointer.h"
 #include "ProgramEnd.h"
 #include "TextFile.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bError.h"
 #include "bFunctions.h"
@@ -32,6 +33,7 @@ bool bMain::Main()
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(QApplication::style()->standardPalette());
+    WindowCatalogue::registerAll();
     bError::StartErrorLog();
     try {
         Guard::skip([] { Pointer::setBusy(true); });

@@ -1,0 +1,13 @@
+#include "WindowCatalogue.h"
+
+#include "WindowRegistry.h"
+#include "frmInfoSu.h"
+#include "frmMain.h"
+#include "frmSplash.h"
+
+void WindowCatalogue::registerAll()
+{
+    WindowRegistry::add<frmMain>();
+    WindowRegistry::add<frmSplash>();
+    WindowRegistry::add<frmInfoSu>();
+}

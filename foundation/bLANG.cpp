@@ -1,0 +1,119 @@
+#include "bLANG.h"
+
+#include "Failure.h"
+#include "Guard.h"
+#include "LanguageFile.h"
+#include "LanguageKeyTable.h"
+#include "LanguageMenu.h"
+#include "LanguageResolver.h"
+#include "MessageBox.h"
+#include "TextFile.h"
+#include "WindowRegistry.h"
+#include "bImpostazioni.h"
+#include "bVAR.h"
+
+#include <QSaveFile>
+
+#include <limits>
+#include <optional>
+
+namespace bLANG {
+qint16 CurrentLanguage = 0;
+qint16 LanguageCount = 0;
+}
+
+namespace {
+LanguageMenu* g_menu = nullptr;
+
+QString languageFilePath()
+{
+    return bImpostazioni::AppPath() + QStringLiteral("LANG.lng");
+}
+
+QString choiceFilePath()
+{
+    return bImpostazioni::AppPath() + QStringLiteral("LANGz.lng");
+}
+
+// The lines of a file, or nothing when it cannot be read.
+std::optional<QStringList> readLines(const QString& path)
+{
+    try {
+        return TextFile::readLines(path);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
+
+// Replaces "LANGz.lng" as a whole: the old choice stays when the write fails.
+bool writeChoice(const QString& name, QString* error)
+{
+    QSaveFile file(choiceFilePath());
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray bytes = name.toUtf8() + "\r\n";
+        if (file.write(bytes) == bytes.size() && file.commit())
+            return true;
+    }
+    *error = file.errorString();
+    return false;
+}
+}
+
+void bLANG::setMenu(LanguageMenu* menu)
+{
+    g_menu = menu;
+}
+
+void bLANG::ApplyLanguage()
+{
+    LoadLanguageList();
+    LoadLanguageStrings();
+}
+
+void bLANG::LoadLanguageList()
+{
+    QStringList names = LanguageFile::languageNames(readLines(languageFilePath()).value_or(QStringList()));
+    if (names.size() > std::numeric_limits<qint16>::max())
+        names.resize(std::numeric_limits<qint16>::max());
+    const QStringList choice = readLines(choiceFilePath()).value_or(QStringList());
+    const LanguageFile::LanguageList list =
+        LanguageFile::languageList(names, choice.isEmpty() ? QString() : choice.first());
+    LanguageCount = static_cast<qint16>(names.size());
+    CurrentLanguage = static_cast<qint16>(list.current);
+    if (g_menu) {
+        g_menu->clear();
+        for (const QString& entry : list.entries)
+            g_menu->append(entry);
+    }
+}
+
+void bLANG::LoadLanguageStrings()
+{
+    const std::optional<QStringList> lines = readLines(languageFilePath());
+    if (!lines || CurrentLanguage < 1 || CurrentLanguage > LanguageCount)
+        return;
+    LanguageFile::forEachKey(*lines, CurrentLanguage, LanguageCount, [](const QString& key, const QString& text) {
+        if (const LanguageKey* row = LanguageKeyTable::find(key))
+            Guard::skip([&] { LanguageResolver::apply(*row, text); });
+    });
+    if (g_menu)
+        g_menu->setMenuCaption(bVAR::Lingua);
+}
+
+void bLANG::SelectLanguage()
+{
+    if (!g_menu)
+        return;
+    const QString picked = g_menu->pickedText();
+    if (LanguageFile::isMarked(picked))
+        return;
+    QWidget* owner = WindowRegistry::existing(QStringLiteral("frmMain"));
+    QString error;
+    if (!writeChoice(picked, &error)) {
+        MessageBox::show(owner,
+                         QStringLiteral("Impossibile salvare la lingua scelta nel file \"LANGz.lng\".\r\n") + error,
+                         bVAR::Attenzione);
+        return;
+    }
+    MessageBox::show(owner, bVAR::ChangeLang01, bVAR::Attenzione);
+}
