@@ -16,7 +16,7 @@ QString objectOf(const QString& key)
 LanguageKey named(const char* key, QString* text)
 {
     const QString k = QString::fromUtf8(key);
-    return {k, objectOf(k), T::NamedText, k.mid(k.indexOf(u'.') + 1), {}, -1, P::Value, text};
+    return {k, objectOf(k), T::NamedText, {}, k.mid(k.indexOf(u'.') + 1), -1, P::Value, text};
 }
 
 LanguageKey title(const char* key)
