@@ -14,6 +14,7 @@
 
 #include <QSaveFile>
 
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -24,6 +25,13 @@ qint16 LanguageCount = 0;
 
 namespace {
 LanguageMenu* g_menu = nullptr;
+
+// Runs a step on the language menu; a menu that fails leaves the start-up going.
+void withMenu(const std::function<void(LanguageMenu&)>& use)
+{
+    if (g_menu)
+        Guard::skip([&] { use(*g_menu); });
+}
 
 QString languageFilePath()
 {
@@ -80,11 +88,11 @@ void bLANG::LoadLanguageList()
         LanguageFile::languageList(names, choice.isEmpty() ? QString() : choice.first());
     LanguageCount = static_cast<qint16>(names.size());
     CurrentLanguage = static_cast<qint16>(list.current);
-    if (g_menu) {
-        g_menu->clear();
+    withMenu([&](LanguageMenu& menu) {
+        menu.clear();
         for (const QString& entry : list.entries)
-            g_menu->append(entry);
-    }
+            menu.append(entry);
+    });
 }
 
 void bLANG::LoadLanguageStrings()
@@ -96,16 +104,18 @@ void bLANG::LoadLanguageStrings()
         if (const LanguageKey* row = LanguageKeyTable::find(key))
             Guard::skip([&] { LanguageResolver::apply(*row, text); });
     });
-    if (g_menu)
-        g_menu->setMenuCaption(bVAR::Lingua);
+    withMenu([](LanguageMenu& menu) { menu.setMenuCaption(bVAR::Lingua); });
 }
 
 void bLANG::SelectLanguage()
 {
-    if (!g_menu)
-        return;
-    const QString picked = g_menu->pickedText();
-    if (LanguageFile::isMarked(picked))
+    QString picked;
+    bool havePick = false;
+    withMenu([&](LanguageMenu& menu) {
+        picked = menu.pickedText();
+        havePick = true;
+    });
+    if (!havePick || LanguageFile::isMarked(picked))
         return;
     QWidget* owner = WindowRegistry::existing(QStringLiteral("frmMain"));
     QString error;

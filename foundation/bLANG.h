@@ -26,6 +26,6 @@ void LoadLanguageStrings();
 // one is stored in "LANGz.lng" for the next start.
 void SelectLanguage();
 
-// The menu that the routines fill and read; nullptr restores the main window's.
+// The menu that the routines fill and read; nullptr: none.
 void setMenu(LanguageMenu* menu);
 }

@@ -7,6 +7,7 @@
 #include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bGlobal.h"
+#include "bLANG.h"
 #include "bVAR.h"
 
 #include <QFile>
@@ -82,6 +83,8 @@ private slots:
     void keysMatchExactly_data();
     void keysMatchExactly();
     void shippedFilesPassTheLint();
+    void shippedFileGivesTheNamedTexts_data();
+    void shippedFileGivesTheNamedTexts();
     void keysOfTheBuiltWindowsResolve();
 };
 
@@ -230,6 +233,38 @@ void tst_LanguageKeys::shippedFilesPassTheLint()
     QVERIFY(!choice.isEmpty());
     QVERIFY(names.contains(choice.first()));
     QVERIFY(QFile::exists(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/LANGz.lng")));
+}
+
+void tst_LanguageKeys::shippedFileGivesTheNamedTexts_data()
+{
+    QTest::addColumn<QByteArray>("choice");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("attenzione");
+    QTest::addColumn<QString>("town");
+    QTest::newRow("Italiano") << QByteArray("Italiano\r\n") << 1 << "Attenzione" << "Località";
+    QTest::newRow("English") << QByteArray("English\r\n") << 2 << "Warning" << "Town";
+}
+
+void tst_LanguageKeys::shippedFileGivesTheNamedTexts()
+{
+    QFETCH(QByteArray, choice);
+    QFETCH(int, current);
+    QFETCH(QString, attenzione);
+    QFETCH(QString, town);
+    TestHome home;
+    home.writeFile(QStringLiteral("LANG.lng"), bytesOf(sourceFile(QStringLiteral("LANG.lng"))));
+    home.writeFile(QStringLiteral("LANGz.lng"), choice);
+    bLANG::LoadLanguageList();
+    QCOMPARE(int(bLANG::CurrentLanguage), current);
+    QCOMPARE(int(bLANG::LanguageCount), 2);
+    // Only the named texts: no window is registered in this test.
+    bLANG::LoadLanguageStrings();
+    QCOMPARE(bVAR::Attenzione, attenzione);
+    QCOMPARE(bVAR::xxxLocalita, town);
+    for (const LanguageKey& row : LanguageKeyTable::all()) {
+        if (row.target == T::NamedText)
+            QVERIFY2(!row.namedText->isEmpty(), qPrintable(row.key));
+    }
 }
 
 // Lists the keys whose window or component is not built yet; fails on a key whose
