@@ -11,6 +11,8 @@
 #include "bVAR.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtTest>
 
@@ -83,6 +85,8 @@ private slots:
     void keysMatchExactly_data();
     void keysMatchExactly();
     void shippedFilesPassTheLint();
+    void seedingKeepsTheUsersChoice_data();
+    void seedingKeepsTheUsersChoice();
     void shippedFileGivesTheNamedTexts_data();
     void shippedFileGivesTheNamedTexts();
     void keysOfTheBuiltWindowsResolve();
@@ -233,6 +237,36 @@ void tst_LanguageKeys::shippedFilesPassTheLint()
     QVERIFY(!choice.isEmpty());
     QVERIFY(names.contains(choice.first()));
     QVERIFY(QFile::exists(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/LANGz.lng")));
+}
+
+void tst_LanguageKeys::seedingKeepsTheUsersChoice_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no choice yet
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("first build") << QByteArray() << QByteArray("Italiano\r\n");
+    QTest::newRow("the user's choice") << QByteArray("English\r\n") << QByteArray("English\r\n");
+}
+
+void tst_LanguageKeys::seedingKeepsTheUsersChoice()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (cmake.isEmpty() || sqlite.isEmpty())
+        QSKIP("cmake or sqlite3 not found");
+    TestHome home;
+    if (!before.isEmpty())
+        home.writeFile(QStringLiteral("LANGz.lng"), before);
+    QProcess seed;
+    seed.start(cmake, {QStringLiteral("-DSQLITE3=") + sqlite,
+                       QStringLiteral("-DSOURCE_DIR=") + qEnvironmentVariable("CORVENA_SOURCE_DIR") + QStringLiteral("/data"),
+                       QStringLiteral("-DDATA_DIR=") + home.dataPath(), QStringLiteral("-DPROGRAM_DIR=") + home.path(),
+                       QStringLiteral("-P"),
+                       qEnvironmentVariable("CORVENA_SOURCE_DIR") + QStringLiteral("/data/SeedData.cmake")});
+    QVERIFY(seed.waitForFinished(60000));
+    QCOMPARE(seed.exitCode(), 0);
+    QCOMPARE(home.readFile(QStringLiteral("LANGz.lng")), after);
 }
 
 void tst_LanguageKeys::shippedFileGivesTheNamedTexts_data()
