@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -355,6 +356,7 @@ void VelbarInterfaceTest::bagWithUnreadableEntry()
     QCOMPARE(get(control.get(), "BarColor").toInt(), highlight());
 
     auto other = create();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QFont::fromString")));
     QVERIFY(!Dispatch::call(other.get(), QStringLiteral("ReadProperties"),
                             {QVariantMap{{"Font", QStringLiteral("no font here,,x")}}}).toBool());
 }
