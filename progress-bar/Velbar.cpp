@@ -377,7 +377,7 @@ void Velbar::PaintControl()
     m_defaultBarOutColor = bTheme::SystemColors()[kSystemHighlight];
 
     fillPolygon(m_surface, {0, 0, width, 0, width, height, 0, height}, bTheme::TranslateColor(m_backColor1),
-                bTheme::TranslateColor(m_backColor2), m_backColorOriented != 0);
+                bTheme::TranslateColor(m_backColor2), m_backColorOriented != int(OrientConstant::Horizontal));
     drawFrame(width, height);
     if (m_barStyle == int(BarStyleConstant::Parallelepipedo))
         drawBar(width, height);
