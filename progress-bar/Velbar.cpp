@@ -113,13 +113,18 @@ Velbar::Velbar(QWidget* parent) : QWidget(parent)
     initProperties();
 }
 
-void Velbar::initProperties()
+void Velbar::takeThemeDefaults()
 {
     m_defaultBackColor1 = bTheme::SchemeColors()[kSchemeBackColor1];
     m_defaultBackColor2 = bTheme::SchemeColors()[kSchemeBackColor2];
     m_defaultForeColor = bTheme::SchemeColors()[kSchemeForeColor];
     m_defaultBarColor = bTheme::SystemColors()[kSystemHighlight];
     m_defaultBarOutColor = bTheme::SystemColors()[kSystemHighlight];
+}
+
+void Velbar::initProperties()
+{
+    takeThemeDefaults();
     m_borderStyle = 0;
     m_backColorOriented = 1;
     m_useSystemColor = true;
@@ -370,11 +375,7 @@ void Velbar::PaintControl()
     const float height = float(m_surface.height());
 
     bTheme::DetectTheme(nullptr);
-    m_defaultBackColor1 = bTheme::SchemeColors()[kSchemeBackColor1];
-    m_defaultBackColor2 = bTheme::SchemeColors()[kSchemeBackColor2];
-    m_defaultForeColor = bTheme::SchemeColors()[kSchemeForeColor];
-    m_defaultBarColor = bTheme::SystemColors()[kSystemHighlight];
-    m_defaultBarOutColor = bTheme::SystemColors()[kSystemHighlight];
+    takeThemeDefaults();
 
     fillPolygon(m_surface, {0, 0, width, 0, width, height, 0, height}, bTheme::TranslateColor(m_backColor1),
                 bTheme::TranslateColor(m_backColor2), m_backColorOriented != int(OrientConstant::Horizontal));

@@ -125,6 +125,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The five theme defaults from the palette as it stands.
+    void takeThemeDefaults();
     // The values of a control placed for the first time.
     void initProperties();
     // Draws the whole surface into the persistent image.

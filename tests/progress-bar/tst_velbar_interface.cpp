@@ -216,11 +216,13 @@ void VelbarInterfaceTest::enumerationsStoredAsPassed()
     set(control.get(), "BackColorOriented", -3);
     set(control.get(), "BarStyle", 7);
     set(control.get(), "BorderBar", false);
+    set(control.get(), "Font", QFont(QStringLiteral("DejaVu Sans"), 17));
     QCOMPARE(get(control.get(), "BorderStyle").toInt(), 9);
     QCOMPARE(get(control.get(), "BackColorOriented").toInt(), -3);
     QCOMPARE(get(control.get(), "BarStyle").toInt(), 7);
     QCOMPARE(get(control.get(), "BorderBar").toBool(), false);
-    QCOMPARE(notifications(spy), (QStringList{"BorderStyle", "BackColorOriented", "BarStyle", "BorderBar"}));
+    QCOMPARE(get(control.get(), "Font").value<QFont>().pointSize(), 17);
+    QCOMPARE(notifications(spy), (QStringList{"BorderStyle", "BackColorOriented", "BarStyle", "BorderBar", "Font"}));
     QCOMPARE(get(control.get(), "UseSystemColor").toBool(), true);
 }
 
