@@ -4,7 +4,7 @@
 //
 //   velbar_render [--controls DIR] [--size WIDTHxHEIGHT] [--zoom N] [Name=value ...] out.png
 //
-// DIR defaults to $CORVENA_BUILD_DIR/controls. A value is true or false, #RRGGBB
+// DIR defaults to the controls folder beside the program. A value is true or false, #RRGGBB
 // (a colour, red first), 0x or &H followed by hexadecimal digits (a 32-bit value,
 // system colours included), or anything the property takes as text (numbers,
 // fonts). --zoom N writes every pixel as an N x N square, for viewing. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
@@ -12,6 +12,7 @@
 #include "ControlRegistry.h"
 #include "Dispatch.h"
 #include "Failure.h"
+#include "ProgramFolder.h"
 
 #include <QApplication>
 #include <QImage>
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString folder = qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/controls");
+    QString folder = ProgramFolder::path() + QStringLiteral("/controls");
     QSize size;
     int zoom = 1;
     QList<QPair<QString, QVariant>> properties;
