@@ -147,8 +147,11 @@ void MainDispatcher::groupToTopLevel(qint64 groupId)
     if (groupId == 0)
         return;
     // The table first: the tree follows only what was written.
+    const auto group = RecipientStore::group(groupId);
+    if (!group)
+        return;
     RecipientStore::setGroupParent(groupId, 0);
-    m_window.groupTree()->moveNodeToRoot(GroupNodeKey::of(groupId));
+    m_window.groupTree()->moveNodeToRoot(GroupNodeKey::of(groupId), group->nome);
 }
 
 void MainDispatcher::emptyGroup(qint64 groupId)

@@ -61,7 +61,7 @@ GroupRecord readGroup(const QSqlQuery& query)
 QList<GroupRecord> RecipientStore::childGroups(qint64 parentId)
 {
     DbConnection db = open();
-    QSqlQuery query = db.run(QStringLiteral("SELECT id, id_up, nome FROM tb_gruppi WHERE id_up = ? ORDER BY nome ASC"),
+    QSqlQuery query = db.run(QStringLiteral("SELECT id, id_up, nome FROM tb_gruppi WHERE id_up = ? ORDER BY nome COLLATE NOCASE ASC"),
                              {parentId});
     QList<GroupRecord> groups;
     while (query.next())

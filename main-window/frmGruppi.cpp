@@ -108,7 +108,7 @@ void frmGruppi::LoadChildGroups(const QString& key)
 void frmGruppi::addGroupNode(const QString& parentKey, qint64 id, const QString& nome)
 {
     QTreeWidgetItem* parent = node(parentKey);
-    if (parent && parent->data(0, LoadedRole).toBool() && !node(GroupNodeKey::of(id)))
+    if (parent && !node(GroupNodeKey::of(id)))
         addNode(parent, id, nome);
 }
 
@@ -117,11 +117,18 @@ void frmGruppi::removeNode(const QString& key)
     delete node(key);
 }
 
-void frmGruppi::moveNodeToRoot(const QString& key)
+void frmGruppi::moveNodeToRoot(const QString& key, const QString& nome)
 {
     QTreeWidgetItem* item = node(key);
     QTreeWidgetItem* root = node(GroupNodeKey::of(0));
-    if (!item || !root || item == root || item->parent() == root)
+    const auto id = GroupNodeKey::idOf(key);
+    if (!root || !id || *id == 0 || item == root)
+        return;
+    if (!item) {
+        addNode(root, *id, nome);
+        return;
+    }
+    if (item->parent() == root)
         return;
     item->parent()->removeChild(item);
     root->addChild(item);

@@ -21,11 +21,12 @@ public:
 
     QTreeWidgetItem* node(const QString& key) const;
     // Adds the node of a group under the node parentKey; nothing when that node is
-    // not in the tree or its subgroups were not read yet (they are read with it).
+    // not in the tree (the group shows when its parent's subgroups are read).
     void addGroupNode(const QString& parentKey, qint64 id, const QString& nome);
     void removeNode(const QString& key);
-    // Moves the node of a group, with its subtree, directly under the root.
-    void moveNodeToRoot(const QString& key);
+    // Moves the node of a group, with its subtree, directly under the root; a group
+    // whose node is not in the tree gets a node there.
+    void moveNodeToRoot(const QString& key, const QString& nome);
     // Starts editing the text of the selected group's node (never the root's).
     void StartLabelEdit();
 

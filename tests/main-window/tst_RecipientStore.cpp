@@ -62,10 +62,12 @@ void tst_RecipientStore::childGroupsSortedByName()
     const qint64 b = fx.addGroup(0, QStringLiteral("Beta"));
     const qint64 a = fx.addGroup(0, QStringLiteral("Alfa"));
     const qint64 child = fx.addGroup(b, QStringLiteral("Figlio"));
+    const qint64 c = fx.addGroup(0, QStringLiteral("alfetta"));
     const QList<GroupRecord> top = RecipientStore::childGroups(0);
-    QCOMPARE(top.size(), 2);
+    QCOMPARE(top.size(), 3);
     QCOMPARE(top[0].id, a);
-    QCOMPARE(top[1].id, b);
+    QCOMPARE(top[1].id, c);
+    QCOMPARE(top[2].id, b);
     const QList<GroupRecord> below = RecipientStore::childGroups(b);
     QCOMPARE(below.size(), 1);
     QCOMPARE(below[0].id, child);

@@ -93,6 +93,8 @@ private slots:
     void saveMailingListCopy();
     void helpLinks();
     void closeSavesLayoutAndPlacement();
+    void layoutAndPlacementAreBackAtTheNextStart();
+    void resizeTakesTheNewSchemeForLinesAndHeaders();
 };
 
 void tst_frmMain::startShowsTheDesignedWindow()
@@ -142,17 +144,27 @@ void tst_frmMain::sendCountsTickedRecipients()
 void tst_frmMain::newGroup_data()
 {
     QTest::addColumn<bool>("onRoot");
-    QTest::newRow("under the root") << true;
-    QTest::newRow("under a group") << false;
+    QTest::addColumn<bool>("clicked");
+    QTest::newRow("under the root") << true << true;
+    QTest::newRow("under a group") << false << true;
+    QTest::newRow("under a group whose subgroups were not read") << false << false;
 }
 
 void tst_frmMain::newGroup()
 {
     QFETCH(bool, onRoot);
+    QFETCH(bool, clicked);
     Started s;
     const qint64 parent = onRoot ? 0 : s.alfa;
-    s.click(parent);
+    if (clicked)
+        s.click(parent);
+    else
+        SelectedGroupNode::set(parent); // as a recipient dropped on the group sets it
     s.run("cmdPopMailingNew");
+    if (!clicked) {
+        s.click(parent);
+        QCOMPARE(s.children(parent), (QStringList{"Nuovo gruppo", "Sotto"}));
+    }
     const QList<GroupRecord> groups = RecipientStore::childGroups(parent);
     const auto created = std::find_if(groups.begin(), groups.end(),
                                       [](const GroupRecord& g) { return g.nome == u"Nuovo gruppo"; });
@@ -228,6 +240,13 @@ void tst_frmMain::groupToTopLevel()
     QVERIFY(s.children(s.alfa).isEmpty());
     s.run("cmdPopMailingHead"); // already at the top: nothing changes
     QCOMPARE(s.children(0).size(), 3);
+
+    // A group whose node is not in the tree gets one under the root.
+    const qint64 deep = s.fx.addGroup(s.beta, QStringLiteral("Profondo"));
+    SelectedGroupNode::set(deep);
+    s.run("cmdPopMailingHead");
+    QCOMPARE(RecipientStore::group(deep)->idUp, 0);
+    QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta", "Sotto", "Profondo"}));
 }
 
 void tst_frmMain::tickCommands_data()
@@ -408,6 +427,46 @@ void tst_frmMain::closeSavesLayoutAndPlacement()
     s.main->close();
     QVERIFY(s.fx.home().readFile(QStringLiteral("data/LayoutMain.imp")).startsWith("CorvenaLayout\n"));
     QVERIFY(s.fx.home().readFile(QStringLiteral("data/frmMain.imp")).startsWith("[Form frmMain]"));
+}
+
+void tst_frmMain::layoutAndPlacementAreBackAtTheNextStart()
+{
+    StoreFixture fx;
+    ScriptedUi ui;
+    QSize frame;
+    {
+        frmMain* main = WindowRegistry::get<frmMain>();
+        main->show();
+        QToolBar* send = main->findChild<QToolBar*>(QStringLiteral("Send"));
+        main->removeToolBar(send);
+        main->addToolBar(Qt::BottomToolBarArea, send);
+        send->show();
+        main->setGeometry(40, 50, 700, 500);
+        frame = main->frameGeometry().size();
+        main->close();
+        WindowRegistry::closeAll();
+    }
+    frmMain* again = WindowRegistry::get<frmMain>();
+    QCOMPARE(again->toolBarArea(again->findChild<QToolBar*>(QStringLiteral("Send"))), Qt::BottomToolBarArea);
+    QCOMPARE(again->frameGeometry().size(), frame);
+    WindowRegistry::closeAll();
+}
+
+void tst_frmMain::resizeTakesTheNewSchemeForLinesAndHeaders()
+{
+    qputenv("CORVENA_COLOR_SCHEME", "Classic");
+    Started s;
+    const QString atStart = s.main->grd->styleSheet();
+    qputenv("CORVENA_COLOR_SCHEME", "Metallic");
+    s.main->resize(s.main->width() + 10, s.main->height());
+    s.main->show();
+    s.main->resize(s.main->width() + 10, s.main->height());
+    qunsetenv("CORVENA_COLOR_SCHEME");
+    const QString afterResize = s.main->grd->styleSheet();
+    QVERIFY(afterResize != atStart);
+    // The back colours are those of the start.
+    const auto backColours = [](const QString& sheet) { return sheet.left(sheet.indexOf(QStringLiteral("gridline"))); };
+    QCOMPARE(backColours(afterResize), backColours(atStart));
 }
 
 QTEST_MAIN(tst_frmMain)
