@@ -8,12 +8,15 @@
 #include "SelectedGroupNode.h"
 #include "WindowRegistry.h"
 #include "bFunctions.h"
+#include "bImpostazioni.h"
 #include "bVAR.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
 
+#include <QDesktopServices>
 #include <QTableView>
+#include <QUrl>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -50,6 +53,10 @@ void MainDispatcher::execute(const QString& key)
         bFunctions::ShellOpen(&m_window, QLatin1String(AppVersion::HomePage));
     } else if (key == u"cmdHelpInviaMail") {
         bFunctions::ShellOpen(&m_window, QStringLiteral("mailto:") + QLatin1String(AppVersion::SupportAddress));
+    } else if (key == u"cmdHelpGuida") {
+        const QString help = bImpostazioni::AppPath() + QStringLiteral("Help.chm");
+        if (bFunctions::FileExists(help))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(help));
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -79,8 +86,7 @@ void MainDispatcher::execute(const QString& key)
         }
     }
     // cmdFileAccount, cmdEditor, the imports, the recipient form's commands and
-    // cmdLang open windows that are not part of the program yet; cmdHelpGuida has
-    // no help viewer on this system.
+    // cmdLang open windows that are not part of the program yet.
 }
 
 void MainDispatcher::openMailingList()

@@ -49,6 +49,7 @@ frmMain::frmMain()
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd->setAlternatingRowColors(true);
     grd->setContextMenuPolicy(Qt::CustomContextMenu);
+    grd->verticalHeader()->hide();
     Dks->setClientWidget(grd);
     layoutGridColumns();
 

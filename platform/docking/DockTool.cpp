@@ -97,9 +97,11 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         m_staticText = design.text;
         break;
     }
-    if (m_widget) {
+    if (m_kind == Kind::ComboBox || m_kind == Kind::Edit) {
         m_widgetAction = new QWidgetAction(this);
         m_widgetAction->setDefaultWidget(m_widget);
+    }
+    if (m_widget) {
         m_widget->installEventFilter(this);
         for (QObject* child : m_widget->children()) {
             if (child->isWidgetType())

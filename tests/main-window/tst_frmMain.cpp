@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
@@ -81,6 +82,7 @@ private slots:
     void deleteGroup_data();
     void deleteGroup();
     void groupToTopLevel();
+    void renameStartsEditingAGroupOnly();
     void tickCommands_data();
     void tickCommands();
     void emptyGroup_data();
@@ -247,6 +249,28 @@ void tst_frmMain::groupToTopLevel()
     s.run("cmdPopMailingHead");
     QCOMPARE(RecipientStore::group(deep)->idUp, 0);
     QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta", "Sotto", "Profondo"}));
+}
+
+void tst_frmMain::renameStartsEditingAGroupOnly()
+{
+    Started s;
+    s.main->show();
+    s.click(0);
+    s.run("cmdPopMailingRinomina");
+    const auto editing = [&] {
+        const QLineEdit* editor = s.tree->TREE->viewport()->findChild<QLineEdit*>();
+        return editor && editor->isVisible();
+    };
+    QVERIFY(!editing());
+    s.click(s.beta);
+    s.run("cmdPopMailingRinomina");
+    QVERIFY(editing());
+    QTreeWidgetItem* node = s.tree->node(GroupNodeKey::of(s.beta));
+    node->setText(0, QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
+    QCOMPARE(RecipientStore::group(s.beta)->nome, QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
+    node->setText(0, QString());
+    QCOMPARE(node->text(0), QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
+    QCOMPARE(RecipientStore::group(s.beta)->nome, QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
 }
 
 void tst_frmMain::tickCommands_data()
