@@ -18,6 +18,18 @@
 #include <QWidgetAction>
 
 namespace {
+// The caption without its access-key marks, as a tooltip that shows it literally.
+QString plainToolTip(const QString& caption)
+{
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        text += caption.at(i);
+    }
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
 // A tool on a bar: its label (if any) and its box side by side.
 QWidget* labelled(QWidget* window, QLabel*& label, QWidget* box)
 {
@@ -25,6 +37,7 @@ QWidget* labelled(QWidget* window, QLabel*& label, QWidget* box)
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(2, 0, 2, 0);
     label = new QLabel(holder);
+    label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     layout->addWidget(box, 1);
     box->setParent(holder);
@@ -41,6 +54,7 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
     switch (m_kind) {
     case Kind::Button:
         m_action = new QAction(design.caption, this);
+        m_action->setToolTip(plainToolTip(design.caption));
         connect(m_action, &QAction::triggered, this, [this] {
             if (m_action->isCheckable())
                 m_action->setChecked(m_checked != 0); // the command sets the state, never the click
@@ -52,6 +66,7 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         m_menu = new QMenu(design.caption, window);
         m_menu->setObjectName(design.key);
         m_action = m_menu->menuAction();
+        m_action->setToolTip(plainToolTip(design.caption));
         break;
     case Kind::ComboBox: {
         auto* combo = new QComboBox;
@@ -81,6 +96,7 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
             m_widget = bar;
         } else {
             m_label = new QLabel(design.text, window);
+            m_label->setTextFormat(Qt::PlainText);
             m_widget = m_label;
             m_staticText = design.text;
             if (m_content == Content::Date) {
@@ -131,10 +147,13 @@ QString DockTool::caption() const
 
 void DockTool::setCaption(const QString& caption)
 {
-    if (m_menu)
+    if (m_menu) {
         m_menu->setTitle(caption);
-    else if (m_action)
+        m_action->setToolTip(plainToolTip(caption));
+    } else if (m_action) {
         m_action->setText(caption);
+        m_action->setToolTip(plainToolTip(caption));
+    }
     else
         m_staticText = caption;
 }

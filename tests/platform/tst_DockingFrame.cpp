@@ -87,6 +87,9 @@ void tst_DockingFrame::captionShowsWherePlaced()
     auto* button = qobject_cast<QToolButton*>(w.bar("Send")->widgetForAction(send->action()));
     QVERIFY(button);
     QCOMPARE(button->text(), QStringLiteral("Send messages"));
+    send->setCaption(QStringLiteral("<b>&Send</b> && more"));
+    QCOMPARE(button->toolTip(), QStringLiteral("<p style='white-space:pre'>&lt;b&gt;Send&lt;/b&gt; &amp; more</p>"));
+    send->setCaption(QStringLiteral("&Send messages"));
     for (const char* menu : {"mnuFile", "popUno"}) {
         const QList<QAction*> actions = w.frame->Commands().GetPopupMenu(QLatin1String(menu))->menu()->actions();
         QVERIFY(actions.contains(send->action()));
@@ -230,6 +233,7 @@ void tst_DockingFrame::textsOfStaticsEditsAndPanes()
     QCOMPARE(help->text(), QStringLiteral("Pronto..."));
     help->setText(QStringLiteral("<b>not rich</b>"));
     QCOMPARE(qobject_cast<QLabel*>(help->widget())->text(), QStringLiteral("<b>not rich</b>"));
+    QCOMPARE(qobject_cast<QLabel*>(help->widget())->textFormat(), Qt::PlainText);
     DockTool* subject = w.frame->Commands().GetEdit(QStringLiteral("txtOggetto"));
     QCOMPARE(subject->label(), QStringLiteral("Oggetto del messaggio:"));
     subject->setLabel(QStringLiteral("Subject:"));
