@@ -134,7 +134,10 @@ void frmMain::showGridPopup()
 void frmMain::OpenMailingList()
 {
     QString path;
-    Guard::skip([&] { path = FileDialog::open(this, bVAR::MailingOpen, kDatabaseFilter, m_lastOpened); });
+    Guard::skip([&] {
+        path = FileDialog::open(this, bVAR::MailingOpen, kDatabaseFilter,
+                                m_lastOpened.isEmpty() ? bImpostazioni::DataPath() : m_lastOpened);
+    });
     if (!path.isEmpty()) {
         m_lastOpened = path;
         Pointer::setBusy(true);
@@ -155,7 +158,10 @@ void frmMain::OpenMailingList()
 void frmMain::SaveMailingListCopy()
 {
     QString path;
-    Guard::skip([&] { path = FileDialog::save(this, bVAR::MailingSalva, kDatabaseFilter, m_lastCopy); });
+    Guard::skip([&] {
+        path = FileDialog::save(this, bVAR::MailingSalva, kDatabaseFilter,
+                                m_lastCopy.isEmpty() ? bImpostazioni::DataPath() : m_lastCopy);
+    });
     if (path.isEmpty())
         return;
     m_lastCopy = path;

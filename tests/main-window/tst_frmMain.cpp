@@ -1,5 +1,6 @@
 #include "DockingFrame.h"
 #include "GroupNodeKey.h"
+#include "Pointer.h"
 #include "RecipientGridModel.h"
 #include "RecipientStore.h"
 #include "ScriptedUi.h"
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
@@ -402,6 +405,7 @@ void tst_frmMain::openMailingList()
     QCOMPARE(s.children(0), (switched ? QStringList{"Gamma"} : QStringList{"Alfa", "Beta"}));
     QCOMPARE(s.main->Adodc->rowCount(), switched ? 0 : 2);
     QCOMPARE(SelectedGroupNode::isSet(), !switched);
+    QVERIFY(!Pointer::isBusy());
     if (choice == u"missing")
         QVERIFY(!QFile::exists(other));
 }
@@ -437,6 +441,17 @@ void tst_frmMain::saveMailingListCopy()
 void tst_frmMain::helpLinks()
 {
     Started s;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<QDialog*>(WindowRegistry::existing(QStringLiteral("frmInfoSu")));
+        shown = about && about->isVisible();
+        if (about)
+            about->done(QDialog::Accepted);
+    });
+    s.run("cmdHelpInfoSu");
+    QVERIFY(shown);
+    QVERIFY(WindowRegistry::existing(QStringLiteral("frmInfoSu")));
+    s.run("cmdHelpGuida"); // no help file here: nothing happens
     s.run("cmdHelpHomePage");
     s.run("cmdHelpInviaMail");
     QCOMPARE(s.ui.opened.size(), 2);
