@@ -72,6 +72,7 @@ void frmMain::load()
     progress.setColor(QPalette::Highlight, ColorRef::toQColor(bTheme::SchemeColors()[0]));
     Dks->Commands().GetStatic(QStringLiteral("stcProgress"))->progressBar()->setPalette(progress);
     Dks->LoadLayout(bImpostazioni::DataPath() + kLayoutFile);
+    // The message editor is created here, then the language texts are applied.
     bImpostazioni::LoadFormPlacement(this);
     bImpostazioni::UpdateMainCaption();
     auto* tree = new frmGruppi;

@@ -11,6 +11,7 @@
 #include "bImpostazioni.h"
 #include "bVAR.h"
 #include "frmGruppi.h"
+#include "frmInfoSu.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -463,7 +464,11 @@ void tst_frmMain::closeSavesLayoutAndPlacement()
 {
     Started s;
     s.main->show();
-    s.main->close();
+    WindowRegistry::get<frmInfoSu>(); // a hidden dialog is not asked
+    QTimer::singleShot(0, s.main, [&] { s.run("cmdEsci"); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!s.main->isVisible());
     QVERIFY(s.fx.home().readFile(QStringLiteral("data/LayoutMain.imp")).startsWith("CorvenaLayout\n"));
     QVERIFY(s.fx.home().readFile(QStringLiteral("data/frmMain.imp")).startsWith("[Form frmMain]"));
 }
