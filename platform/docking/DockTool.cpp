@@ -30,10 +30,11 @@ QString plainToolTip(const QString& caption)
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
-// A tool on a bar: its label (if any) and its box side by side.
-QWidget* labelled(QWidget* window, QLabel*& label, QWidget* box)
+// A tool on a bar: its label (if any) and its box side by side; the bar's widget
+// action takes it (it must not be hidden explicitly, or the action is hidden too).
+QWidget* labelled(QLabel*& label, QWidget* box)
 {
-    auto* holder = new QWidget(window);
+    auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(2, 0, 2, 0);
     label = new QLabel(holder);
@@ -41,7 +42,6 @@ QWidget* labelled(QWidget* window, QLabel*& label, QWidget* box)
     layout->addWidget(label);
     layout->addWidget(box, 1);
     box->setParent(holder);
-    holder->hide();
     return holder;
 }
 }
@@ -70,7 +70,7 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         break;
     case Kind::ComboBox: {
         auto* combo = new QComboBox;
-        m_widget = labelled(window, m_label, combo);
+        m_widget = labelled(m_label, combo);
         m_label->hide();
         combo->setObjectName(design.key);
         combo->setEditText(design.text);
@@ -79,7 +79,7 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
     }
     case Kind::Edit: {
         auto* box = new QLineEdit;
-        m_widget = labelled(window, m_label, box);
+        m_widget = labelled(m_label, box);
         m_label->setText(design.label);
         box->setObjectName(design.key);
         box->setText(design.text);

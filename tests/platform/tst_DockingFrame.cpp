@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -36,11 +37,13 @@ DockDesign design()
         {.key = "txtOggetto", .kind = Kind::Edit, .description = "Oggetto", .label = "Oggetto del messaggio:"},
         {.key = "stcHelp", .kind = Kind::Static, .text = "Pronto..."},
         {.key = "stcProgress", .kind = Kind::Static, .content = DockTool::Content::Progress},
+        {.key = "popColors", .kind = Kind::CustomPopup, .caption = "Tabella colori", .popupWindow = "pwnColor"},
     };
+    d.popupWindows = {"pwnColor"};
     d.bars = {
         {.name = "Menu", .kind = CommandBar::Kind::MenuBar, .items = {"mnuFile", "mnuLingua"}},
         {.name = "Send", .kind = CommandBar::Kind::ToolBar, .items = {"cmdInvia", "/", "cmdEsci", "cmbFont"}},
-        {.name = "Subject", .kind = CommandBar::Kind::ToolBar, .items = {"txtOggetto"}},
+        {.name = "Subject", .kind = CommandBar::Kind::ToolBar, .items = {"txtOggetto", "popColors"}},
         {.name = "StatusBar", .kind = CommandBar::Kind::StatusBar, .items = {"stcHelp", "/", "stcProgress"}},
     };
     d.panes = {{.key = "dckGruppi", .caption = "Gruppi mailing", .area = Qt::LeftDockWidgetArea}};
@@ -77,6 +80,8 @@ private slots:
     void foreignLayoutLeavesTheDesign_data();
     void foreignLayoutLeavesTheDesign();
     void barAvailability();
+    void customPopupShowsItsWindow();
+    void editAndClientAreaEvents();
 };
 
 void tst_DockingFrame::captionShowsWherePlaced()
@@ -308,6 +313,42 @@ void tst_DockingFrame::barAvailability()
     send->setAvailable(true);
     QVERIFY(w.bar("Send")->isVisible());
     QVERIFY_THROWS_EXCEPTION(Failure, w.frame->CommandBars(QStringLiteral("Nothing")));
+}
+
+void tst_DockingFrame::customPopupShowsItsWindow()
+{
+    Window w;
+    PopupWindow* window = w.frame->PopupWindows(QStringLiteral("pwnColor"));
+    auto* form = new QLabel(QStringLiteral("colours"));
+    window->setForm(form);
+    window->setSize(120, 90);
+    QCOMPARE(window->form(), form);
+    DockTool* colours = w.frame->Commands().GetCustomPopup(QStringLiteral("popColors"));
+    QSignalSpy showing(w.frame, &DockingFrame::PopupWindowShowing);
+    colours->menu()->popup(w.window.geometry().center());
+    QCOMPARE(showing.size(), 1);
+    QCOMPARE(showing.at(0).at(0).value<PopupWindow*>(), window);
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(window->host()->size(), QSize(120, 90));
+    colours->menu()->hide();
+}
+
+void tst_DockingFrame::editAndClientAreaEvents()
+{
+    Window w;
+    QSignalSpy edited(w.frame, &DockingFrame::EditChanged);
+    QSignalSpy area(w.frame, &DockingFrame::ClientAreaChanged);
+    DockTool* subject = w.frame->Commands().GetEdit(QStringLiteral("txtOggetto"));
+    QVERIFY(subject->edit()->isVisible());
+    QVERIFY(w.frame->Commands().GetComboBox(QStringLiteral("cmbFont"))->comboBox()->isVisible());
+    QTest::keyClicks(subject->edit(), QStringLiteral("ab"));
+    QCOMPARE(edited.size(), 2);
+    subject->setText(QStringLiteral("set by the program"));
+    QCOMPARE(edited.size(), 2);
+    w.window.resize(700, 500);
+    QTRY_VERIFY(!area.isEmpty());
+    QCOMPARE(area.last().at(0).toRect(), w.frame->ClientArea());
+    QCOMPARE(w.frame->ClientArea(), w.window.centralWidget()->geometry());
 }
 
 QTEST_MAIN(tst_DockingFrame)
