@@ -38,7 +38,7 @@ namespace {
 constexpr int kNotReady = 440;       // the page did not answer in time
 constexpr int kNotSupported = 438;   // no such command
 constexpr int kCannotLoad = 75;      // the document could not be handed to the page
-constexpr int kWaitMilliseconds = 5000;
+constexpr int kWaitMilliseconds = 5000; // for the load, then again for the answer
 constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
 
 QString resourceText(const QString& path)
@@ -133,6 +133,12 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     m_page->scripts().insert(script);
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
+    // A document the view did not load (the page can be taken to about:blank,
+    // which it cannot refuse) is never read as the message.
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (url.adjusted(QUrl::RemoveQuery) != QUrl::fromLocalFile(m_file))
+            m_documentLost = true;
+    });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
         m_printer.reset();
@@ -162,7 +168,7 @@ void HtmlEdit::setDocumentHTML(const QString& html)
 {
     ++m_generation;
     m_loaded = false;
-    m_loadFailed = false;
+    m_documentLost = false;
     // Commands meant for the previous document are dropped with it.
     m_pending.clear();
     // A byte-order mark makes the page read the text as UTF-8 whatever the
@@ -171,7 +177,7 @@ void HtmlEdit::setDocumentHTML(const QString& html)
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + html.toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         m_loaded = true;
-        m_loadFailed = true;
+        m_documentLost = true;
         throw Failure(kCannotLoad, QStringLiteral("Cannot hand the document to the page: %1").arg(file.errorString()));
     }
     file.close();
@@ -180,35 +186,38 @@ void HtmlEdit::setDocumentHTML(const QString& html)
     m_page->loadDocument(url);
 }
 
-void HtmlEdit::onLoadFinished(bool ok)
+void HtmlEdit::onLoadFinished(bool)
 {
     if (m_page->url().query() != QString::number(m_generation))
         return; // an earlier load, replaced by a newer one
+    // A load that reports failure still holds the document: the page stops itself
+    // to cancel a refresh header. A page without its script fails the readers.
     m_loaded = true;
-    m_loadFailed = !ok;
-    if (ok) {
-        const int generation = m_generation;
-        const QPointer<HtmlEdit> self(this);
-        m_page->runJavaScript(QStringLiteral("corvena.setup(%1)").arg(QString::fromUtf8(QJsonDocument::fromVariant(QVariantMap{
-                                  {QStringLiteral("design"), !m_browseMode},
-                                  {QStringLiteral("borders"), m_showBorders},
-                                  {QStringLiteral("details"), m_showDetails}}).toJson(QJsonDocument::Compact))),
-                              kWorld, [self, generation](const QVariant&) {
-                                  if (self && self->m_generation == generation)
-                                      emit self->DocumentComplete();
-                              });
-        const QStringList pending = std::exchange(m_pending, {});
-        for (const QString& script : pending)
-            m_page->runJavaScript(script, kWorld);
-    }
+    m_documentLost = false;
+    const int generation = m_generation;
+    const QPointer<HtmlEdit> self(this);
+    m_page->runJavaScript(QStringLiteral("corvena.setup(%1)").arg(setupOptions()), kWorld,
+                          [self, generation](const QVariant&) {
+                              if (self && self->m_generation == generation)
+                                  emit self->DocumentComplete();
+                          });
+    const QStringList pending = std::exchange(m_pending, {});
+    for (const QString& script : pending)
+        m_page->runJavaScript(script, kWorld);
     emit loadSettled(QPrivateSignal());
+}
+
+QString HtmlEdit::setupOptions() const
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantMap{{QStringLiteral("design"), !m_browseMode},
+                                                                    {QStringLiteral("borders"), m_showBorders},
+                                                                    {QStringLiteral("details"), m_showDetails}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
 void HtmlEdit::applySetup()
 {
-    call(QStringLiteral("setup"), {QVariantMap{{QStringLiteral("design"), !m_browseMode},
-                                               {QStringLiteral("borders"), m_showBorders},
-                                               {QStringLiteral("details"), m_showDetails}}});
+    runScript(QStringLiteral("corvena.setup(%1)").arg(setupOptions()));
 }
 
 void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QVariantMap& state)
@@ -230,7 +239,7 @@ void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QV
 
 void HtmlEdit::runScript(const QString& script)
 {
-    if (m_loaded && !m_loadFailed)
+    if (m_loaded && !m_documentLost)
         m_page->runJavaScript(script, kWorld);
     else if (!m_loaded)
         m_pending.append(script);
@@ -245,20 +254,21 @@ void HtmlEdit::call(const QString& function, const QVariantList& arguments)
 
 QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& arguments)
 {
-    const QDeadlineTimer deadline(kWaitMilliseconds);
-    while (!m_loaded && !deadline.hasExpired()) {
+    const QDeadlineTimer loading(kWaitMilliseconds);
+    while (!m_loaded && !loading.hasExpired()) {
         QEventLoop loop;
         connect(this, &HtmlEdit::loadSettled, &loop, &QEventLoop::quit);
-        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        QTimer::singleShot(loading.remainingTime(), &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!m_loaded || m_loadFailed)
+    if (!m_loaded || m_documentLost)
         throw Failure(kNotReady, QStringLiteral("The HTML document is not ready"));
 
     struct Answer {
         bool done = false;
         QVariant value;
     };
+    const QDeadlineTimer deadline(kWaitMilliseconds);
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
@@ -342,7 +352,7 @@ QVariant HtmlEdit::ExecCommand(int command, const QVariant& value)
 
 int HtmlEdit::QueryStatus(int command) const
 {
-    const bool design = !m_browseMode && m_loaded && !m_loadFailed;
+    const bool design = !m_browseMode && m_loaded && !m_documentLost;
     if (!tableOperation(command).isEmpty())
         return design && m_state.value(QStringLiteral("inTable")).toBool() ? DECMDF_ENABLED : DECMDF_DISABLED;
     switch (command) {
@@ -380,7 +390,7 @@ bool HtmlEdit::queryCommandState(const QString& name) const
 
 bool HtmlEdit::queryCommandEnabled(const QString& name) const
 {
-    if (!m_loaded || m_loadFailed)
+    if (!m_loaded || m_documentLost)
         return false;
     const QVariantMap enabled = m_state.value(QStringLiteral("enabled")).toMap();
     for (auto it = enabled.cbegin(); it != enabled.cend(); ++it) {
@@ -455,7 +465,7 @@ void HtmlEdit::openFindDialog()
     if (!m_find) {
         m_find = new FindDialog(this);
         connect(m_find, &FindDialog::findRequested, this, [this](const QString& text, bool matchCase, bool backward) {
-            if (!m_loaded || m_loadFailed)
+            if (!m_loaded || m_documentLost)
                 return;
             QString args = QString::fromUtf8(
                 QJsonDocument(QJsonArray{text, matchCase, backward}).toJson(QJsonDocument::Compact));

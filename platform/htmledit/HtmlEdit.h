@@ -145,6 +145,7 @@ private:
     void call(const QString& function, const QVariantList& arguments = {});
     QVariant evaluate(const QString& function, const QVariantList& arguments = {});
     void applySetup();
+    QString setupOptions() const;
     void openImageDialog();
     void openLinkDialog();
     void openFindDialog();
@@ -157,7 +158,7 @@ private:
     QString m_file;
     int m_generation = 0;
     bool m_loaded = false;
-    bool m_loadFailed = false;
+    bool m_documentLost = false;
     QStringList m_pending;
     QVariantMap m_state;
     bool m_browseMode = false;

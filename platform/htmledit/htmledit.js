@@ -119,10 +119,10 @@
         if (pushPending)
             return;
         pushPending = true;
-        setTimeout(function () {
+        Promise.resolve().then(function () {
             pushPending = false;
             send('display');
-        }, 0);
+        });
     }
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
@@ -156,6 +156,12 @@
             e.preventDefault();
     }, true);
     document.addEventListener('submit', function (e) { e.preventDefault(); }, true);
+    // A refresh header would navigate once the document has loaded, to addresses
+    // the page cannot refuse (about:blank): stopping the page then cancels it.
+    window.addEventListener('load', function () {
+        if (document.querySelector('meta[http-equiv="refresh" i]'))
+            window.stop();
+    });
 
     function escapeAttribute(text) {
         return String(text).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
