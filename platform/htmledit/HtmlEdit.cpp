@@ -117,6 +117,7 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     m_view->setPage(m_page);
+    setFocusProxy(m_view);
     // The editor shows its own popup on the right button's release.
     m_view->setContextMenuPolicy(Qt::PreventContextMenu);
 
@@ -169,8 +170,9 @@ void HtmlEdit::setDocumentHTML(const QString& html)
     ++m_generation;
     m_loaded = false;
     m_documentLost = false;
-    // Commands meant for the previous document are dropped with it.
+    // Commands and states of the previous document are dropped with it.
     m_pending.clear();
+    m_state.clear();
     // A byte-order mark makes the page read the text as UTF-8 whatever the
     // document declares.
     QFile file(m_file);

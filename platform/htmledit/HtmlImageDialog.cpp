@@ -65,5 +65,5 @@ void HtmlImageDialog::browse()
         QStringLiteral("Immagini (*.gif;*.jpg;*.jpeg;*.png;*.bmp)|*.gif;*.jpg;*.jpeg;*.png;*.bmp|Tutti i file(*.*)|*.*"),
         m_source->text());
     if (!path.isEmpty())
-        m_source->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        m_source->setText(QFileInfo(path).absoluteFilePath());
 }

@@ -493,6 +493,24 @@ private slots:
         QVERIFY(pdf.read(5) == "%PDF-");
     }
 
+    void typesInTheFontSetAfterLoad()
+    {
+        HtmlEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        load(edit, QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
+        edit.ExecCommand(HtmlEdit::DECMD_SETFONTNAME, QStringLiteral("Verdana"));
+        edit.ExecCommand(HtmlEdit::DECMD_SETFONTSIZE, QStringLiteral("2"));
+        QTRY_COMPARE(edit.ExecCommand(HtmlEdit::DECMD_GETFONTSIZE).toString(), QStringLiteral("2"));
+        QCOMPARE(edit.ExecCommand(HtmlEdit::DECMD_GETFONTNAME).toString(), QStringLiteral("Verdana"));
+        // The user then moves into the view and types, without a click first.
+        edit.setFocus();
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("ciao"));
+        QTRY_COMPARE(body(edit).trimmed(), QStringLiteral("<font face=\"Verdana\" size=\"2\">ciao</font>"));
+    }
+
     void documentCompleteAndRefresh()
     {
         HtmlEdit edit;
