@@ -1,6 +1,7 @@
 #include "HtmlEdit.h"
 
 #include "Failure.h"
+#include "Guard.h"
 #include "FindDialog.h"
 #include "HtmlEditBridge.h"
 #include "HtmlEditPage.h"
@@ -99,6 +100,13 @@ QString colorProperty(HtmlEdit::DocumentColor which)
     return {};
 }
 
+// "corvena.function(arguments...)", the arguments written as JSON.
+QString scriptCall(const QString& function, const QVariantList& arguments)
+{
+    QString args = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(arguments)).toJson(QJsonDocument::Compact));
+    return QStringLiteral("corvena.%1(%2)").arg(function, args.mid(1, args.size() - 2));
+}
+
 bool clipboardHasContent()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -153,7 +161,9 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     if (!m_folder.isValid())
         qWarning("html view: no temporary folder");
     m_file = m_folder.filePath(QStringLiteral("document.html"));
-    setDocumentHTML(QString());
+    // An empty document to start with; when even that cannot be handed to the
+    // page, the readers report it.
+    Guard::skip([this] { setDocumentHTML(QString()); });
 }
 
 HtmlEdit::~HtmlEdit() = default;
@@ -198,7 +208,7 @@ void HtmlEdit::onLoadFinished(bool)
     m_documentLost = false;
     const int generation = m_generation;
     const QPointer<HtmlEdit> self(this);
-    m_page->runJavaScript(QStringLiteral("corvena.setup(%1)").arg(setupOptions()), kWorld,
+    m_page->runJavaScript(scriptCall(QStringLiteral("setup"), {setupOptions()}), kWorld,
                           [self, generation](const QVariant&) {
                               if (self && self->m_generation == generation)
                                   emit self->DocumentComplete();
@@ -209,21 +219,24 @@ void HtmlEdit::onLoadFinished(bool)
     emit loadSettled(QPrivateSignal());
 }
 
-QString HtmlEdit::setupOptions() const
+QVariantMap HtmlEdit::setupOptions() const
 {
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantMap{{QStringLiteral("design"), !m_browseMode},
-                                                                    {QStringLiteral("borders"), m_showBorders},
-                                                                    {QStringLiteral("details"), m_showDetails}})
-                                 .toJson(QJsonDocument::Compact));
+    return {{QStringLiteral("generation"), m_generation},
+            {QStringLiteral("design"), !m_browseMode},
+            {QStringLiteral("borders"), m_showBorders},
+            {QStringLiteral("details"), m_showDetails}};
 }
 
 void HtmlEdit::applySetup()
 {
-    runScript(QStringLiteral("corvena.setup(%1)").arg(setupOptions()));
+    call(QStringLiteral("setup"), {setupOptions()});
 }
 
 void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QVariantMap& state)
 {
+    // Messages of an earlier document, or from before the view set it up, are stale.
+    if (state.value(QStringLiteral("generation")).toInt() != m_generation)
+        return;
     m_state = state;
     if (kind == QLatin1String("display")) {
         emit DisplayChanged();
@@ -249,9 +262,7 @@ void HtmlEdit::runScript(const QString& script)
 
 void HtmlEdit::call(const QString& function, const QVariantList& arguments)
 {
-    QString args = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(arguments)).toJson(QJsonDocument::Compact));
-    args = args.mid(1, args.size() - 2);
-    runScript(QStringLiteral("corvena.%1(%2)").arg(function, args));
+    runScript(scriptCall(function, arguments));
 }
 
 QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& arguments)
@@ -274,9 +285,7 @@ QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& argumen
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
-    QString args = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(arguments)).toJson(QJsonDocument::Compact));
-    args = args.mid(1, args.size() - 2);
-    m_page->runJavaScript(QStringLiteral("corvena.%1(%2)").arg(function, args), kWorld,
+    m_page->runJavaScript(scriptCall(function, arguments), kWorld,
                           [answer, waiting](const QVariant& value) {
                               answer->done = true;
                               answer->value = value;
@@ -469,11 +478,9 @@ void HtmlEdit::openFindDialog()
         connect(m_find, &FindDialog::findRequested, this, [this](const QString& text, bool matchCase, bool backward) {
             if (!m_loaded || m_documentLost)
                 return;
-            QString args = QString::fromUtf8(
-                QJsonDocument(QJsonArray{text, matchCase, backward}).toJson(QJsonDocument::Compact));
-            args = args.mid(1, args.size() - 2);
             const QPointer<FindDialog> dialog(m_find);
-            m_page->runJavaScript(QStringLiteral("corvena.find(%1)").arg(args), kWorld, [dialog](const QVariant& found) {
+            m_page->runJavaScript(scriptCall(QStringLiteral("find"), {text, matchCase, backward}), kWorld,
+                                  [dialog](const QVariant& found) {
                 if (dialog)
                     dialog->showResult(found.toBool());
             });

@@ -145,7 +145,7 @@ private:
     void call(const QString& function, const QVariantList& arguments = {});
     QVariant evaluate(const QString& function, const QVariantList& arguments = {});
     void applySetup();
-    QString setupOptions() const;
+    QVariantMap setupOptions() const;
     void openImageDialog();
     void openLinkDialog();
     void openFindDialog();

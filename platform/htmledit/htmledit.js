@@ -16,6 +16,7 @@
     const outbox = [];
     let pushPending = false;
     let design = false;
+    let generation = 0;
     const sheets = { borders: new CSSStyleSheet(), details: new CSSStyleSheet() };
     sheets.borders.replaceSync(
         'table:not([border]), table[border="0"], table:not([border]) td, table[border="0"] td,' +
@@ -81,7 +82,9 @@
     function currentState() {
         const r = range();
         const collapsed = !r || r.collapsed;
-        const state = { design: design, inTable: false, checked: {}, enabled: {}, element: null };
+        const state = {
+            generation: generation, design: design, inTable: false, checked: {}, enabled: {}, element: null
+        };
         for (const name of STATE_COMMANDS)
             state.checked[name] = query('queryCommandState', name) === true;
         for (const name of ENABLED_COMMANDS)
@@ -268,6 +271,7 @@
 
     window.corvena = {
         setup: function (options) {
+            generation = options.generation;
             design = !!options.design;
             document.designMode = design ? 'on' : 'off';
             this.styles(options.borders, options.details);

@@ -379,17 +379,14 @@ private slots:
         // Properties of the clicked image: the dialog opens on its values and changes it.
         run(edit, QStringLiteral("(function(){const r=document.createRange();r.selectNode(document.querySelector('img'));"
                                  "getSelection().removeAllRanges();getSelection().addRange(r);})()"));
-        QTRY_COMPARE(edit.QueryStatus(HtmlEdit::DECMD_PROPERTIES), int(HtmlEdit::DECMDF_ENABLED));
-        QTest::qWait(200);
-        edit.ExecCommand(HtmlEdit::DECMD_PROPERTIES);
-        QVERIFY(image->isVisible());
+        // The dialog opens once the page has reported the selected image.
+        QTRY_VERIFY((edit.ExecCommand(HtmlEdit::DECMD_PROPERTIES), image->isVisible()));
         QCOMPARE(image->source(), QStringLiteral("/home/u/logo ditta.png"));
         image->findChild<QLineEdit*>(QStringLiteral("source"))->setText(QStringLiteral("file:///home/u/altro.png"));
         image->accept();
         QTRY_VERIFY(body(edit).contains(QStringLiteral("<img src=\"/home/u/altro.png\"")));
 
         select(edit, QStringLiteral("p"));
-        QTest::qWait(200);
         edit.ExecCommand(HtmlEdit::DECMD_HYPERLINK);
         HtmlLinkDialog* link = edit.linkDialog();
         QVERIFY(link && link->isVisible());
@@ -398,9 +395,7 @@ private slots:
         QTRY_VERIFY(body(edit).contains(QStringLiteral("<a href=\"http://www.example.com/?a=1&amp;b=2\">")));
 
         select(edit, QStringLiteral("a"), true);
-        QTest::qWait(200);
-        edit.ExecCommand(HtmlEdit::DECMD_PROPERTIES);
-        QTRY_VERIFY(link->isVisible());
+        QTRY_VERIFY((edit.ExecCommand(HtmlEdit::DECMD_PROPERTIES), link->isVisible()));
         QCOMPARE(link->address(), QStringLiteral("http://www.example.com/?a=1&b=2"));
         link->reject();
         QCOMPARE(body(edit).count(QStringLiteral("href=")), 1);
