@@ -474,10 +474,17 @@ private slots:
         } backend;
         QTemporaryDir dir;
         backend.path = dir.filePath(QStringLiteral("stampa.pdf"));
-        PrintDialog::setBackend(&backend);
         HtmlEdit edit;
         load(edit, QStringLiteral("<p>da stampare</p>"));
         QSignalSpy finished(&edit, &HtmlEdit::printFinished);
+        {
+            // Cancelling the print dialog prints nothing.
+            ScriptedUi ui;
+            edit.PrintDocument(true);
+            QCOMPARE(ui.printDialogs, 1);
+            QVERIFY(!finished.wait(500));
+        }
+        PrintDialog::setBackend(&backend);
         edit.PrintDocument(true);
         QVERIFY(finished.wait(20000));
         PrintDialog::setBackend(nullptr);
