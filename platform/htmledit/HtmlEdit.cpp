@@ -200,10 +200,17 @@ void HtmlEdit::setDocumentHTML(const QString& html)
 
 void HtmlEdit::onLoadFinished(bool)
 {
-    if (m_page->url().query() != QString::number(m_generation))
-        return; // an earlier load, replaced by a newer one
-    // A load that reports failure still holds the document: the page stops itself
-    // to cancel a refresh header. A page without its script fails the readers.
+    // Normally the page reported the parsed document before; this covers a page
+    // whose script did not run. A load that reports failure still holds the
+    // document: the page stops itself to cancel a refresh header.
+    if (m_page->url().query() == QString::number(m_generation))
+        documentReady();
+}
+
+void HtmlEdit::documentReady()
+{
+    if (m_loaded)
+        return;
     m_loaded = true;
     m_documentLost = false;
     const int generation = m_generation;
@@ -234,6 +241,13 @@ void HtmlEdit::applySetup()
 
 void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QVariantMap& state)
 {
+    if (kind == QLatin1String("ready")) {
+        const QUrl url(detail.value(QStringLiteral("url")).toString());
+        if (url.adjusted(QUrl::RemoveQuery) == QUrl::fromLocalFile(m_file)
+            && url.query() == QString::number(m_generation))
+            documentReady();
+        return;
+    }
     // Messages of an earlier document, or from before the view set it up, are stale.
     if (state.value(QStringLiteral("generation")).toInt() != m_generation)
         return;

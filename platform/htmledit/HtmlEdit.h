@@ -140,6 +140,7 @@ signals:
 
 private:
     void onLoadFinished(bool ok);
+    void documentReady();
     void received(const QString& kind, const QVariantMap& detail, const QVariantMap& state);
     void runScript(const QString& script);
     void call(const QString& function, const QVariantList& arguments = {});

@@ -135,6 +135,9 @@
             bridge.receive(m[0], m[1], m[2]);
         }
     });
+    // The document is parsed: the view can work on it without waiting for its
+    // pictures, which may come from slow servers.
+    send('ready', { url: location.href });
 
     document.addEventListener('selectionchange', schedulePush);
     document.addEventListener('input', schedulePush);

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
@@ -294,6 +296,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, edit.bodyText());
         load(edit, QStringLiteral("<p>di nuovo</p>"));
         QCOMPARE(body(edit), QStringLiteral("<p>di nuovo</p>"));
+    }
+
+    void slowPicturesDoNotHoldTheDocument()
+    {
+        // A server that accepts the picture's request and never answers.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&server, &QTcpServer::newConnection, [&] { held << server.nextPendingConnection(); });
+        HtmlEdit edit;
+        QElapsedTimer timer;
+        timer.start();
+        edit.setDocumentHTML(QStringLiteral("<p>prima<img src=\"http://127.0.0.1:%1/logo.png\">dopo</p>")
+                                 .arg(server.serverPort()));
+        QCOMPARE(body(edit), QStringLiteral("<p>prima<img src=\"http://127.0.0.1:%1/logo.png\">dopo</p>")
+                                 .arg(server.serverPort()));
+        QVERIFY(timer.elapsed() < 3000);
+        QTRY_COMPARE(held.size(), 1); // the picture was asked for
+        edit.pasteHTML(QStringLiteral(":::nom:::"));
+        QVERIFY(body(edit).startsWith(QStringLiteral("<p>:::nom:::prima")));
     }
 
     void largeDocument()
