@@ -326,6 +326,7 @@ private slots:
         html += QStringLiteral("</body></html>");
         QVERIFY(html.size() > 2 * 1024 * 1024);
         HtmlEdit edit;
+        load(edit, QString()); // the engine is up
         QElapsedTimer timer;
         timer.start();
         edit.setDocumentHTML(html);
