@@ -74,8 +74,10 @@ public:
     // Loads a new document; commands given before the page is ready wait for it.
     // Throws Failure when the document cannot be handed to the page.
     void setDocumentHTML(const QString& html);
-    // The whole document as the page holds it, lines ended by CR LF. Throws Failure
-    // when the page does not answer in time: an empty text is never a stand-in.
+    // The whole document as the page holds it, lines ended by CR LF. Waits up to
+    // five seconds for a document being loaded to be parsed, and as long again for
+    // the page's answer. Throws Failure when the page does not answer in time or
+    // no longer holds the view's document: an empty text is never a stand-in.
     QString DocumentHTML();
     // The body as plain text, as the page renders it, lines ended by CR LF. Throws Failure.
     QString bodyText();
