@@ -1,5 +1,6 @@
 #include "Quillet.h"
 
+#include "MailSend.h"
 #include "frmInfo.h"
 
 #include <QHostInfo>
@@ -186,4 +187,21 @@ void Quillet::WriteProperties(PropertyBag& bag) const
 
 void Quillet::Send()
 {
+    // One send at a time: a call from a handler that runs inside a send is refused.
+    if (m_sending) {
+        emit xError(9966, QStringLiteral("Connection already open"));
+        return;
+    }
+    m_sending = true;
+    MailSend send(*this, m_greetingVerb);
+    const bool sent = send.run();
+    send.finish();
+    m_sending = false;
+    emit Progress(100.0f);
+    if (sent) {
+        emit Sent();
+    } else {
+        m_errorFlag = true;
+        emit xError(send.errorNumber(), send.errorText());
+    }
 }

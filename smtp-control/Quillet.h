@@ -155,7 +155,11 @@ private:
     }
 
     QPointer<cItems> m_attachments;
+    QString m_greetingVerb;
+    bool m_sending = false;
     bool m_errorFlag = false;
     bool m_stopFlag = false;
     Values m_values;
+
+    friend class MailSend;
 };
