@@ -37,10 +37,11 @@ class Handler:
             base = os.path.join(self.out, str(n))
             with open(base + ".eml", "wb") as f:
                 f.write(envelope.original_content)
-            login = session.login_data.decode() if isinstance(session.login_data, bytes) else session.login_data
+            login = session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else None
             with open(base + ".json", "w") as f:
                 json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
-                           "login": login, "tls": session.ssl is not None}, f)
+                           "login": login,
+                           "tls": server.transport.get_extra_info("ssl_object") is not None}, f)
         return "250 2.0.0 Message accepted for delivery"
 
 
@@ -71,7 +72,7 @@ def main():
             return AuthResult(success=False, handled=False)
         user, password = a.auth.split(":", 1)
         ok = auth_data.login.decode() == user and auth_data.password.decode() == password
-        return AuthResult(success=ok, handled=False)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
     kwargs = dict(hostname="127.0.0.1", port=a.port or free_port(), ready_timeout=10,
                   auth_require_tls=True, authenticator=authenticator if a.auth else None,
