@@ -174,10 +174,9 @@ bool MailSend::run()
     const QByteArray password = Base64Encoder::encodeLine(c.Password().toUtf8());
     const QByteArray mailFrom = "MAIL FROM:<" + sender.toUtf8() + '>';
     const QByteArray rcptTo = "RCPT TO:<" + c.MailToEmail().toUtf8() + '>';
-    qint64 total = m_greetingVerb.size() + 1 + hostName.size() + mailFrom.size() + rcptTo.size() + 4 + 1 + 4;
+    qint64 total = m_greetingVerb.size() + 1 + mailFrom.size() + rcptTo.size() + 4 + 1 + 4 + writer.message.estimate;
     if (c.Authentic())
         total += 10 + user.size() + password.size();
-    m_progress.start(total + writer.message.estimate);
 
     QCoreApplication::processEvents();
     c.m_errorFlag = false;
@@ -188,7 +187,9 @@ bool MailSend::run()
     SmtpConnection::Reply reply;
     if (!expect({220}))
         return false;
+    // The estimate is complete once the greeting's name is known; nothing was counted before.
     const QByteArray name = greetingName(m_connection.localAddress());
+    m_progress.start(total + name.size());
     if (!greet(name, reply))
         return false;
     if (c.Authentic()) {
