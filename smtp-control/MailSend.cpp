@@ -86,6 +86,10 @@ bool MailSend::fail(int number, const QString& text)
 
 bool MailSend::failFromConnection()
 {
+    // A server that refused the data and closed has said why: its reply is the failure.
+    SmtpConnection::Reply reply;
+    if (m_connection.takeArrivedReply(reply) && reply.code >= 400)
+        return fail(reply.code, reply.text());
     return fail(m_connection.errorNumber(), m_connection.errorText());
 }
 

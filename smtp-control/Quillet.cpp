@@ -100,8 +100,8 @@ cItems* Quillet::Attachments()
 
 void Quillet::setAttachments(cItems* list)
 {
+    // Sharing a list is no stored value: no change notification.
     m_attachments = list;
-    emit propertyChanged(QStringLiteral("Attachments"));
 }
 
 void Quillet::StopSends()

@@ -159,6 +159,14 @@ bool SmtpConnection::nextReply(Reply& reply, int seconds)
     return true;
 }
 
+bool SmtpConnection::takeArrivedReply(Reply& reply)
+{
+    if (m_replies.isEmpty())
+        return false;
+    reply = m_replies.takeFirst();
+    return true;
+}
+
 void SmtpConnection::write(const QByteArray& bytes)
 {
     m_socket.write(bytes);

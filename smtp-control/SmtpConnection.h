@@ -30,6 +30,8 @@ public:
     void open(const QString& host, quint16 port, quint16 localPort, bool tls);
     // The next whole reply. False on a failure (see number and description).
     bool nextReply(Reply& reply, int seconds);
+    // A whole reply that already arrived, if any: the server's word when the connection failed.
+    bool takeArrivedReply(Reply& reply);
     void write(const QByteArray& bytes);
     // Waits until what was written has gone out, or holds at most `backlog` bytes.
     bool drain(int seconds, qint64 backlog = 0);

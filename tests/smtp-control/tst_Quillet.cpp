@@ -3,7 +3,10 @@
 #include "Failure.h"
 #include "Quillet.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 // The control's interface: properties, dispatch ids, stored definition, attachment list.
@@ -98,6 +101,21 @@ private slots:
         control->show();
         QCOMPARE(control->size(), QSize(39, 39));
         QVERIFY(!control->isVisible());
+    }
+
+    // Information shows the about box modally and returns once it is closed.
+    void informationShowsTheAboutBox()
+    {
+        auto control = newControl();
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            shown = box->findChild<QLabel*>(QStringLiteral("lbl(0)"))->text();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 90));
+        });
+        Dispatch::call(control.get(), -552);
+        QCOMPARE(shown, QStringLiteral("Quillet - Ver. 1.0.1358"));
     }
 
     void initAndReadRaiseNoNotification()
