@@ -105,7 +105,7 @@ QByteArray HeaderText::mailbox(const char* name, const QString& displayName, con
     const QString display = clean(displayName).trimmed();
     QList<QByteArray> pieces;
     if (!display.isEmpty())
-        pieces = isPlainAscii(display) ? QList<QByteArray>{quoted(display)} : encodedWords(display);
+        pieces = isPlainAscii(display) && display.size() < 900 ? QList<QByteArray>{quoted(display)} : encodedWords(display);
     pieces.append('<' + cleanAddress(address).toUtf8() + '>');
     return fold(QByteArray(name) + ':', pieces);
 }
