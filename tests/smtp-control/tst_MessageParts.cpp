@@ -1,4 +1,5 @@
 #include "HeaderText.h"
+#include "MimeWriter.h"
 #include "PreparedBodies.h"
 #include "QuotedPrintable.h"
 
@@ -47,6 +48,62 @@ private slots:
         QVERIFY(name.startsWith("\tfilename*0*=UTF-8''%C3%A8"));
         for (const QByteArray& line : name.split('\n'))
             QVERIFY(line.size() < 78 && !line.contains("*1*=UTF-8"));
+    }
+
+    // The writer works without a network: the message is whole before any connection.
+    void writerLayouts_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("priority");
+        QTest::addColumn<bool>("attach");
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<QByteArray>("priorityLines");
+        QTest::newRow("A") << 0 << 2 << false << QByteArray("ciao\r\n") << QByteArray("X-Priority: 2\r\nX-Mailer");
+        QTest::newRow("B") << 0 << 5 << true << QByteArray("\r\n------=_NextPart_MultiPart--\r\n")
+                           << QByteArray("X-Priority: 5\r\nX-MSMail-Priority: Low\r\n");
+        QTest::newRow("C") << 1 << 3 << false << QByteArray("\r\n------=_NextPart_MultiPart_TXT--\r\n\r\n")
+                           << QByteArray("X-Priority: 3\r\nX-MSMail-Priority: Normal\r\n");
+        QTest::newRow("E") << 7 << 1 << true << QByteArray("\r\n------=_NextPart_MultiPart_ATT--\r\n")
+                           << QByteArray("X-Priority: 1\r\nX-MSMail-Priority: High\r\n");
+    }
+    void writerLayouts()
+    {
+        QFETCH(int, format);
+        QFETCH(int, priority);
+        QFETCH(bool, attach);
+        QFETCH(QByteArray, ending);
+        QFETCH(QByteArray, priorityLines);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'x'));
+        file.close();
+        PreparedBodies bodies;
+        QVERIFY(bodies.prepare(format, QStringLiteral("ciao"), QStringLiteral("<p>ciao</p>"), QStringLiteral("h")));
+        MimeWriter writer;
+        const MimeWriter::Fields fields{QString(), QStringLiteral("me@example.org"), QString(), QStringLiteral("you@example.org"),
+                                        QStringLiteral("s"), QStringLiteral("Quillet"), QString(), priority, format,
+                                        QStringLiteral("h"), QDateTime::currentDateTime()};
+        QList<MimeWriter::Attachment> attachments;
+        if (attach)
+            attachments = {{file.fileName(), QStringLiteral("a.bin")}, {file.fileName(), QStringLiteral("a.bin")}};
+        QVERIFY(writer.write(fields, bodies, attachments));
+        QByteArray message;
+        qint64 counted = 0;
+        for (const auto& piece : writer.message.pieces) {
+            QVERIFY(piece.bytes.endsWith("\r\n"));
+            message += piece.bytes;
+            counted += piece.progress;
+        }
+        QVERIFY(message.startsWith("From: <me@example.org>\r\nTo: <you@example.org>\r\nSubject: s\r\nDate: "));
+        QVERIFY(message.contains(priorityLines));
+        QVERIFY2(message.endsWith(ending), message.right(60).constData());
+        QCOMPARE(message.count("filename=\"a.bin\""), attach ? 2 : 0);
+        // The estimate counts each file by its bytes, the sending by its whole encoded lines.
+        QCOMPARE(writer.message.estimate, counted + (attach ? 2 * (100 - 57) : 0));
+        // An attachment that cannot be read fails the writing.
+        QVERIFY(!writer.write(fields, bodies, {{dir.filePath(QStringLiteral("missing")), QStringLiteral("m")}}));
+        QVERIFY(writer.failure.contains(QLatin1String("missing")));
     }
 
     // Only the src and background attributes of tags name images; local files that are
