@@ -18,6 +18,7 @@ constexpr int kDesignedWidth = 200;
 constexpr int kDesignedHeight = 20;
 constexpr int kLeastWidth = 40;
 constexpr int kLeastHeight = 20;
+constexpr int kTypeMismatch = 13;
 
 constexpr int kSchemeBackColor1 = 9;
 constexpr int kSchemeBackColor2 = 10;
@@ -110,7 +111,7 @@ Velbar::Velbar(QWidget* parent) : QWidget(parent)
     resize(kDesignedWidth, kDesignedHeight);
     // Creation repaints, which loads the palette and the theme defaults.
     repaintControl();
-    initProperties();
+    InitProperties();
 }
 
 void Velbar::takeThemeDefaults()
@@ -122,7 +123,7 @@ void Velbar::takeThemeDefaults()
     m_defaultBarOutColor = bTheme::SystemColors()[kSystemHighlight];
 }
 
-void Velbar::initProperties()
+void Velbar::InitProperties()
 {
     takeThemeDefaults();
     m_borderStyle = 0;
@@ -302,9 +303,8 @@ void Velbar::Information()
     frmInfo::showModal(this, identity);
 }
 
-QVariantMap Velbar::WriteProperties() const
+void Velbar::WriteProperties(PropertyBag& bag) const
 {
-    PropertyBag bag;
     bag.write(QStringLiteral("BorderStyle"), m_borderStyle, 0);
     bag.write(QStringLiteral("BackColor1"), m_backColor1, m_defaultBackColor1);
     bag.write(QStringLiteral("BackColor2"), m_backColor2, m_defaultBackColor2);
@@ -319,32 +319,35 @@ QVariantMap Velbar::WriteProperties() const
     bag.write(QStringLiteral("BarOutColor"), m_barOutColor, m_defaultBarOutColor);
     bag.write(QStringLiteral("BorderBar"), m_borderBar, true);
     bag.write(QStringLiteral("BorderBarOut"), m_borderBarOut, true);
-    return bag.values();
 }
 
-bool Velbar::ReadProperties(const QVariantMap& values)
+bool Velbar::ReadProperties(const PropertyBag& bag, ReadFailure& failure)
 {
-    const PropertyBag bag(values);
     bool ok = true;
+    QString entry;
     const auto readInt = [&](const char* name, int fallback, int* into) {
-        const QVariant v = bag.read(QString::fromLatin1(name), fallback, &ok);
+        entry = QString::fromLatin1(name);
+        const QVariant v = bag.read(entry, fallback, &ok);
         if (ok)
             *into = v.toInt();
         return ok;
     };
     const auto readBool = [&](const char* name, bool fallback, bool* into) {
-        const QVariant v = bag.read(QString::fromLatin1(name), fallback, &ok);
+        entry = QString::fromLatin1(name);
+        const QVariant v = bag.read(entry, fallback, &ok);
         if (ok)
             *into = v.toBool();
         return ok;
     };
     const auto readDouble = [&](const char* name, double fallback, double* into) {
-        const QVariant v = bag.read(QString::fromLatin1(name), fallback, &ok);
+        entry = QString::fromLatin1(name);
+        const QVariant v = bag.read(entry, fallback, &ok);
         if (ok)
             *into = v.toDouble();
         return ok;
     };
     const auto readFont = [&]() {
+        entry = QStringLiteral("Font");
         const QString text = bag.read(QStringLiteral("Font"), ambientFont().toString(), &ok).toString();
         QFont font;
         ok = ok && font.fromString(text);
@@ -363,6 +366,8 @@ bool Velbar::ReadProperties(const QVariantMap& values)
                       readDouble("Value", 50.0, &m_value) && readInt("BarColor", m_defaultBarColor, &m_barColor) &&
                       readInt("BarOutColor", m_defaultBarOutColor, &m_barOutColor) &&
                       readBool("BorderBar", true, &m_borderBar) && readBool("BorderBarOut", true, &m_borderBarOut);
+    if (!read)
+        failure = {kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(entry)};
     update();
     return read;
 }

@@ -1,7 +1,8 @@
 #pragma once
+#include "PersistentControl.h"
+
 #include <QFont>
 #include <QImage>
-#include <QVariantMap>
 #include <QWidget>
 
 // The three-dimensional progress bar: a box seen slightly from above and from the
@@ -11,11 +12,12 @@
 // style's palette, which every repaint reloads.
 //
 // Lifecycle for a host: a new control holds the values of a control placed for the
-// first time. A host that keeps the control's values calls WriteProperties() to get
-// the entries that differ from their defaults, and ReadProperties(bag) on a newly
-// created control to restore them.
-class Velbar : public QWidget {
+// first time. A host that keeps the control's values writes the entries that differ
+// from their defaults with WriteProperties, and restores them on a newly created
+// control with ReadProperties.
+class Velbar : public QWidget, public PersistentControl {
     Q_OBJECT
+    Q_INTERFACES(PersistentControl)
     Q_CLASSINFO("dispid:Font", "1")
     Q_CLASSINFO("dispid:BackColorOriented", "2")
     Q_CLASSINFO("dispid:BackColor1", "3")
@@ -97,12 +99,14 @@ public:
     // Shows the about box modally over the control.
     Q_INVOKABLE void Information();
 
-    // The stored entries: those whose value differs from its default.
-    Q_INVOKABLE QVariantMap WriteProperties() const;
+    // The values of a control placed for the first time.
+    void InitProperties() override;
     // Takes every entry from the bag as it is (a missing entry is its default),
     // without the rules of the property sets. Stops at the first entry whose stored
     // value cannot be read and returns false; the entries before it stay taken.
-    Q_INVOKABLE bool ReadProperties(const QVariantMap& bag);
+    bool ReadProperties(const PropertyBag& bag, ReadFailure& failure) override;
+    // The stored entries: those whose value differs from its default.
+    void WriteProperties(PropertyBag& bag) const override;
 
 signals:
     // After each assignment of a property, with the property's name.
@@ -127,8 +131,6 @@ protected:
 private:
     // The five theme defaults from the palette as it stands.
     void takeThemeDefaults();
-    // The values of a control placed for the first time.
-    void initProperties();
     // Draws the whole surface into the persistent image.
     void PaintControl();
     void drawFrame(float width, float height);

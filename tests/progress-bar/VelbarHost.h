@@ -1,6 +1,7 @@
 #pragma once
 #include "ControlRegistry.h"
 #include "Dispatch.h"
+#include "PersistentControl.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -29,6 +30,21 @@ inline void set(QWidget* control, const char* name, const QVariant& value)
 inline QVariant get(const QWidget* control, const char* name)
 {
     return Dispatch::get(control, QString::fromLatin1(name));
+}
+
+// The entries the control stores: those that differ from their defaults.
+inline QVariantMap written(QWidget* control)
+{
+    PropertyBag bag;
+    qobject_cast<PersistentControl*>(control)->WriteProperties(bag);
+    return bag.values();
+}
+
+// Gives the control stored entries as a host does when it creates it from its definition.
+inline bool read(QWidget* control, const QVariantMap& values)
+{
+    PersistentControl::ReadFailure failure;
+    return qobject_cast<PersistentControl*>(control)->ReadProperties(PropertyBag(values), failure);
 }
 
 // The surface as the control shows it.

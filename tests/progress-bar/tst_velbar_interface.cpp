@@ -284,7 +284,7 @@ void VelbarInterfaceTest::newControlWritesNothing()
 {
     QWidget host;
     auto control = create(&host);
-    const QVariantMap bag = Dispatch::call(control.get(), QStringLiteral("WriteProperties")).toMap();
+    const QVariantMap bag = VelbarHost::written(control.get());
     QVERIFY2(bag.isEmpty(), qPrintable(QStringList(bag.keys()).join(u',')));
 }
 
@@ -300,7 +300,7 @@ void VelbarInterfaceTest::bagRoundTrip()
     set(control.get(), "BorderBarOut", false);
     set(control.get(), "Font", QFont(QStringLiteral("DejaVu Sans Mono"), 11));
 
-    const QVariantMap written = Dispatch::call(control.get(), QStringLiteral("WriteProperties")).toMap();
+    const QVariantMap written = VelbarHost::written(control.get());
     QCOMPARE(QStringList(written.keys()),
              (QStringList{"BackColorOriented", "BarColor", "BorderBarOut", "BorderStyle", "Font", "MaxValue",
                           "UseSystemColor", "Value"}));
@@ -314,22 +314,22 @@ void VelbarInterfaceTest::bagRoundTrip()
 
     auto reloaded = create(&host);
     QSignalSpy spy(reloaded.get(), SIGNAL(propertyChanged(QString)));
-    QVERIFY(Dispatch::call(reloaded.get(), QStringLiteral("ReadProperties"), {stored.values()}).toBool());
+    QVERIFY(VelbarHost::read(reloaded.get(), stored.values()));
     QCOMPARE(spy.count(), 0);
     for (const char* name : {"BorderStyle", "BackColorOriented", "MaxValue", "Value", "BarColor", "BorderBarOut",
                              "UseSystemColor", "Font", "BackColor1", "MinValue"})
         QCOMPARE(get(reloaded.get(), name), get(control.get(), name));
-    QCOMPARE(Dispatch::call(reloaded.get(), QStringLiteral("WriteProperties")).toMap(), written);
+    QCOMPARE(VelbarHost::written(reloaded.get()), written);
 }
 
 void VelbarInterfaceTest::barStyleIsNotStored()
 {
     auto control = create();
     set(control.get(), "BarStyle", 1);
-    const QVariantMap written = Dispatch::call(control.get(), QStringLiteral("WriteProperties")).toMap();
+    const QVariantMap written = VelbarHost::written(control.get());
     QVERIFY(written.isEmpty());
     auto reloaded = create();
-    QVERIFY(Dispatch::call(reloaded.get(), QStringLiteral("ReadProperties"), {written}).toBool());
+    QVERIFY(VelbarHost::read(reloaded.get(), written));
     QCOMPARE(get(reloaded.get(), "BarStyle").toInt(), 0);
 }
 
@@ -337,7 +337,7 @@ void VelbarInterfaceTest::bagReadUnchanged()
 {
     auto control = create();
     const QVariantMap bag{{"MinValue", 10.0}, {"MaxValue", 5.0}, {"Value", 99.0}, {"BorderStyle", 12}};
-    QVERIFY(Dispatch::call(control.get(), QStringLiteral("ReadProperties"), {bag}).toBool());
+    QVERIFY(VelbarHost::read(control.get(), bag));
     QCOMPARE(get(control.get(), "MinValue").toDouble(), 10.0);
     QCOMPARE(get(control.get(), "MaxValue").toDouble(), 5.0);
     QCOMPARE(get(control.get(), "Value").toDouble(), 99.0);
@@ -350,7 +350,7 @@ void VelbarInterfaceTest::bagWithUnreadableEntry()
     auto control = create();
     const QVariantMap bag{{"BorderStyle", 4}, {"MaxValue", 60.0}, {"Value", QStringLiteral("molti")},
                           {"BarColor", 255}};
-    QVERIFY(!Dispatch::call(control.get(), QStringLiteral("ReadProperties"), {bag}).toBool());
+    QVERIFY(!VelbarHost::read(control.get(), bag));
     // The entries before the unreadable one were taken, the later ones were not.
     QCOMPARE(get(control.get(), "BorderStyle").toInt(), 4);
     QCOMPARE(get(control.get(), "MaxValue").toDouble(), 60.0);
@@ -359,8 +359,7 @@ void VelbarInterfaceTest::bagWithUnreadableEntry()
 
     auto other = create();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QFont::fromString")));
-    QVERIFY(!Dispatch::call(other.get(), QStringLiteral("ReadProperties"),
-                            {QVariantMap{{"Font", QStringLiteral("no font here,,x")}}}).toBool());
+    QVERIFY(!VelbarHost::read(other.get(), QVariantMap{{"Font", QStringLiteral("no font here,,x")}}));
 }
 
 void VelbarInterfaceTest::bagUnstoredColoursFollowStyle()
@@ -370,12 +369,12 @@ void VelbarInterfaceTest::bagUnstoredColoursFollowStyle()
         auto control = create();
         set(control.get(), "Value", 70.0);
         set(control.get(), "BackColor2", ColorRef::fromRgb(1, 2, 3));
-        written = Dispatch::call(control.get(), QStringLiteral("WriteProperties")).toMap();
+        written = VelbarHost::written(control.get());
         QVERIFY(!written.contains(QStringLiteral("BackColor1")));
     }
     const Scheme olive("HomeStead");
     auto control = create();
-    QVERIFY(Dispatch::call(control.get(), QStringLiteral("ReadProperties"), {written}).toBool());
+    QVERIFY(VelbarHost::read(control.get(), written));
     QCOMPARE(get(control.get(), "BackColor1").toInt(), ColorRef::fromRgb(244, 247, 222));
     QCOMPARE(get(control.get(), "ForeColor").toInt(), 0);
     QCOMPARE(get(control.get(), "BackColor2").toInt(), ColorRef::fromRgb(1, 2, 3));

@@ -372,9 +372,9 @@ void VelbarPaintTest::emptyBar()
     set(reference.get(), "Value", 0.0);
 
     auto control = bar(QSize(120, 22));
-    QVariantMap values = Dispatch::call(control.get(), QStringLiteral("WriteProperties")).toMap();
+    QVariantMap values = VelbarHost::written(control.get());
     values.insert(bag);
-    QVERIFY(Dispatch::call(control.get(), QStringLiteral("ReadProperties"), {values}).toBool());
+    QVERIFY(VelbarHost::read(control.get(), values));
     QCOMPARE(surface(control.get()), surface(reference.get()));
 }
 
@@ -393,9 +393,9 @@ void VelbarPaintTest::storedValuesOutsideRange()
     QFETCH(QVariantMap, bag);
     QFETCH(QString, middle);
     auto control = bar(QSize(200, 20));
-    QVariantMap values = Dispatch::call(control.get(), QStringLiteral("WriteProperties")).toMap();
+    QVariantMap values = VelbarHost::written(control.get());
     values.insert(bag);
-    QVERIFY(Dispatch::call(control.get(), QStringLiteral("ReadProperties"), {values}).toBool());
+    QVERIFY(VelbarHost::read(control.get(), values));
     QElapsedTimer timer;
     timer.start();
     const QImage image = surface(control.get());

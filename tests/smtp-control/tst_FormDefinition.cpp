@@ -81,6 +81,16 @@ private slots:
         PropertyBag smtp;
         QVERIFY(smtp.load(form.bagPath(QStringLiteral("SMTP"))));
         QVERIFY(smtp.values().isEmpty());
+
+        // created for real, each bar takes its stored colours
+        QWidget window;
+        const ControlRegistry controls(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/controls"));
+        const auto created = form.createControls(&window, controls);
+        QCOMPARE(created.size(), 4);
+        QCOMPARE(Dispatch::get(created.value(QStringLiteral("prgFallite")), QStringLiteral("BarColor")).toInt(),
+                 0x008080FF);
+        QCOMPARE(Dispatch::get(created.value(QStringLiteral("prgInviate")), QStringLiteral("UseSystemColor")).toBool(),
+                 false);
     }
 };
 
