@@ -67,6 +67,20 @@ QString bodyBlock(const QStringList& lines, qsizetype index)
     }
     return body;
 }
+
+// Subject, priority and attachments; index is left on the line after the block.
+// Line 3 is skipped as the block's opening line, unless it already closes the
+// block: then there are no attachments.
+MessageFile::Header headerBlock(const QStringList& lines, qsizetype& index)
+{
+    MessageFile::Header header;
+    header.subject = markedValue(lines, 0, kIniSubj, kEndSubj);
+    header.priority = MessageFile::priorityOf(markedValue(lines, 1, kIniPrio, kEndPrio));
+    index = 3;
+    if (lines.size() >= 3 && lines.at(2) != kEndAllg)
+        header.attachments = attachmentBlock(lines, index);
+    return header;
+}
 }
 
 QString MessageFile::PriorityToken(Priority priority)
@@ -131,13 +145,9 @@ MessageFile::Content MessageFile::readForEditor(const QString& path)
 
 MessageFile::Content MessageFile::parseForEditor(const QStringList& lines)
 {
-    Content content;
-    content.subject = markedValue(lines, 0, kIniSubj, kEndSubj);
-    content.priority = priorityOf(markedValue(lines, 1, kIniPrio, kEndPrio));
-    // Line 3 opens the attachment block; when it closes it instead, there is none.
-    qsizetype index = 3;
-    if (lines.size() >= 3 && lines.at(2) != kEndAllg)
-        content.attachments = attachmentBlock(lines, index);
+    qsizetype index = 0;
+    const Header header = headerBlock(lines, index);
+    Content content{header.subject, header.priority, header.attachments, {}};
     // The line after the block opens the body; when it closes it, the body is empty.
     if (index < lines.size() && lines.at(index++) != kEndMess)
         content.body = bodyBlock(lines, index);
@@ -166,15 +176,8 @@ MessageFile::Header MessageFile::readHeader(const QString& path)
 
 MessageFile::Header MessageFile::parseHeader(const QStringList& lines)
 {
-    Header header;
-    header.subject = markedValue(lines, 0, kIniSubj, kEndSubj);
-    header.priority = priorityOf(markedValue(lines, 1, kIniPrio, kEndPrio));
-    // Line 3 is skipped as the block's opening line, unless it already closes the
-    // block: then there are no attachments, as the editor reads it.
-    qsizetype index = 3;
-    if (lines.size() >= 3 && lines.at(2) != kEndAllg)
-        header.attachments = attachmentBlock(lines, index);
-    return header;
+    qsizetype index = 0;
+    return headerBlock(lines, index);
 }
 
 QString MessageFile::attachmentName(const QString& path)
