@@ -1,6 +1,10 @@
 #include "VelbarPlugin.h"
 
-QWidget* VelbarPlugin::create(const QString&, QWidget*)
+#include "Velbar.h"
+
+QWidget* VelbarPlugin::create(const QString& progId, QWidget* parent)
 {
-    return nullptr;
+    if (progId != QLatin1String("VelbarLib.Velbar"))
+        return nullptr;
+    return new Velbar(parent);
 }

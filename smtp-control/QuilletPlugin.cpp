@@ -1,6 +1,12 @@
 #include "QuilletPlugin.h"
 
-QWidget* QuilletPlugin::create(const QString&, QWidget*)
+#include "Quillet.h"
+
+QWidget* QuilletPlugin::create(const QString& progId, QWidget* parent)
 {
-    return nullptr;
+    if (progId != u"QuilletLib.Quillet")
+        return nullptr;
+    auto* control = new Quillet(parent);
+    control->InitProperties();
+    return control;
 }

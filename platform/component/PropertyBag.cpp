@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cmath>
 
 QVariant PropertyBag::read(const QString& name, const QVariant& defaultValue, bool* ok) const
 {
@@ -68,6 +69,12 @@ bool PropertyBag::save(const QString& path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(m_values)).toJson(QJsonDocument::Indented));
+    // JSON has no infinity or NaN: such numbers are kept as text, which reads back.
+    QVariantMap values = m_values;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it->metaType().id() == QMetaType::Double && !std::isfinite(it->toDouble()))
+            *it = QString::number(it->toDouble());
+    }
+    file.write(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Indented));
     return file.commit();
 }

@@ -12,6 +12,8 @@ void Pointer::setBusy(bool busy)
     if (busy == g_busy)
         return;
     g_busy = busy;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return; // no windows, no pointer
     if (busy)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     else

@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
+
 // The about box of the control libraries: the product name and version, the legal
 // notice and two links. A click anywhere but on a link closes it.
 class frmInfo : public QDialog {
@@ -19,6 +21,19 @@ public:
     // Failures are ignored.
     static void showModal(QWidget* owner, const Identity& identity);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit frmInfo(QWidget* owner);
+    void load(const Identity& identity);
+    void highlight(QLabel* link);
+
+    QLabel* Image1;
+    QLabel* lblWeb[2];
+    QLabel* lbl[2];
+    QLabel* logo;
 };

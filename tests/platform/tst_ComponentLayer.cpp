@@ -131,12 +131,16 @@ void tst_ComponentLayer::propertyBagFileRoundTrip()
     bag.write(QStringLiteral("Server"), QStringLiteral("mail.example.org"), QString());
     bag.write(QStringLiteral("Value"), 12.5, 0.0);
     bag.write(QStringLiteral("Colour"), 0x00FF8000, 0);
+    bag.write(QStringLiteral("MaxValue"), std::numeric_limits<double>::infinity(), 100.0);
     QVERIFY(bag.save(path));
     PropertyBag loaded;
     QVERIFY(loaded.load(path));
     QCOMPARE(loaded.read(QStringLiteral("Server"), QString()).toString(), QStringLiteral("mail.example.org"));
     QCOMPARE(loaded.read(QStringLiteral("Value"), 0.0).toDouble(), 12.5);
     QCOMPARE(loaded.read(QStringLiteral("Colour"), 0).toInt(), 0x00FF8000);
+    bool ok = false;
+    QCOMPARE(loaded.read(QStringLiteral("MaxValue"), 100.0, &ok).toDouble(), std::numeric_limits<double>::infinity());
+    QVERIFY(ok);
 
     QVERIFY(!loaded.load(dir.filePath(QStringLiteral("missing.bag"))));
     QVERIFY(loaded.values().isEmpty());

@@ -5,6 +5,7 @@ ScriptedUi::ScriptedUi()
     MessageBox::setBackend(this);
     FileDialog::setBackend(this);
     Shell::setBackend(this);
+    PrintDialog::setBackend(this);
 }
 
 ScriptedUi::~ScriptedUi()
@@ -12,6 +13,7 @@ ScriptedUi::~ScriptedUi()
     MessageBox::setBackend(nullptr);
     FileDialog::setBackend(nullptr);
     Shell::setBackend(nullptr);
+    PrintDialog::setBackend(nullptr);
 }
 
 MessageBox::Answer ScriptedUi::ask(const MessageBox::Request& request)
@@ -33,4 +35,10 @@ QString ScriptedUi::ask(const FileDialog::Request& request)
 void ScriptedUi::open(QWidget*, const QString& target)
 {
     opened.append(target);
+}
+
+bool ScriptedUi::ask(QWidget*, QPrinter*)
+{
+    ++printDialogs;
+    return printAnswer;
 }

@@ -1,0 +1,193 @@
+#include "MessageFile.h"
+
+#include "Failure.h"
+#include "TextFile.h"
+
+namespace {
+const QString kIniSubj = QStringLiteral("[<INI-SUBJ>]");
+const QString kEndSubj = QStringLiteral("[<END-SUBJ>]");
+const QString kIniPrio = QStringLiteral("[<INI-PRIO>]");
+const QString kEndPrio = QStringLiteral("[<END-PRIO>]");
+const QString kIniAllg = QStringLiteral("[<INI-ALLG>]");
+const QString kEndAllg = QStringLiteral("[<END-ALLG>]");
+const QString kIniMess = QStringLiteral("[<INI-MESS>]");
+const QString kEndMess = QStringLiteral("[<END-MESS>]");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A subject or a path is one line of the file: a line break inside it would end
+// the line early and, read back, could reach a mail header.
+QString oneLine(QString text)
+{
+    text.replace(kCrLf, QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// Line 1 or 2: the markers removed wherever they occur, the rest trimmed.
+QString markedValue(const QStringList& lines, qsizetype index, const QString& ini, const QString& end)
+{
+    if (index >= lines.size())
+        return {};
+    QString value = lines.at(index);
+    value.remove(ini);
+    value.remove(end);
+    return TextFile::trimSpaces(value);
+}
+
+bool isMarker(const QString& line, const QString& marker)
+{
+    return TextFile::trimSpaces(line) == marker;
+}
+
+// The attachment lines from index on, up to the line that is "[<END-ALLG>]"
+// trimmed; index is left on the line after that marker (or at the end).
+QStringList attachmentBlock(const QStringList& lines, qsizetype& index)
+{
+    QStringList paths;
+    while (index < lines.size()) {
+        const QString line = lines.at(index++);
+        if (isMarker(line, kEndAllg))
+            break;
+        paths.append(TextFile::trimSpaces(line));
+    }
+    return paths;
+}
+
+// Body lines from index on, up to the line that is "[<END-MESS>]" trimmed.
+QString bodyBlock(const QStringList& lines, qsizetype index)
+{
+    QString body;
+    while (index < lines.size()) {
+        const QString& line = lines.at(index++);
+        if (isMarker(line, kEndMess))
+            break;
+        body += line;
+        body += kCrLf;
+    }
+    return body;
+}
+
+// Subject, priority and attachments; index is left on the line after the block.
+// Line 3 is skipped as the block's opening line, unless it already closes the
+// block: then there are no attachments.
+MessageFile::Header headerBlock(const QStringList& lines, qsizetype& index)
+{
+    MessageFile::Header header;
+    header.subject = markedValue(lines, 0, kIniSubj, kEndSubj);
+    header.priority = MessageFile::priorityOf(markedValue(lines, 1, kIniPrio, kEndPrio));
+    index = 3;
+    if (lines.size() >= 3 && lines.at(2) != kEndAllg)
+        header.attachments = attachmentBlock(lines, index);
+    return header;
+}
+}
+
+QString MessageFile::PriorityToken(Priority priority)
+{
+    switch (priority) {
+    case Priority::High: return QStringLiteral("HI");
+    case Priority::Low: return QStringLiteral("LW");
+    case Priority::Normal: break;
+    }
+    return QStringLiteral("NR");
+}
+
+MessageFile::Priority MessageFile::priorityOf(const QString& token)
+{
+    if (token == QLatin1String("HI"))
+        return Priority::High;
+    if (token == QLatin1String("LW"))
+        return Priority::Low;
+    return Priority::Normal;
+}
+
+int MessageFile::smtpPriority(Priority priority)
+{
+    switch (priority) {
+    case Priority::High: return 1;
+    case Priority::Low: return 5;
+    case Priority::Normal: break;
+    }
+    return 3;
+}
+
+void MessageFile::write(const QString& path, const Content& content)
+{
+    QStringList lines;
+    lines << kIniSubj + oneLine(content.subject) + kEndSubj;
+    lines << kIniPrio + PriorityToken(content.priority) + kEndPrio;
+    lines << kIniAllg;
+    for (const QString& attachment : content.attachments)
+        lines << oneLine(attachment);
+    lines << kEndAllg;
+    lines << kIniMess;
+    // The body keeps its own line breaks, each written as CR LF.
+    QString body = content.body;
+    body.replace(kCrLf, QStringLiteral("\n"));
+    body.replace(u'\r', u'\n');
+    body.replace(u'\n', kCrLf);
+    lines << body;
+    lines << kEndMess;
+    TextFile::writeLines(path, lines);
+}
+
+MessageFile::Content MessageFile::readForEditor(const QString& path)
+{
+    QStringList lines;
+    try {
+        lines = TextFile::readLines(path);
+    } catch (const Failure&) {
+        // Read as an empty file.
+    }
+    return parseForEditor(lines);
+}
+
+MessageFile::Content MessageFile::parseForEditor(const QStringList& lines)
+{
+    qsizetype index = 0;
+    const Header header = headerBlock(lines, index);
+    Content content{header.subject, header.priority, header.attachments, {}};
+    // The line after the block opens the body; when it closes it, the body is empty.
+    if (index < lines.size() && lines.at(index++) != kEndMess)
+        content.body = bodyBlock(lines, index);
+    return content;
+}
+
+QString MessageFile::readBody(const QString& path)
+{
+    return parseBody(TextFile::readLines(path));
+}
+
+QString MessageFile::parseBody(const QStringList& lines)
+{
+    qsizetype index = 0;
+    while (index < lines.size()) {
+        if (isMarker(lines.at(index++), kIniMess))
+            return bodyBlock(lines, index);
+    }
+    return {};
+}
+
+MessageFile::Header MessageFile::readHeader(const QString& path)
+{
+    return parseHeader(TextFile::readLines(path));
+}
+
+MessageFile::Header MessageFile::parseHeader(const QStringList& lines)
+{
+    qsizetype index = 0;
+    return headerBlock(lines, index);
+}
+
+QString MessageFile::attachmentName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(slash + 1);
+}
+
+QString MessageFile::missingAttachmentText(const QString& path)
+{
+    return QStringLiteral("Il file ") + attachmentName(path)
+        + QStringLiteral(" allegato non esiste più o è stato spostato.");
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The message file (*.mss): subject, priority, attachment paths and HTML body
+// between fixed marker lines, one item per line, every line ended by CR LF.
+//
+//   [<INI-SUBJ>]subject[<END-SUBJ>]
+//   [<INI-PRIO>]HI|NR|LW[<END-PRIO>]
+//   [<INI-ALLG>]
+//   one full path per attached file
+//   [<END-ALLG>]
+//   [<INI-MESS>]
+//   the body, with its own CR LF line breaks, followed by CR LF
+//   [<END-MESS>]
+//
+// Lines are read by TextFile's rules (CR LF, CR or LF ends a line); trimmed means
+// leading and trailing spaces removed; markers compare exactly, with case. Every
+// reader stops at the end of the file and keeps what it has read.
+class MessageFile {
+public:
+    enum class Priority { High, Normal, Low };
+
+    struct Content {
+        QString subject;
+        Priority priority = Priority::Normal;
+        QStringList attachments; // full paths, in list order
+        QString body;
+    };
+
+    // What the mailing start reads: everything but the body.
+    struct Header {
+        QString subject;
+        Priority priority = Priority::Normal;
+        QStringList attachments;
+    };
+
+    // "HI", "NR" or "LW".
+    static QString PriorityToken(Priority priority);
+    // "HI" high, "LW" low (exact, with case); any other token normal.
+    static Priority priorityOf(const QString& token);
+    // The value the SMTP control takes: 1 high, 3 normal, 5 low.
+    static int smtpPriority(Priority priority);
+
+    // Creates or empties the file and writes the message. CR and LF inside the
+    // subject or a path become spaces, so they cannot break the layout. Throws Failure.
+    static void write(const QString& path, const Content& content);
+
+    // The editor's reading of a whole message. A file that cannot be opened or
+    // read reads as an empty one (no subject, normal priority, nothing else).
+    static Content readForEditor(const QString& path);
+    static Content parseForEditor(const QStringList& lines);
+
+    // The sending window's reading of the body: the lines between the first line
+    // that is "[<INI-MESS>]" once trimmed and the next one that is "[<END-MESS>]"
+    // once trimmed, each followed by CR LF. Throws Failure when the file cannot be read.
+    static QString readBody(const QString& path);
+    static QString parseBody(const QStringList& lines);
+
+    // The mailing start's reading of subject, priority and attachments.
+    // Throws Failure when the file cannot be read.
+    static Header readHeader(const QString& path);
+    static Header parseHeader(const QStringList& lines);
+
+    // The file name of an attachment path: the text after its last "/" or "\",
+    // the whole path when it has neither.
+    static QString attachmentName(const QString& path);
+    // "Il file <name> allegato non esiste più o è stato spostato."
+    static QString missingAttachmentText(const QString& path);
+};

@@ -1,0 +1,183 @@
+#include "MainDispatcher.h"
+
+#include "AppVersion.h"
+#include "GroupNodeKey.h"
+#include "MessageBox.h"
+#include "RecipientGridModel.h"
+#include "RecipientStore.h"
+#include "SelectedGroupNode.h"
+#include "WindowRegistry.h"
+#include "bFunctions.h"
+#include "bImpostazioni.h"
+#include "bVAR.h"
+#include "frmGruppi.h"
+#include "frmInfoSu.h"
+#include "frmMain.h"
+
+#include <QDesktopServices>
+#include <QTableView>
+#include <QUrl>
+#include <QTreeWidgetItem>
+
+namespace {
+const QString kTitle = QStringLiteral("Attenzione");
+const QString kNewGroup = QStringLiteral("Nuovo gruppo");
+
+QString lines(std::initializer_list<const char*> texts)
+{
+    QStringList joined;
+    for (const char* text : texts)
+        joined << QString::fromUtf8(text);
+    return joined.join(u'\n');
+}
+}
+
+bool MainDispatcher::confirm(const QString& text, bool question) const
+{
+    return MessageBox::show(&m_window, text, kTitle,
+                            question ? MessageBox::Icon::Question : MessageBox::Icon::Information,
+                            MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes;
+}
+
+void MainDispatcher::execute(const QString& key)
+{
+    if (key == u"cmdEsci") {
+        m_window.close();
+    } else if (key == u"cmdMailingSalva") {
+        m_window.SaveMailingListCopy();
+    } else if (key == u"cmdMailingApri") {
+        openMailingList();
+    } else if (key == u"cmdInvia") {
+        send();
+    } else if (key == u"cmdHelpHomePage") {
+        bFunctions::ShellOpen(&m_window, QLatin1String(AppVersion::HomePage));
+    } else if (key == u"cmdHelpInviaMail") {
+        bFunctions::ShellOpen(&m_window, QStringLiteral("mailto:") + QLatin1String(AppVersion::SupportAddress));
+    } else if (key == u"cmdHelpGuida") {
+        const QString help = bImpostazioni::AppPath() + QStringLiteral("Help.chm");
+        if (bFunctions::FileExists(help))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    } else if (key == u"cmdHelpInfoSu") {
+        WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
+    } else if (key == u"cmdPopMailingUserDel") {
+        deleteRecipient();
+    } else if (key.startsWith(u"cmdPopMailing")) {
+        const auto group = SelectedGroupNode::id();
+        if (!group)
+            return;
+        if (key == u"cmdPopMailingNew") {
+            newGroup(*group);
+        } else if (key == u"cmdPopMailingCopia") {
+            copyGroup(*group);
+        } else if (key == u"cmdPopMailingDel") {
+            deleteGroup(*group);
+        } else if (key == u"cmdPopMailingRinomina") {
+            m_window.groupTree()->StartLabelEdit();
+        } else if (key == u"cmdPopMailingHead") {
+            groupToTopLevel(*group);
+        } else if (key == u"cmdPopMailingSelAllGRP" || key == u"cmdPopMailingSelNotGRP") {
+            RecipientStore::setGroupSel(*group, key == u"cmdPopMailingSelAllGRP");
+            m_window.RefreshRecipientGrid();
+        } else if (key == u"cmdPopMailingSelAllDB" || key == u"cmdPopMailingSelNotDB") {
+            RecipientStore::setAllSel(key == u"cmdPopMailingSelAllDB");
+            m_window.RefreshRecipientGrid();
+        } else if (key == u"cmdPopMailingSvuotaCartella") {
+            emptyGroup(*group);
+        }
+    }
+    // cmdFileAccount, cmdEditor, the imports, the recipient form's commands and
+    // cmdLang open windows that are not part of the program yet.
+}
+
+void MainDispatcher::openMailingList()
+{
+    if (!confirm(lines({"Il percorso del database che verrà aperto diventerà quello di default per i prossimi avii.",
+                        "Il database deve stare in una cartella sicura e non potrà essere rinominato o spostato "
+                        "durante l'esecuzione per programma.",
+                        "La cartella contentente il database dovrà avere i permessi di scrittura altrimenti il "
+                        "software non funzionerà.",
+                        "Continuare?"}),
+                 false))
+        return;
+    m_window.OpenMailingList();
+}
+
+void MainDispatcher::send()
+{
+    if (RecipientStore::tickedCount() < 1) {
+        MessageBox::show(&m_window, bVAR::AddDestinatario, bVAR::Attenzione);
+        return;
+    }
+    // The sending window opens here.
+}
+
+void MainDispatcher::newGroup(qint64 groupId)
+{
+    const qint64 id = RecipientStore::addGroup(groupId, kNewGroup);
+    m_window.groupTree()->addGroupNode(GroupNodeKey::of(groupId), id, kNewGroup);
+}
+
+void MainDispatcher::copyGroup(qint64 groupId)
+{
+    if (groupId == 0)
+        return; // the root is no group row
+    const GroupRecord copy = RecipientStore::copyGroup(groupId);
+    m_window.groupTree()->addGroupNode(GroupNodeKey::of(copy.idUp), copy.id, copy.nome);
+}
+
+void MainDispatcher::deleteGroup(qint64 groupId)
+{
+    if (groupId == 0)
+        return;
+    const QString key = GroupNodeKey::of(groupId);
+    const QTreeWidgetItem* node = m_window.groupTree()->node(key);
+    if ((node && node->childCount() > 0) || RecipientStore::hasSubgroups(groupId)) {
+        MessageBox::show(&m_window,
+                         lines({"Impossibile eliminare questo gruppo.",
+                                "Eliminare tutti i sottogruppi prima di continuare."}),
+                         kTitle);
+        return;
+    }
+    if (!confirm(lines({"Sicuro di voler eliminare questo gruppo?",
+                        "Tutti i destinatari appartenenti a questo gruppo saranno cancellati."}),
+                 true))
+        return;
+    RecipientStore::deleteGroup(groupId);
+    m_window.groupTree()->removeNode(key);
+    SelectedGroupNode::reset();
+    m_window.ClearRecipientGrid();
+}
+
+void MainDispatcher::groupToTopLevel(qint64 groupId)
+{
+    if (groupId == 0)
+        return;
+    // The table first: the tree follows only what was written.
+    const auto group = RecipientStore::group(groupId);
+    if (!group)
+        return;
+    RecipientStore::setGroupParent(groupId, 0);
+    m_window.groupTree()->moveNodeToRoot(GroupNodeKey::of(groupId), group->nome);
+}
+
+void MainDispatcher::emptyGroup(qint64 groupId)
+{
+    if (!confirm(lines({"Sicuro di voler svuotare questa cartella?", "Tutti i destinatari verranno cancellati.",
+                        "Operazione irreversibile."}),
+                 false))
+        return;
+    RecipientStore::emptyGroup(groupId);
+    m_window.RefreshRecipientGrid();
+}
+
+void MainDispatcher::deleteRecipient()
+{
+    const int row = m_window.grd->currentIndex().row();
+    if (row < 0 || row >= m_window.Adodc->rowCount())
+        return;
+    const qint64 id = m_window.Adodc->recipient(row).id;
+    if (!confirm(lines({"Sicuro di voler cancellare questo destinatario?", "Operazione irreversibile."}), false))
+        return;
+    RecipientStore::deleteRecipient(id);
+    m_window.Adodc->removeRecipientRow(row);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+class frmMain;
+
+// The main window's command handler: every tool of its docking frame arrives here
+// by its key. Group and recipient commands act on SelectedGroupNode and on the
+// grid's current row; a command without its group or row does nothing. Failures
+// pass to the caller's guard.
+class MainDispatcher {
+public:
+    explicit MainDispatcher(frmMain& window) : m_window(window) {}
+    void execute(const QString& key);
+
+private:
+    void newGroup(qint64 groupId);
+    void copyGroup(qint64 groupId);
+    void deleteGroup(qint64 groupId);
+    void groupToTopLevel(qint64 groupId);
+    void emptyGroup(qint64 groupId);
+    void deleteRecipient();
+    void send();
+    void openMailingList();
+    bool confirm(const QString& text, bool question) const;
+
+    frmMain& m_window;
+};

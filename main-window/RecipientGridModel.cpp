@@ -1,0 +1,84 @@
+#include "RecipientGridModel.h"
+
+#include "RecipientStore.h"
+
+void RecipientGridModel::reload(qint64 groupId)
+{
+    beginResetModel();
+    m_group = groupId;
+    m_rows.clear();
+    endResetModel();
+    QList<RecipientRecord> rows = RecipientStore::groupRecipients(groupId);
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    emit refreshed();
+}
+
+void RecipientGridModel::refresh()
+{
+    if (m_group)
+        reload(*m_group);
+    else
+        clear();
+}
+
+void RecipientGridModel::clear()
+{
+    beginResetModel();
+    m_group.reset();
+    m_rows.clear();
+    endResetModel();
+}
+
+void RecipientGridModel::removeRecipientRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
+int RecipientGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RecipientGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RecipientGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const RecipientRecord& row = m_rows.at(index.row());
+    const int column = index.column();
+    if (column == SelColumn) {
+        if (role == Qt::CheckStateRole)
+            return row.sel ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    if (column == IdColumn)
+        return row.id;
+    if (column == GroupColumn)
+        return row.idGrp;
+    return row.text.at(size_t(column - FirstTextColumn));
+}
+
+QVariant RecipientGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == IdColumn)
+        return QStringLiteral("id");
+    if (section == GroupColumn)
+        return QStringLiteral("id_grp");
+    if (section == SelColumn)
+        return QStringLiteral("Send");
+    return QLatin1String(RecipientRecord::TextColumns.at(size_t(section - FirstTextColumn)).name);
+}

@@ -1,0 +1,245 @@
+#include "RecipientStore.h"
+
+#include "DbConnection.h"
+#include "Failure.h"
+#include "bGlobal.h"
+
+#include <QSet>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+DbConnection open()
+{
+    return DbConnection(bGlobal::DbConnectionString);
+}
+
+QString textColumns()
+{
+    QStringList names;
+    for (const auto& column : RecipientRecord::TextColumns)
+        names << QLatin1String(column.name);
+    return names.join(QStringLiteral(", "));
+}
+
+const QString& recipientColumns()
+{
+    static const QString columns = QStringLiteral("id, id_grp, ") + textColumns() + QStringLiteral(", sel");
+    return columns;
+}
+
+RecipientRecord readRecipient(const QSqlQuery& query)
+{
+    RecipientRecord record;
+    record.id = query.value(0).toLongLong();
+    record.idGrp = query.value(1).toLongLong();
+    for (int i = 0; i < RecipientRecord::TextCount; ++i)
+        record.text[size_t(i)] = query.value(2 + i).toString();
+    record.sel = query.value(2 + RecipientRecord::TextCount).toLongLong() != 0;
+    return record;
+}
+
+QVariantList textValues(const RecipientRecord& record)
+{
+    QVariantList values;
+    for (const QString& text : record.text)
+        values << text;
+    return values;
+}
+
+GroupRecord readGroup(const QSqlQuery& query)
+{
+    return {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toString()};
+}
+
+[[noreturn]] void refuse(const QString& description)
+{
+    throw Failure(DbConnection::ErrorNumber, description);
+}
+}
+
+QList<GroupRecord> RecipientStore::childGroups(qint64 parentId)
+{
+    DbConnection db = open();
+    QSqlQuery query = db.run(QStringLiteral("SELECT id, id_up, nome FROM tb_gruppi WHERE id_up = ? ORDER BY nome COLLATE NOCASE ASC"),
+                             {parentId});
+    QList<GroupRecord> groups;
+    while (query.next())
+        groups << readGroup(query);
+    return groups;
+}
+
+std::optional<GroupRecord> RecipientStore::group(qint64 id)
+{
+    DbConnection db = open();
+    QSqlQuery query = db.run(QStringLiteral("SELECT id, id_up, nome FROM tb_gruppi WHERE id = ?"), {id});
+    if (!query.next())
+        return std::nullopt;
+    return readGroup(query);
+}
+
+bool RecipientStore::groupExists(qint64 id)
+{
+    return id == 0 || group(id).has_value();
+}
+
+bool RecipientStore::hasSubgroups(qint64 id)
+{
+    DbConnection db = open();
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tb_gruppi WHERE id_up = ?)"), {id}).toBool();
+}
+
+qint64 RecipientStore::addGroup(qint64 parentId, const QString& nome)
+{
+    DbConnection db = open();
+    return db.run(QStringLiteral("INSERT INTO tb_gruppi (id_up, nome) VALUES (?, ?)"), {parentId, nome})
+        .lastInsertId()
+        .toLongLong();
+}
+
+GroupRecord RecipientStore::copyGroup(qint64 groupId)
+{
+    DbConnection db = open();
+    GroupRecord copy;
+    db.inTransaction([&] {
+        QSqlQuery source = db.run(QStringLiteral("SELECT id, id_up, nome FROM tb_gruppi WHERE id = ?"), {groupId});
+        if (!source.next())
+            refuse(QStringLiteral("Il gruppo %1 non esiste.").arg(groupId));
+        const GroupRecord original = readGroup(source);
+        copy.idUp = original.idUp;
+        copy.nome = original.nome + QStringLiteral("_Copia");
+        copy.id = db.run(QStringLiteral("INSERT INTO tb_gruppi (id_up, nome) VALUES (?, ?)"), {copy.idUp, copy.nome})
+                      .lastInsertId()
+                      .toLongLong();
+        db.run(QStringLiteral("INSERT INTO tb_destinatari (id_grp, %1, sel) SELECT ?, %1, sel FROM tb_destinatari "
+                              "WHERE id_grp = ? ORDER BY id")
+                   .arg(textColumns()),
+               {copy.id, groupId});
+    });
+    return copy;
+}
+
+void RecipientStore::deleteGroup(qint64 id)
+{
+    DbConnection db = open();
+    db.inTransaction([&] {
+        if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tb_gruppi WHERE id_up = ?)"), {id}).toBool())
+            refuse(QStringLiteral("Il gruppo %1 contiene sottogruppi.").arg(id));
+        db.run(QStringLiteral("DELETE FROM tb_destinatari WHERE id_grp = ?"), {id});
+        db.run(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {id});
+    });
+}
+
+void RecipientStore::renameGroup(qint64 id, const QString& nome)
+{
+    DbConnection db = open();
+    db.run(QStringLiteral("UPDATE tb_gruppi SET nome = ? WHERE id = ?"), {nome, id});
+}
+
+void RecipientStore::setGroupParent(qint64 id, qint64 parentId)
+{
+    DbConnection db = open();
+    db.inTransaction([&] {
+        // Walk up from the new parent to the root: meeting the group means the
+        // move would make the group its own ancestor.
+        QSet<qint64> seen;
+        for (qint64 step = parentId; step != 0;) {
+            if (step == id)
+                refuse(QStringLiteral("Il gruppo %1 non può stare dentro se stesso.").arg(id));
+            if (seen.contains(step))
+                refuse(QStringLiteral("I gruppi del database formano un ciclo."));
+            seen.insert(step);
+            const QVariant up = db.scalar(QStringLiteral("SELECT id_up FROM tb_gruppi WHERE id = ?"), {step});
+            if (!up.isValid())
+                refuse(QStringLiteral("Il gruppo %1 non esiste.").arg(step));
+            step = up.toLongLong();
+        }
+        db.run(QStringLiteral("UPDATE tb_gruppi SET id_up = ? WHERE id = ?"), {parentId, id});
+    });
+}
+
+QList<RecipientRecord> RecipientStore::groupRecipients(qint64 groupId)
+{
+    DbConnection db = open();
+    QSqlQuery query =
+        db.run(QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id_grp = ? ORDER BY rgs ASC").arg(recipientColumns()),
+               {groupId});
+    QList<RecipientRecord> rows;
+    while (query.next())
+        rows << readRecipient(query);
+    return rows;
+}
+
+std::optional<RecipientRecord> RecipientStore::recipient(qint64 id)
+{
+    DbConnection db = open();
+    QSqlQuery query = db.run(QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id = ?").arg(recipientColumns()), {id});
+    if (!query.next())
+        return std::nullopt;
+    return readRecipient(query);
+}
+
+qint64 RecipientStore::insertRecipient(const RecipientRecord& record)
+{
+    DbConnection db = open();
+    QStringList places(RecipientRecord::TextCount, QStringLiteral("?"));
+    return db
+        .run(QStringLiteral("INSERT INTO tb_destinatari (id_grp, %1, sel) VALUES (?, %2, ?)")
+                 .arg(textColumns(), places.join(QStringLiteral(", "))),
+             QVariantList{record.idGrp} + textValues(record) + QVariantList{int(record.sel)})
+        .lastInsertId()
+        .toLongLong();
+}
+
+void RecipientStore::updateRecipient(const RecipientRecord& record)
+{
+    QStringList assignments;
+    for (const auto& column : RecipientRecord::TextColumns)
+        assignments << QLatin1String(column.name) + QStringLiteral(" = ?");
+    DbConnection db = open();
+    db.run(QStringLiteral("UPDATE tb_destinatari SET id_grp = ?, %1, sel = ? WHERE id = ?")
+               .arg(assignments.join(QStringLiteral(", "))),
+           QVariantList{record.idGrp} + textValues(record) + QVariantList{int(record.sel), record.id});
+}
+
+void RecipientStore::deleteRecipient(qint64 id)
+{
+    DbConnection db = open();
+    db.run(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {id});
+}
+
+void RecipientStore::emptyGroup(qint64 groupId)
+{
+    DbConnection db = open();
+    db.run(QStringLiteral("DELETE FROM tb_destinatari WHERE id_grp = ?"), {groupId});
+}
+
+void RecipientStore::moveRecipient(qint64 id, qint64 groupId)
+{
+    DbConnection db = open();
+    db.run(QStringLiteral("UPDATE tb_destinatari SET id_grp = ? WHERE id = ?"), {groupId, id});
+}
+
+void RecipientStore::setRecipientSel(qint64 id, bool sel)
+{
+    DbConnection db = open();
+    db.run(QStringLiteral("UPDATE tb_destinatari SET sel = ? WHERE id = ?"), {int(sel), id});
+}
+
+void RecipientStore::setGroupSel(qint64 groupId, bool sel)
+{
+    DbConnection db = open();
+    db.run(QStringLiteral("UPDATE tb_destinatari SET sel = ? WHERE id_grp = ?"), {int(sel), groupId});
+}
+
+void RecipientStore::setAllSel(bool sel)
+{
+    DbConnection db = open();
+    db.run(QStringLiteral("UPDATE tb_destinatari SET sel = ?"), {int(sel)});
+}
+
+qint64 RecipientStore::tickedCount()
+{
+    DbConnection db = open();
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM tb_destinatari WHERE sel = 1")).toLongLong();
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+// One connection to an SQLite recipient database, opened on a connection string
+// "Provider = SQLite; Data Source = <path>" and closed when the object goes.
+// Every statement is prepared and takes its values bound, never as SQL text.
+// A missing file is never created: opening it fails. Every failure is thrown as
+// Failure with the database's own description.
+class DbConnection {
+public:
+    // The provider's "unspecified error", used for every database failure.
+    static constexpr int ErrorNumber = -2147467259;
+
+    explicit DbConnection(const QString& connectionString);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Prepares the statement, binds the values in order to its "?" places and runs it.
+    QSqlQuery run(const QString& statement, const QVariantList& values = {});
+    // The first column of the first row, or an invalid value when there is no row.
+    QVariant scalar(const QString& statement, const QVariantList& values = {});
+    // Runs work in one transaction: committed when it returns, rolled back when it
+    // throws (the exception passes on), so it never leaves half of its writes.
+    void inTransaction(const std::function<void()>& work);
+
+    // The file named by a connection string; throws Failure for another provider.
+    static QString pathOf(const QString& connectionString);
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,204 @@
+#include "DockingFrame.h"
+
+#include "Failure.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+// "Invalid procedure call or argument" for a key the frame does not hold.
+constexpr int kNoSuchItem = 5;
+// "Path/File access error" for a layout file that cannot be written.
+constexpr int kPathAccessError = 75;
+const QByteArray kLayoutMagic = "CorvenaLayout\n";
+constexpr int kLayoutVersion = 1;
+}
+
+DockingFrame::DockingFrame(QMainWindow* window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("Dks"));
+}
+
+DockTool* DockingFrame::tool(const QString& key) const
+{
+    DockTool* found = m_commands.find(key);
+    if (!found)
+        throw Failure(kNoSuchItem, QStringLiteral("Strumento inesistente: '%1'.").arg(key));
+    return found;
+}
+
+void DockingFrame::fillMenu(QMenu* menu, const QStringList& items)
+{
+    for (const QString& key : items) {
+        if (key == u"/") {
+            menu->addSeparator();
+            continue;
+        }
+        DockTool* item = tool(key);
+        if (item->kind() == DockTool::Kind::List)
+            item->placeIn(menu);
+        else
+            menu->addAction(item->action());
+    }
+}
+
+void DockingFrame::build(const DockDesign& design)
+{
+    for (const QString& key : design.popupWindows)
+        m_popupWindows.insert(key, new PopupWindow(key, this));
+
+    for (const DockTool::Design& toolDesign : design.tools) {
+        auto* item = new DockTool(toolDesign, m_window, this);
+        m_commands.add(item);
+        if (!toolDesign.image.isEmpty())
+            item->setIcon(m_images.value(toolDesign.image));
+        if (!toolDesign.shortcut.isEmpty())
+            m_window->addAction(item->action()); // reachable also when placed nowhere
+        connect(item, &DockTool::executed, this, &DockingFrame::Execute);
+        connect(item, &DockTool::hovered, this, &DockingFrame::Hover);
+        connect(item, &DockTool::textEdited, this, &DockingFrame::EditChanged);
+        if (PopupWindow* popup = m_popupWindows.value(toolDesign.popupWindow)) {
+            item->attachPopupWindow(popup);
+            connect(popup, &PopupWindow::aboutToShow, this, [this, popup] { emit PopupWindowShowing(popup); });
+        }
+    }
+    for (const DockTool::Design& toolDesign : design.tools) {
+        if (toolDesign.kind == DockTool::Kind::PopupMenu)
+            fillMenu(tool(toolDesign.key)->menu(), toolDesign.items);
+    }
+
+    for (const DockDesign::Bar& bar : design.bars) {
+        QWidget* widget = nullptr;
+        switch (bar.kind) {
+        case CommandBar::Kind::MenuBar: {
+            QMenuBar* menuBar = m_window->menuBar();
+            for (const QString& key : bar.items) {
+                if (key != u"/")
+                    menuBar->addAction(tool(key)->action());
+            }
+            connect(menuBar, &QMenuBar::hovered, this, [this](QAction* action) {
+                if (DockTool* hovered = m_commands.find(action->objectName()))
+                    emit Hover(hovered);
+            });
+            widget = menuBar;
+            break;
+        }
+        case CommandBar::Kind::ToolBar: {
+            if (bar.newLine)
+                m_window->addToolBarBreak(bar.area);
+            auto* toolBar = new QToolBar(bar.name, m_window);
+            toolBar->setObjectName(bar.name);
+            toolBar->setToolButtonStyle(bar.style);
+            m_window->addToolBar(bar.area, toolBar);
+            for (const QString& key : bar.items) {
+                if (key == u"/") {
+                    toolBar->addSeparator();
+                    continue;
+                }
+                DockTool* item = tool(key);
+                toolBar->addAction(item->action());
+                if (item->menu()) {
+                    if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(item->action())))
+                        button->setPopupMode(QToolButton::InstantPopup);
+                }
+            }
+            widget = toolBar;
+            break;
+        }
+        case CommandBar::Kind::StatusBar: {
+            QStatusBar* statusBar = m_window->statusBar();
+            bool first = true;
+            for (const QString& key : bar.items) {
+                if (key == u"/")
+                    continue;
+                QWidget* pane = tool(key)->widget();
+                statusBar->addWidget(pane, first ? 1 : 0);
+                pane->show();
+                first = false;
+            }
+            widget = statusBar;
+            break;
+        }
+        }
+        m_bars.insert(bar.name, new CommandBar(bar.name, bar.kind, widget, this));
+    }
+
+    for (const DockDesign::Pane& pane : design.panes) {
+        auto* dock = new QDockWidget(pane.caption, m_window);
+        dock->setObjectName(pane.key);
+        dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+        m_window->addDockWidget(pane.area, dock);
+        m_panes.insert(pane.key, new DockPane(pane.key, dock, this));
+    }
+}
+
+DockPane* DockingFrame::DockWindows(const QString& key) const
+{
+    DockPane* pane = m_panes.value(key);
+    if (!pane)
+        throw Failure(kNoSuchItem, QStringLiteral("Riquadro inesistente: '%1'.").arg(key));
+    return pane;
+}
+
+PopupWindow* DockingFrame::PopupWindows(const QString& key) const
+{
+    PopupWindow* popup = m_popupWindows.value(key);
+    if (!popup)
+        throw Failure(kNoSuchItem, QStringLiteral("Finestra inesistente: '%1'.").arg(key));
+    return popup;
+}
+
+CommandBar* DockingFrame::CommandBars(const QString& name) const
+{
+    CommandBar* bar = m_bars.value(name);
+    if (!bar)
+        throw Failure(kNoSuchItem, QStringLiteral("Barra inesistente: '%1'.").arg(name));
+    return bar;
+}
+
+void DockingFrame::setClientWidget(QWidget* widget)
+{
+    m_window->setCentralWidget(widget);
+    widget->installEventFilter(this);
+}
+
+QRect DockingFrame::ClientArea() const
+{
+    QWidget* client = m_window->centralWidget();
+    return client ? client->geometry() : QRect();
+}
+
+bool DockingFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window->centralWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        emit ClientAreaChanged(ClientArea());
+    return QObject::eventFilter(watched, event);
+}
+
+void DockingFrame::SaveLayout(const QString& path) const
+{
+    QSaveFile file(path);
+    const QByteArray bytes = kLayoutMagic + m_window->saveState(kLayoutVersion);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(kPathAccessError, QStringLiteral("Impossibile scrivere '%1': %2").arg(path, file.errorString()));
+}
+
+bool DockingFrame::LoadLayout(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kLargestLayout = 1 << 20;
+    const QByteArray bytes = file.read(kLargestLayout + 1);
+    if (bytes.size() > kLargestLayout || !bytes.startsWith(kLayoutMagic))
+        return false;
+    return m_window->restoreState(bytes.mid(kLayoutMagic.size()), kLayoutVersion);
+}

@@ -1,0 +1,538 @@
+#include "HtmlEdit.h"
+
+#include "Failure.h"
+#include "Guard.h"
+#include "FindDialog.h"
+#include "HtmlEditBridge.h"
+#include "HtmlEditPage.h"
+#include "HtmlImageDialog.h"
+#include "HtmlLinkDialog.h"
+#include "PrintDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeData>
+#include <QPointer>
+#include <QPrinter>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+// The page script lives in the program's static library: its resource is
+// registered explicitly.
+static void initResources()
+{
+    Q_INIT_RESOURCE(htmledit);
+}
+
+namespace {
+// Failure numbers of the view.
+constexpr int kNotReady = 440;       // the page did not answer in time
+constexpr int kNotSupported = 438;   // no such command
+constexpr int kCannotLoad = 75;      // the document could not be handed to the page
+constexpr int kWaitMilliseconds = 5000; // for the load, then again for the answer
+constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
+
+QString resourceText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing resource %s", qPrintable(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+// Names of the page's editing commands, and of the commands whose state it pushes.
+QString commandName(int command)
+{
+    switch (command) {
+    case HtmlEdit::DECMD_BOLD: return QStringLiteral("bold");
+    case HtmlEdit::DECMD_ITALIC: return QStringLiteral("italic");
+    case HtmlEdit::DECMD_UNDERLINE: return QStringLiteral("underline");
+    case HtmlEdit::DECMD_COPY: return QStringLiteral("copy");
+    case HtmlEdit::DECMD_CUT: return QStringLiteral("cut");
+    case HtmlEdit::DECMD_PASTE: return QStringLiteral("paste");
+    case HtmlEdit::DECMD_UNDO: return QStringLiteral("undo");
+    case HtmlEdit::DECMD_REDO: return QStringLiteral("redo");
+    case HtmlEdit::DECMD_SELECTALL: return QStringLiteral("selectAll");
+    case HtmlEdit::DECMD_INDENT: return QStringLiteral("indent");
+    case HtmlEdit::DECMD_OUTDENT: return QStringLiteral("outdent");
+    case HtmlEdit::DECMD_JUSTIFYLEFT: return QStringLiteral("justifyLeft");
+    case HtmlEdit::DECMD_JUSTIFYCENTER: return QStringLiteral("justifyCenter");
+    case HtmlEdit::DECMD_JUSTIFYRIGHT: return QStringLiteral("justifyRight");
+    case HtmlEdit::DECMD_ORDERLIST: return QStringLiteral("insertOrderedList");
+    case HtmlEdit::DECMD_UNORDERLIST: return QStringLiteral("insertUnorderedList");
+    case HtmlEdit::DECMD_SETFONTNAME: return QStringLiteral("fontName");
+    case HtmlEdit::DECMD_SETFONTSIZE: return QStringLiteral("fontSize");
+    case HtmlEdit::DECMD_SETFORECOLOR: return QStringLiteral("foreColor");
+    default: return {};
+    }
+}
+
+QString tableOperation(int command)
+{
+    switch (command) {
+    case HtmlEdit::DECMD_INSERTROW: return QStringLiteral("insertRow");
+    case HtmlEdit::DECMD_INSERTCOL: return QStringLiteral("insertCol");
+    case HtmlEdit::DECMD_DELETEROWS: return QStringLiteral("deleteRows");
+    case HtmlEdit::DECMD_DELETECOLS: return QStringLiteral("deleteCols");
+    default: return {};
+    }
+}
+
+QString colorProperty(HtmlEdit::DocumentColor which)
+{
+    switch (which) {
+    case HtmlEdit::DocumentColor::Background: return QStringLiteral("bgColor");
+    case HtmlEdit::DocumentColor::Text: return QStringLiteral("fgColor");
+    case HtmlEdit::DocumentColor::Link: return QStringLiteral("linkColor");
+    case HtmlEdit::DocumentColor::ActiveLink: return QStringLiteral("alinkColor");
+    case HtmlEdit::DocumentColor::VisitedLink: return QStringLiteral("vlinkColor");
+    }
+    return {};
+}
+
+// "corvena.function(arguments...)", the arguments written as JSON.
+QString scriptCall(const QString& function, const QVariantList& arguments)
+{
+    QString args = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(arguments)).toJson(QJsonDocument::Compact));
+    return QStringLiteral("corvena.%1(%2)").arg(function, args.mid(1, args.size() - 2));
+}
+
+bool clipboardHasContent()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && (data->hasText() || data->hasHtml() || data->hasImage());
+}
+}
+
+HtmlEdit::HtmlEdit(QWidget* parent)
+    : QWidget(parent)
+    , m_page(new HtmlEditPage(this))
+    , m_view(new QWebEngineView(this))
+    , m_bridge(new HtmlEditBridge(this))
+{
+    initResources();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->setPage(m_page);
+    setFocusProxy(m_view);
+    // The editor shows its own popup on the right button's release.
+    m_view->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    auto* channel = new QWebChannel(this);
+    channel->registerObject(QStringLiteral("bridge"), m_bridge);
+    m_page->setWebChannel(channel, kWorld);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("corvena-htmledit"));
+    script.setWorldId(kWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n'
+                         + resourceText(QStringLiteral(":/htmledit/htmledit.js")));
+    m_page->scripts().insert(script);
+
+    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
+    // A document the view did not load (the page can be taken to about:blank,
+    // which it cannot refuse) is never read as the message.
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (url.adjusted(QUrl::RemoveQuery) != QUrl::fromLocalFile(m_file))
+            m_documentLost = true;
+    });
+    connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
+    connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
+        m_printer.reset();
+        emit printFinished(success);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && (old == m_view || m_view->isAncestorOf(old)) && !(now && (now == m_view || m_view->isAncestorOf(now))))
+            emit validate();
+    });
+
+    if (!m_folder.isValid())
+        qWarning("html view: no temporary folder");
+    m_file = m_folder.filePath(QStringLiteral("document.html"));
+    // An empty document to start with; when even that cannot be handed to the
+    // page, the readers report it.
+    Guard::skip([this] { setDocumentHTML(QString()); });
+}
+
+HtmlEdit::~HtmlEdit() = default;
+
+void HtmlEdit::setBrowseMode(bool on)
+{
+    m_browseMode = on;
+    if (m_loaded)
+        applySetup();
+}
+
+void HtmlEdit::setDocumentHTML(const QString& html)
+{
+    ++m_generation;
+    m_loaded = false;
+    m_documentLost = false;
+    // Commands and states of the previous document are dropped with it.
+    m_pending.clear();
+    m_state.clear();
+    // A byte-order mark makes the page read the text as UTF-8 whatever the
+    // document declares.
+    QFile file(m_file);
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + html.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        m_loaded = true;
+        m_documentLost = true;
+        throw Failure(kCannotLoad, QStringLiteral("Cannot hand the document to the page: %1").arg(file.errorString()));
+    }
+    file.close();
+    QUrl url = QUrl::fromLocalFile(m_file);
+    url.setQuery(QString::number(m_generation));
+    m_page->loadDocument(url);
+}
+
+void HtmlEdit::onLoadFinished(bool)
+{
+    // Normally the page reported the parsed document before; this covers a page
+    // whose script did not run. A load that reports failure still holds the
+    // document: the page stops itself to cancel a refresh header.
+    if (m_page->url().query() == QString::number(m_generation))
+        documentReady();
+}
+
+void HtmlEdit::documentReady()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_documentLost = false;
+    const int generation = m_generation;
+    const QPointer<HtmlEdit> self(this);
+    m_page->runJavaScript(scriptCall(QStringLiteral("setup"), {setupOptions()}), kWorld,
+                          [self, generation](const QVariant&) {
+                              if (self && self->m_generation == generation)
+                                  emit self->DocumentComplete();
+                          });
+    const QStringList pending = std::exchange(m_pending, {});
+    for (const QString& script : pending)
+        m_page->runJavaScript(script, kWorld);
+    emit loadSettled(QPrivateSignal());
+}
+
+QVariantMap HtmlEdit::setupOptions() const
+{
+    return {{QStringLiteral("generation"), m_generation},
+            {QStringLiteral("design"), !m_browseMode},
+            {QStringLiteral("borders"), m_showBorders},
+            {QStringLiteral("details"), m_showDetails}};
+}
+
+void HtmlEdit::applySetup()
+{
+    call(QStringLiteral("setup"), {setupOptions()});
+}
+
+void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QVariantMap& state)
+{
+    if (kind == QLatin1String("ready")) {
+        const QUrl url(detail.value(QStringLiteral("url")).toString());
+        if (url.adjusted(QUrl::RemoveQuery) == QUrl::fromLocalFile(m_file)
+            && url.query() == QString::number(m_generation))
+            documentReady();
+        return;
+    }
+    // Messages of an earlier document, or from before the view set it up, are stale.
+    if (state.value(QStringLiteral("generation")).toInt() != m_generation)
+        return;
+    m_state = state;
+    if (kind == QLatin1String("display")) {
+        emit DisplayChanged();
+    } else if (kind == QLatin1String("mouseup")) {
+        const int button = detail.value(QStringLiteral("button")).toInt();
+        emit onmouseup(button == 2 ? Qt::RightButton : button == 1 ? Qt::MiddleButton : Qt::LeftButton);
+    } else if (kind == QLatin1String("dblclick")) {
+        emit ondblclick();
+    } else if (kind == QLatin1String("keyup")) {
+        emit onkeyup();
+    } else if (kind == QLatin1String("mouseover")) {
+        emit onmouseover();
+    }
+}
+
+void HtmlEdit::runScript(const QString& script)
+{
+    if (m_loaded && !m_documentLost)
+        m_page->runJavaScript(script, kWorld);
+    else if (!m_loaded)
+        m_pending.append(script);
+}
+
+void HtmlEdit::call(const QString& function, const QVariantList& arguments)
+{
+    runScript(scriptCall(function, arguments));
+}
+
+QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& arguments)
+{
+    const QDeadlineTimer loading(kWaitMilliseconds);
+    while (!m_loaded && !loading.hasExpired()) {
+        QEventLoop loop;
+        connect(this, &HtmlEdit::loadSettled, &loop, &QEventLoop::quit);
+        QTimer::singleShot(loading.remainingTime(), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!m_loaded || m_documentLost)
+        throw Failure(kNotReady, QStringLiteral("The HTML document is not ready"));
+
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    const QDeadlineTimer deadline(kWaitMilliseconds);
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    const QPointer<QEventLoop> waiting(&loop);
+    m_page->runJavaScript(scriptCall(function, arguments), kWorld,
+                          [answer, waiting](const QVariant& value) {
+                              answer->done = true;
+                              answer->value = value;
+                              if (waiting)
+                                  waiting->quit();
+                          });
+    if (!answer->done && !deadline.hasExpired()) {
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!answer->done)
+        throw Failure(kNotReady, QStringLiteral("The HTML document did not answer in time"));
+    return answer->value;
+}
+
+QString HtmlEdit::withCrLf(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    out.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return out;
+}
+
+QString HtmlEdit::DocumentHTML()
+{
+    const QVariant html = evaluate(QStringLiteral("html"));
+    if (html.typeId() != QMetaType::QString)
+        throw Failure(kNotReady, QStringLiteral("The HTML document gave no text"));
+    return withCrLf(html.toString());
+}
+
+QString HtmlEdit::bodyText()
+{
+    const QVariant text = evaluate(QStringLiteral("text"));
+    if (text.typeId() != QMetaType::QString)
+        throw Failure(kNotReady, QStringLiteral("The HTML document gave no text"));
+    return withCrLf(text.toString());
+}
+
+QVariant HtmlEdit::ExecCommand(int command, const QVariant& value)
+{
+    switch (command) {
+    case DECMD_GETFONTNAME: return m_state.value(QStringLiteral("fontName")).toString();
+    case DECMD_GETFONTSIZE: return m_state.value(QStringLiteral("fontSize")).toString();
+    case DECMD_GETFORECOLOR: return m_state.value(QStringLiteral("foreColor")).toString();
+    case DECMD_FINDTEXT: openFindDialog(); return {};
+    case DECMD_IMAGE: openImageDialog(); return {};
+    case DECMD_HYPERLINK: openLinkDialog(); return {};
+    case DECMD_PROPERTIES: {
+        const QString tag = m_state.value(QStringLiteral("element")).toMap().value(QStringLiteral("tag")).toString();
+        if (tag == QLatin1String("IMG"))
+            openImageDialog();
+        else if (tag == QLatin1String("A"))
+            openLinkDialog();
+        return {};
+    }
+    case DECMD_SETFONTNAME:
+    case DECMD_SETFONTSIZE:
+    case DECMD_SETFORECOLOR:
+        call(QStringLiteral("exec"), {commandName(command), value.toString()});
+        return {};
+    default: break;
+    }
+    if (const QString op = tableOperation(command); !op.isEmpty()) {
+        call(QStringLiteral("table"), {op});
+        return {};
+    }
+    if (const QString name = commandName(command); !name.isEmpty()) {
+        call(QStringLiteral("exec"), {name});
+        return {};
+    }
+    throw Failure(kNotSupported, QStringLiteral("No such editing command: %1").arg(command));
+}
+
+int HtmlEdit::QueryStatus(int command) const
+{
+    const bool design = !m_browseMode && m_loaded && !m_documentLost;
+    if (!tableOperation(command).isEmpty())
+        return design && m_state.value(QStringLiteral("inTable")).toBool() ? DECMDF_ENABLED : DECMDF_DISABLED;
+    switch (command) {
+    case DECMD_CUT: return queryCommandEnabled(QStringLiteral("cut")) ? DECMDF_ENABLED : DECMDF_DISABLED;
+    case DECMD_COPY: return queryCommandEnabled(QStringLiteral("copy")) ? DECMDF_ENABLED : DECMDF_DISABLED;
+    case DECMD_PASTE: return queryCommandEnabled(QStringLiteral("paste")) ? DECMDF_ENABLED : DECMDF_DISABLED;
+    case DECMD_UNDO: return queryCommandEnabled(QStringLiteral("undo")) ? DECMDF_ENABLED : DECMDF_DISABLED;
+    case DECMD_REDO: return queryCommandEnabled(QStringLiteral("redo")) ? DECMDF_ENABLED : DECMDF_DISABLED;
+    case DECMD_SELECTALL:
+        return queryCommandEnabled(QStringLiteral("selectAll")) ? DECMDF_ENABLED : DECMDF_DISABLED;
+    case DECMD_GETFONTNAME:
+    case DECMD_GETFONTSIZE:
+    case DECMD_GETFORECOLOR:
+    case DECMD_FINDTEXT:
+        return DECMDF_ENABLED;
+    default: break;
+    }
+    const QString name = commandName(command);
+    if (name.isEmpty() && command != DECMD_IMAGE && command != DECMD_HYPERLINK && command != DECMD_PROPERTIES)
+        return DECMDF_NOTSUPPORTED;
+    if (!design)
+        return DECMDF_DISABLED;
+    return !name.isEmpty() && queryCommandState(name) ? DECMDF_LATCHED : DECMDF_ENABLED;
+}
+
+bool HtmlEdit::queryCommandState(const QString& name) const
+{
+    const QVariantMap checked = m_state.value(QStringLiteral("checked")).toMap();
+    for (auto it = checked.cbegin(); it != checked.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value().toBool();
+    }
+    return false;
+}
+
+bool HtmlEdit::queryCommandEnabled(const QString& name) const
+{
+    if (!m_loaded || m_documentLost)
+        return false;
+    const QVariantMap enabled = m_state.value(QStringLiteral("enabled")).toMap();
+    for (auto it = enabled.cbegin(); it != enabled.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            if (it.key() == QLatin1String("paste"))
+                return it.value().toBool() && clipboardHasContent();
+            return it.value().toBool();
+        }
+    }
+    return false;
+}
+
+void HtmlEdit::pasteHTML(const QString& html)
+{
+    call(QStringLiteral("exec"), {QStringLiteral("insertHTML"), html});
+}
+
+QString HtmlEdit::bodyAttribute(const QString& name)
+{
+    const QVariant value = evaluate(QStringLiteral("bodyAttribute"), {name});
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+void HtmlEdit::setBodyAttribute(const QString& name, const QString& value)
+{
+    call(QStringLiteral("setBodyAttribute"), {name, value});
+}
+
+void HtmlEdit::removeBodyAttribute(const QString& name)
+{
+    call(QStringLiteral("removeBodyAttribute"), {name});
+}
+
+QString HtmlEdit::documentColor(DocumentColor which)
+{
+    const QVariant value = evaluate(QStringLiteral("color"), {colorProperty(which)});
+    if (value.typeId() != QMetaType::QString)
+        throw Failure(kNotReady, QStringLiteral("The HTML document gave no colour"));
+    return value.toString();
+}
+
+void HtmlEdit::setDocumentColor(DocumentColor which, const QString& color)
+{
+    call(QStringLiteral("setColor"), {colorProperty(which), color});
+}
+
+void HtmlEdit::setShowBorders(bool on)
+{
+    m_showBorders = on;
+    call(QStringLiteral("styles"), {m_showBorders, m_showDetails});
+}
+
+void HtmlEdit::setShowDetails(bool on)
+{
+    m_showDetails = on;
+    call(QStringLiteral("styles"), {m_showBorders, m_showDetails});
+}
+
+void HtmlEdit::PrintDocument(bool prompt)
+{
+    if (m_printer)
+        return; // a print run is still going
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (prompt && !PrintDialog::ask(this, printer.get()))
+        return;
+    m_printer = std::move(printer);
+    m_view->print(m_printer.get());
+}
+
+void HtmlEdit::openFindDialog()
+{
+    if (!m_find) {
+        m_find = new FindDialog(this);
+        connect(m_find, &FindDialog::findRequested, this, [this](const QString& text, bool matchCase, bool backward) {
+            if (!m_loaded || m_documentLost)
+                return;
+            const QPointer<FindDialog> dialog(m_find);
+            m_page->runJavaScript(scriptCall(QStringLiteral("find"), {text, matchCase, backward}), kWorld,
+                                  [dialog](const QVariant& found) {
+                if (dialog)
+                    dialog->showResult(found.toBool());
+            });
+        });
+    }
+    m_find->popUp();
+}
+
+void HtmlEdit::openImageDialog()
+{
+    if (!m_imageDialog) {
+        m_imageDialog = new HtmlImageDialog(this);
+        connect(m_imageDialog, &QDialog::accepted, this, [this] {
+            if (!m_imageDialog->source().isEmpty())
+                call(QStringLiteral("image"), {m_imageDialog->source(), m_imageDialog->alternateText()});
+        });
+    }
+    const QVariantMap element = m_state.value(QStringLiteral("element")).toMap();
+    if (element.value(QStringLiteral("tag")).toString() == QLatin1String("IMG"))
+        m_imageDialog->setValues(element.value(QStringLiteral("src")).toString(),
+                                 element.value(QStringLiteral("alt")).toString());
+    else
+        m_imageDialog->setValues({}, {});
+    m_imageDialog->open();
+}
+
+void HtmlEdit::openLinkDialog()
+{
+    if (!m_linkDialog) {
+        m_linkDialog = new HtmlLinkDialog(this);
+        connect(m_linkDialog, &QDialog::accepted, this, [this] {
+            if (!m_linkDialog->address().isEmpty())
+                call(QStringLiteral("link"), {m_linkDialog->address()});
+        });
+    }
+    const QVariantMap element = m_state.value(QStringLiteral("element")).toMap();
+    m_linkDialog->setAddress(element.value(QStringLiteral("tag")).toString() == QLatin1String("A")
+                                 ? element.value(QStringLiteral("href")).toString()
+                                 : QString());
+    m_linkDialog->open();
+}

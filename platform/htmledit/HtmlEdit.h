@@ -1,0 +1,174 @@
+#pragma once
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QWidget>
+#include <memory>
+
+class FindDialog;
+class HtmlEditBridge;
+class HtmlEditPage;
+class HtmlImageDialog;
+class HtmlLinkDialog;
+class QPrinter;
+class QWebEngineView;
+
+// An HTML document on a Qt WebEngine page, edited in place (design mode) or only
+// shown (browse mode). The document's own scripts never run and it can never
+// navigate away. Commands go to the page in order; reading the document waits,
+// for a few seconds at most, until the page has run every command given before.
+// The command states are pushed by the page after every change and are read here
+// without waiting.
+class HtmlEdit : public QWidget {
+    Q_OBJECT
+public:
+    // Command identifiers of ExecCommand and QueryStatus.
+    enum Command {
+        DECMD_BOLD = 5000,
+        DECMD_COPY = 5002,
+        DECMD_CUT = 5003,
+        DECMD_DELETECOLS = 5006,
+        DECMD_DELETEROWS = 5007,
+        DECMD_FINDTEXT = 5008,
+        DECMD_GETFONTNAME = 5013,
+        DECMD_GETFONTSIZE = 5014,
+        DECMD_GETFORECOLOR = 5015,
+        DECMD_HYPERLINK = 5016,
+        DECMD_IMAGE = 5017,
+        DECMD_INDENT = 5018,
+        DECMD_INSERTCOL = 5020,
+        DECMD_INSERTROW = 5021,
+        DECMD_ITALIC = 5023,
+        DECMD_JUSTIFYCENTER = 5024,
+        DECMD_JUSTIFYLEFT = 5025,
+        DECMD_JUSTIFYRIGHT = 5026,
+        DECMD_ORDERLIST = 5030,
+        DECMD_OUTDENT = 5031,
+        DECMD_PASTE = 5032,
+        DECMD_REDO = 5033,
+        DECMD_SELECTALL = 5035,
+        DECMD_SETFONTNAME = 5044,
+        DECMD_SETFONTSIZE = 5045,
+        DECMD_SETFORECOLOR = 5046,
+        DECMD_UNDERLINE = 5048,
+        DECMD_UNDO = 5049,
+        DECMD_UNORDERLIST = 5051,
+        DECMD_PROPERTIES = 5052,
+    };
+    // Results of QueryStatus.
+    enum CommandStatus {
+        DECMDF_NOTSUPPORTED = 0,
+        DECMDF_DISABLED = 1,
+        DECMDF_ENABLED = 3,
+        DECMDF_LATCHED = 7,
+    };
+    // The five colours of the document.
+    enum class DocumentColor { Background, Text, Link, ActiveLink, VisitedLink };
+
+    explicit HtmlEdit(QWidget* parent = nullptr);
+    ~HtmlEdit() override;
+
+    // Browse mode shows the document read-only; off (the default) edits it.
+    bool BrowseMode() const { return m_browseMode; }
+    void setBrowseMode(bool on);
+
+    // Loads a new document; commands given before the page is ready wait for it.
+    // Throws Failure when the document cannot be handed to the page.
+    void setDocumentHTML(const QString& html);
+    // The whole document as the page holds it, lines ended by CR LF. Waits up to
+    // five seconds for a document being loaded to be parsed, and as long again for
+    // the page's answer. Throws Failure when the page does not answer in time or
+    // no longer holds the view's document: an empty text is never a stand-in.
+    QString DocumentHTML();
+    // The body as plain text, as the page renders it, lines ended by CR LF. Throws Failure.
+    QString bodyText();
+
+    // Runs a command on the document. The GET commands return the value at the
+    // selection as text; the image, link, find and properties commands open the
+    // view's own dialogs. Throws Failure for a command identifier not listed above.
+    QVariant ExecCommand(int command, const QVariant& value = {});
+    // The status of a command at the current selection (CommandStatus).
+    int QueryStatus(int command) const;
+    // The document's state and availability of a command by its name ("BOLD",
+    // "JUSTIFYLEFT", "CUT", "UNDO", "SELECTALL"...), case ignored.
+    bool queryCommandState(const QString& name) const;
+    bool queryCommandEnabled(const QString& name) const;
+    // Pastes HTML at the selection, replacing it.
+    void pasteHTML(const QString& html);
+
+    // Attributes of the BODY element (names without regard to case). The value is
+    // a null text when the attribute is absent. Reading throws Failure like DocumentHTML.
+    QString bodyAttribute(const QString& name);
+    void setBodyAttribute(const QString& name, const QString& value);
+    void removeBodyAttribute(const QString& name);
+    // A document colour as "#rrggbb"; one the document does not set reads as the
+    // usual default (white background, black text, blue links, red active links,
+    // purple visited links). Reading throws Failure like DocumentHTML.
+    QString documentColor(DocumentColor which);
+    void setDocumentColor(DocumentColor which, const QString& color);
+
+    // Dotted outlines on borderless tables and marks on forms and anchors, shown
+    // only: never part of the document.
+    bool ShowBorders() const { return m_showBorders; }
+    void setShowBorders(bool on);
+    bool ShowDetails() const { return m_showDetails; }
+    void setShowDetails(bool on);
+
+    // Prints the document, through the print dialog when prompt is true.
+    void PrintDocument(bool prompt);
+    // The redisplay call: the page is always current, and a reload would throw
+    // away the edits, so it does nothing.
+    void Refresh() {}
+
+    // The view's dialogs, created when first opened.
+    FindDialog* findDialog() const { return m_find; }
+    HtmlImageDialog* imageDialog() const { return m_imageDialog; }
+    HtmlLinkDialog* linkDialog() const { return m_linkDialog; }
+
+signals:
+    // A document finished loading; the caret is at the start of its body.
+    void DocumentComplete();
+    // The selection or the content changed; the command states are current.
+    void DisplayChanged();
+    void onmouseup(Qt::MouseButton button);
+    void ondblclick();
+    void onkeyup();
+    void onmouseover();
+    // The keyboard focus left the view.
+    void validate();
+    // A print run ended.
+    void printFinished(bool success);
+    // The page settled after a load (for the waits of the readers).
+    void loadSettled(QPrivateSignal);
+
+private:
+    void onLoadFinished(bool ok);
+    void documentReady();
+    void received(const QString& kind, const QVariantMap& detail, const QVariantMap& state);
+    void runScript(const QString& script);
+    void call(const QString& function, const QVariantList& arguments = {});
+    QVariant evaluate(const QString& function, const QVariantList& arguments = {});
+    void applySetup();
+    QVariantMap setupOptions() const;
+    void openImageDialog();
+    void openLinkDialog();
+    void openFindDialog();
+    static QString withCrLf(const QString& text);
+
+    HtmlEditPage* m_page;
+    QWebEngineView* m_view;
+    HtmlEditBridge* m_bridge;
+    QTemporaryDir m_folder;
+    QString m_file;
+    int m_generation = 0;
+    bool m_loaded = false;
+    bool m_documentLost = false;
+    QStringList m_pending;
+    QVariantMap m_state;
+    bool m_browseMode = false;
+    bool m_showBorders = false;
+    bool m_showDetails = false;
+    FindDialog* m_find = nullptr;
+    HtmlImageDialog* m_imageDialog = nullptr;
+    HtmlLinkDialog* m_linkDialog = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
+};

@@ -1,0 +1,69 @@
+#include "HtmlImageDialog.h"
+
+#include "FileDialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+HtmlImageDialog::HtmlImageDialog(QWidget* parent)
+    : QDialog(parent)
+    , m_source(new QLineEdit(this))
+    , m_alternate(new QLineEdit(this))
+{
+    setWindowTitle(QStringLiteral("Immagine"));
+    m_source->setObjectName(QStringLiteral("source"));
+    m_alternate->setObjectName(QStringLiteral("alternate"));
+    auto* browseButton = new QPushButton(QStringLiteral("Sfoglia..."), this);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(m_source, 1);
+    sourceRow->addWidget(browseButton);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Percorso immagine:"), sourceRow);
+    form->addRow(QStringLiteral("Testo alternativo:"), m_alternate);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    resize(420, sizeHint().height());
+    connect(browseButton, &QPushButton::clicked, this, &HtmlImageDialog::browse);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void HtmlImageDialog::setValues(const QString& source, const QString& alternateText)
+{
+    m_source->setText(source);
+    m_alternate->setText(alternateText);
+}
+
+QString HtmlImageDialog::source() const
+{
+    const QString typed = m_source->text().trimmed();
+    const QUrl url(typed);
+    if (url.isLocalFile())
+        return QDir::cleanPath(url.toLocalFile());
+    return typed;
+}
+
+QString HtmlImageDialog::alternateText() const
+{
+    return m_alternate->text();
+}
+
+void HtmlImageDialog::browse()
+{
+    const QString path = FileDialog::open(
+        this, QStringLiteral("Inserisci immagine"),
+        QStringLiteral("Immagini (*.gif;*.jpg;*.jpeg;*.png;*.bmp)|*.gif;*.jpg;*.jpeg;*.png;*.bmp|Tutti i file(*.*)|*.*"),
+        m_source->text());
+    if (!path.isEmpty())
+        m_source->setText(QFileInfo(path).absoluteFilePath());
+}

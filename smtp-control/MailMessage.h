@@ -1,0 +1,16 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+
+// The message of one send, built before connecting: the pieces that go out after the
+// server's 354, in order, each whole lines ending with CR LF (not yet dot-stuffed), with
+// the amount each adds to the progress when it is sent.
+struct MailMessage {
+    struct Piece {
+        QByteArray bytes;
+        qint64 progress = 0;
+    };
+    QList<Piece> pieces;
+    // The progress amounts of all pieces, with each file part counted by its file's bytes.
+    qint64 estimate = 0;
+};

@@ -1,0 +1,258 @@
+#include "MailSend.h"
+
+#include "Base64Encoder.h"
+#include "MimeWriter.h"
+#include "PreparedBodies.h"
+#include "Quillet.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QRegularExpression>
+
+namespace {
+constexpr int kBadAddress = 9967;
+constexpr int kNoServer = 9968;
+constexpr int kBadPort = 9969;
+constexpr int kFileNotFound = 53;
+constexpr int kPathAccess = 75;
+constexpr int kImplicitTlsPort = 465;
+// Written data held by the socket before the send waits for it to go out.
+constexpr qint64 kBacklog = 1024 * 1024;
+// The most the send waits for the server's goodbye once the message was accepted.
+constexpr int kQuitSeconds = 5;
+
+// An address for the envelope: nothing that could end or bend the command.
+bool isCleanAddress(const QString& address)
+{
+    for (const QChar c : address)
+        if (c.unicode() <= 32 || c.unicode() == 127 || c == u'<' || c == u'>')
+            return false;
+    return true;
+}
+
+// Lines that begin with a period get one more (RFC 5321 transparency).
+QByteArray dotStuffed(const QByteArray& lines)
+{
+    if (!lines.contains('.'))
+        return lines;
+    QByteArray out;
+    out.reserve(lines.size() + 16);
+    qsizetype start = 0;
+    while (start < lines.size()) {
+        qsizetype end = lines.indexOf('\n', start);
+        end = end < 0 ? lines.size() : end + 1;
+        if (lines.at(start) == '.')
+            out.append('.');
+        out.append(lines.constData() + start, end - start);
+        start = end;
+    }
+    return out;
+}
+
+// The name the client gives in its greeting: the machine's fully qualified name when it
+// has one, otherwise the address literal of the connection's local end.
+QByteArray greetingName(const QHostAddress& local)
+{
+    QString name = QHostInfo::localHostName().toLower();
+    if (!name.contains(u'.') && !QHostInfo::localDomainName().isEmpty())
+        name += u'.' + QHostInfo::localDomainName().toLower();
+    static const QRegularExpression fqdn(QStringLiteral("^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)+$"));
+    if (fqdn.match(name).hasMatch())
+        return name.toLatin1();
+    QHostAddress address = local;
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4)
+        return '[' + QHostAddress(v4).toString().toLatin1() + ']';
+    return "[IPv6:" + address.toString().toLatin1() + ']';
+}
+}
+
+MailSend::MailSend(Quillet& control, QString& greetingVerb) : m_control(control), m_greetingVerb(greetingVerb)
+{
+    QObject::connect(&m_connection, &SmtpConnection::arrived, &m_control, [this](const QString& text) {
+        if (m_log.isOpen())
+            m_log.arrival(text);
+        emit m_control.DataArrival(text);
+    });
+}
+
+bool MailSend::fail(int number, const QString& text)
+{
+    m_errorNumber = number;
+    m_errorText = text;
+    return false;
+}
+
+bool MailSend::failFromConnection()
+{
+    // A server that refused the data and closed has said why: its reply is the failure.
+    SmtpConnection::Reply reply;
+    if (m_connection.takeArrivedReply(reply) && reply.code >= 400)
+        return fail(reply.code, reply.text());
+    return fail(m_connection.errorNumber(), m_connection.errorText());
+}
+
+void MailSend::addProgress(qint64 n)
+{
+    emit m_control.Progress(m_progress.add(n));
+}
+
+void MailSend::command(const QByteArray& text, const QString& logged, bool counted)
+{
+    if (m_log.isOpen())
+        m_log.command(logged);
+    if (counted)
+        addProgress(text.size());
+    m_connection.write(text + "\r\n");
+}
+
+bool MailSend::expect(std::initializer_list<int> codes, SmtpConnection::Reply* reply)
+{
+    SmtpConnection::Reply r;
+    if (!m_connection.nextReply(r, m_control.TimeOut()))
+        return failFromConnection();
+    if (reply)
+        *reply = r;
+    for (const int code : codes)
+        if (r.code == code)
+            return true;
+    return fail(r.code, r.text());
+}
+
+bool MailSend::greet(const QByteArray& hostName, SmtpConnection::Reply& reply)
+{
+    command(m_greetingVerb.toLatin1() + ' ' + hostName, m_greetingVerb + u' ' + QString::fromLatin1(hostName));
+    if (expect({250}, &reply))
+        return true;
+    // A server that does not know EHLO is greeted again the old way.
+    if (m_greetingVerb == u"EHLO" && (m_errorNumber == 500 || m_errorNumber == 502)) {
+        m_errorNumber = 0;
+        command("HELO " + hostName, QStringLiteral("HELO ") + QString::fromLatin1(hostName), false);
+        return expect({250}, &reply);
+    }
+    return false;
+}
+
+bool MailSend::run()
+{
+    Quillet& c = m_control;
+    const QString server = c.ServerSMTP().trimmed();
+    if (server.isEmpty())
+        return fail(kNoServer, QStringLiteral("No SMTP server"));
+    if (c.ServerPort() < 1 || c.ServerPort() > 65535 || c.LocalPort() < 0 || c.LocalPort() > 65535)
+        return fail(kBadPort, QStringLiteral("Invalid port"));
+    // The envelope sender is the account's address, never the null sender.
+    const QString sender = c.Email().isEmpty() ? c.FromEmail() : c.Email();
+    if (!isCleanAddress(c.MailToEmail()))
+        return fail(kBadAddress, QStringLiteral("Invalid address: %1").arg(QStringLiteral("MailToEmail")));
+    if (!isCleanAddress(sender))
+        return fail(kBadAddress, QStringLiteral("Invalid address: %1").arg(c.Email().isEmpty() ? QStringLiteral("FromEmail") : QStringLiteral("Email")));
+
+    if (c.LogWrite() && !m_log.open(c.LogFile(), c.XMailer()))
+        return fail(kPathAccess, QStringLiteral("Cannot write the log %1: %2").arg(c.LogFile(), m_log.errorString()));
+
+    const QString hostName = Quillet::LocalHostName();
+    PreparedBodies bodies;
+    if (!bodies.prepare(c.Format(), c.BodyTXT(), c.BodyHTML(), hostName))
+        return fail(kFileNotFound, bodies.failure);
+    QList<MimeWriter::Attachment> attachments;
+    cItems* list = c.Attachments();
+    for (int i = 1; i <= list->Count(); ++i)
+        attachments.append({list->Item(i)->PathFile(), list->Item(i)->NameFile()});
+    MimeWriter writer;
+    const MimeWriter::Fields fields{c.FromName(), c.FromEmail(), c.MailToName(), c.MailToEmail(), c.Subject(),
+                                    c.XMailer(),  c.ReplyTo(),   c.Priority(),   c.Format(),      hostName,
+                                    QDateTime::currentDateTime()};
+    if (!writer.write(fields, bodies, attachments))
+        return fail(kFileNotFound, writer.failure);
+
+    // The greeting verb; any other value of Presentation keeps the last one (EHLO at first).
+    if (c.Presentation() == Quillet::EHLO)
+        m_greetingVerb = QStringLiteral("EHLO");
+    else if (c.Presentation() == Quillet::HELO)
+        m_greetingVerb = QStringLiteral("HELO");
+    else if (m_greetingVerb.isEmpty())
+        m_greetingVerb = QStringLiteral("EHLO");
+    const QByteArray user = Base64Encoder::encodeLine(c.Username().toUtf8());
+    const QByteArray password = Base64Encoder::encodeLine(c.Password().toUtf8());
+    const QByteArray mailFrom = "MAIL FROM:<" + sender.toUtf8() + '>';
+    const QByteArray rcptTo = "RCPT TO:<" + c.MailToEmail().toUtf8() + '>';
+    qint64 total = m_greetingVerb.size() + 1 + mailFrom.size() + rcptTo.size() + 4 + 1 + 4 + writer.message.estimate;
+    if (c.Authentic())
+        total += 10 + user.size() + password.size();
+
+    QCoreApplication::processEvents();
+    c.m_errorFlag = false;
+    c.m_stopFlag = false;
+
+    const int port = c.ServerPort();
+    m_connection.open(server, quint16(port), quint16(c.LocalPort()), port == kImplicitTlsPort);
+    SmtpConnection::Reply reply;
+    if (!expect({220}))
+        return false;
+    // The estimate is complete once the greeting's name is known; nothing was counted before.
+    const QByteArray name = greetingName(m_connection.localAddress());
+    m_progress.start(total + name.size());
+    if (!greet(name, reply))
+        return false;
+    if (c.Authentic()) {
+        // Credentials go out only over a verified TLS connection when the server offers one.
+        const bool offersTls = std::any_of(reply.lines.cbegin(), reply.lines.cend(), [](const QString& l) {
+            return l.trimmed().compare(QLatin1String("STARTTLS"), Qt::CaseInsensitive) == 0;
+        });
+        if (offersTls && !m_connection.isEncrypted()) {
+            command("STARTTLS", QStringLiteral("STARTTLS"), false);
+            if (!expect({220}))
+                return false;
+            if (!m_connection.startTls(c.TimeOut()))
+                return failFromConnection();
+            command(m_greetingVerb.toLatin1() + ' ' + name, m_greetingVerb + u' ' + QString::fromLatin1(name), false);
+            if (!expect({250}))
+                return false;
+        }
+        command("AUTH LOGIN", QStringLiteral("AUTH LOGIN"));
+        if (!expect({334}))
+            return false;
+        command(user, QStringLiteral("********"));
+        if (!expect({334}))
+            return false;
+        command(password, QStringLiteral("********"));
+        if (!expect({235}))
+            return false;
+    }
+    command(mailFrom, QString::fromUtf8(mailFrom));
+    if (!expect({250}))
+        return false;
+    command(rcptTo, QString::fromUtf8(rcptTo));
+    if (!expect({250, 251}))
+        return false;
+    command("DATA", QStringLiteral("DATA"));
+    if (!expect({354}))
+        return false;
+    for (const MailMessage::Piece& piece : writer.message.pieces) {
+        addProgress(piece.progress);
+        m_connection.write(dotStuffed(piece.bytes));
+        if (!m_connection.drain(c.TimeOut(), kBacklog))
+            return failFromConnection();
+    }
+    if (m_log.isOpen())
+        m_log.endOfData();
+    addProgress(1);
+    m_connection.write(".\r\n");
+    if (!m_connection.drain(c.TimeOut()))
+        return failFromConnection();
+    if (!expect({250}))
+        return false;
+
+    // The message is accepted: the goodbye is a courtesy whose outcome changes nothing.
+    command("QUIT", QStringLiteral("QUIT"));
+    m_connection.nextReply(reply, std::min<int>(c.TimeOut(), kQuitSeconds));
+    return true;
+}
+
+void MailSend::finish()
+{
+    m_connection.close();
+    m_log.close();
+}

@@ -1,0 +1,53 @@
+#include "SmtpLog.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+bool SmtpLog::open(const QString& path, const QString& xMailer)
+{
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    writeLine(QString());
+    writeLine(xMailer);
+    writeLine(QStringLiteral("SMTP Log started at ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) +
+              u' ' + time());
+    return m_file.error() == QFileDevice::NoError;
+}
+
+QString SmtpLog::time()
+{
+    return QLocale::system().toString(QTime::currentTime(), QStringLiteral("HH:mm:ss")).replace(u'.', u':');
+}
+
+void SmtpLog::writeLine(const QString& line)
+{
+    if (!m_file.isOpen())
+        return;
+    m_file.write(line.toUtf8() + "\r\n");
+    m_file.flush();
+}
+
+void SmtpLog::command(const QString& text)
+{
+    writeLine(QStringLiteral("SMTP: ") + time() + QStringLiteral(" [tx] ") + text);
+}
+
+void SmtpLog::endOfData()
+{
+    command(QString());
+    writeLine(QStringLiteral("."));
+}
+
+void SmtpLog::arrival(const QString& text)
+{
+    const QString prefix = QStringLiteral("SMTP: ") + time() + QStringLiteral(" [rx] ");
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QStringLiteral("\r\n") + prefix);
+    writeLine(prefix + lines);
+}
+
+void SmtpLog::close()
+{
+    m_file.close();
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include "cItem.h"
+
+#include <QList>
+#include <QObject>
+
+// The attachment list of the control: items at positions 1 to Count, in the order added.
+// Item and Remove take a position from 1 to Count; any other position is refused and
+// leaves the list unchanged (Item gives no item, Remove returns false).
+class cItems : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("dispid:Item", "0")
+    Q_CLASSINFO("dispid:Count", "1745027072")
+    Q_CLASSINFO("dispid:Add", "1610809347")
+    Q_CLASSINFO("dispid:Remove", "1610809348")
+    Q_CLASSINFO("dispid:Clear", "1610809349")
+    Q_PROPERTY(int Count READ Count)
+public:
+    explicit cItems(QObject* parent = nullptr) : QObject(parent) {}
+
+    Q_INVOKABLE void Add(const QString& xPathFile, const QString& xNameFile);
+    // The stored item itself: changing it changes the list's entry.
+    Q_INVOKABLE cItem* Item(int Index) const;
+    Q_INVOKABLE bool Remove(int Index);
+    Q_INVOKABLE void Clear();
+    int Count() const { return int(m_items.size()); }
+
+private:
+    QList<cItem*> m_items;
+};

@@ -1,0 +1,70 @@
+#include "StoreFixture.h"
+
+#include "bGlobal.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+const QString kConnection = QStringLiteral("store-fixture");
+}
+
+StoreFixture::StoreFixture() : m_path(m_home.addDatabase())
+{
+    bGlobal::ProviderPrefix = bGlobal::ProviderText;
+    bGlobal::UseDatabase(m_path);
+}
+
+StoreFixture::~StoreFixture()
+{
+    bGlobal::UseDatabase(QString());
+}
+
+QVariant StoreFixture::scalar(const QString& statement, const QVariantList& values) const
+{
+    QVariant result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+        db.setDatabaseName(m_path);
+        if (!db.open())
+            qFatal("cannot open the test database");
+        QSqlQuery query(db);
+        query.prepare(statement);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+        if (query.next())
+            result = query.value(0);
+        else if (query.isSelect())
+            result = QVariant();
+        else
+            result = query.lastInsertId();
+    }
+    QSqlDatabase::removeDatabase(kConnection);
+    return result;
+}
+
+void StoreFixture::exec(const QString& statement, const QVariantList& values) const
+{
+    scalar(statement, values);
+}
+
+qint64 StoreFixture::addGroup(qint64 parentId, const QString& name) const
+{
+    return scalar(QStringLiteral("INSERT INTO tb_gruppi (id_up, nome) VALUES (?, ?)"), {parentId, name}).toLongLong();
+}
+
+qint64 StoreFixture::addRecipient(qint64 groupId, const QString& rgs, const QString& email, bool sel) const
+{
+    return scalar(QStringLiteral("INSERT INTO tb_destinatari (id_grp, rgs, email, sel) VALUES (?, ?, ?, ?)"),
+                  {groupId, rgs, email, int(sel)})
+        .toLongLong();
+}
+
+qint64 StoreFixture::count(const QString& table, const QString& where) const
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toLongLong();
+}

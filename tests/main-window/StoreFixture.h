@@ -1,0 +1,27 @@
+#pragma once
+#include "TestHome.h"
+
+#include <QString>
+#include <QVariantList>
+
+// A temporary program folder whose recipient database is in use, with helpers that
+// look at the file with a connection of their own.
+class StoreFixture {
+public:
+    StoreFixture();
+    ~StoreFixture();
+
+    const TestHome& home() const { return m_home; }
+    QString databasePath() const { return m_path; }
+
+    // Runs a statement on the database file directly; fails the test on an error.
+    void exec(const QString& statement, const QVariantList& values = {}) const;
+    QVariant scalar(const QString& statement, const QVariantList& values = {}) const;
+    qint64 addGroup(qint64 parentId, const QString& name) const;
+    qint64 addRecipient(qint64 groupId, const QString& rgs, const QString& email, bool sel = false) const;
+    qint64 count(const QString& table, const QString& where = QStringLiteral("1")) const;
+
+private:
+    TestHome m_home;
+    QString m_path;
+};

@@ -1,0 +1,277 @@
+#include "DbConnection.h"
+#include "Failure.h"
+#include "RecipientStore.h"
+#include "StoreFixture.h"
+#include "bGlobal.h"
+
+#include <QFile>
+#include <QTest>
+
+class tst_RecipientStore : public QObject {
+    Q_OBJECT
+private slots:
+    void valuesStayData_data();
+    void valuesStayData();
+    void childGroupsSortedByName();
+    void copyGroupCopiesOwnRecipientsWithTicks();
+    void copyGroupIsAllOrNothing();
+    void deleteGroupRemovesItsRecipientsOnly();
+    void deleteGroupRefusedWithSubgroups();
+    void deleteGroupIsAllOrNothing();
+    void setGroupParentRefusesOwnSubtree_data();
+    void setGroupParentRefusesOwnSubtree();
+    void ticks();
+    void recipientRoundTrip();
+    void recipientCommands();
+    void missingFileIsNeverCreated();
+    void notADatabaseFails();
+};
+
+void tst_RecipientStore::valuesStayData_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("apostrophe") << QStringLiteral("D'Amico");
+    QTest::newRow("statement") << QStringLiteral("x'); DROP TABLE tb_gruppi; --");
+    QTest::newRow("quotes and brackets") << QStringLiteral("\"[tb_destinatari]\" % _ ;");
+    QTest::newRow("accents") << QStringLiteral("Società Però ßü");
+}
+
+void tst_RecipientStore::valuesStayData()
+{
+    QFETCH(QString, text);
+    StoreFixture fx;
+    const qint64 group = RecipientStore::addGroup(0, text);
+    QCOMPARE(RecipientStore::group(group)->nome, text);
+    RecipientStore::renameGroup(group, text + text);
+    QCOMPARE(RecipientStore::group(group)->nome, text + text);
+
+    RecipientRecord record;
+    record.idGrp = group;
+    for (int i = 0; i < RecipientRecord::TextCount; ++i)
+        record.text[size_t(i)] = text;
+    const qint64 id = RecipientStore::insertRecipient(record);
+    const auto stored = RecipientStore::recipient(id);
+    QVERIFY(stored);
+    QCOMPARE(stored->text, record.text);
+    QCOMPARE(fx.count(QStringLiteral("tb_gruppi")), 1);
+}
+
+void tst_RecipientStore::childGroupsSortedByName()
+{
+    StoreFixture fx;
+    const qint64 b = fx.addGroup(0, QStringLiteral("Beta"));
+    const qint64 a = fx.addGroup(0, QStringLiteral("Alfa"));
+    const qint64 child = fx.addGroup(b, QStringLiteral("Figlio"));
+    const qint64 c = fx.addGroup(0, QStringLiteral("alfetta"));
+    const QList<GroupRecord> top = RecipientStore::childGroups(0);
+    QCOMPARE(top.size(), 3);
+    QCOMPARE(top[0].id, a);
+    QCOMPARE(top[1].id, c);
+    QCOMPARE(top[2].id, b);
+    const QList<GroupRecord> below = RecipientStore::childGroups(b);
+    QCOMPARE(below.size(), 1);
+    QCOMPARE(below[0].id, child);
+    QCOMPARE(below[0].idUp, b);
+    QVERIFY(RecipientStore::hasSubgroups(b));
+    QVERIFY(!RecipientStore::hasSubgroups(a));
+    QVERIFY(RecipientStore::groupExists(0));
+    QVERIFY(!RecipientStore::groupExists(999));
+}
+
+void tst_RecipientStore::copyGroupCopiesOwnRecipientsWithTicks()
+{
+    StoreFixture fx;
+    const qint64 parent = fx.addGroup(0, QStringLiteral("Clienti"));
+    const qint64 group = fx.addGroup(parent, QStringLiteral("Nord"));
+    fx.addGroup(group, QStringLiteral("Sotto"));
+    fx.addRecipient(group, QStringLiteral("Alfa"), QStringLiteral("a@x.it"), true);
+    fx.addRecipient(group, QStringLiteral("Beta"), QStringLiteral("b@x.it"), false);
+    fx.addRecipient(parent, QStringLiteral("Altro"), QStringLiteral("c@x.it"), true);
+
+    const GroupRecord copy = RecipientStore::copyGroup(group);
+    QCOMPARE(copy.nome, QStringLiteral("Nord_Copia"));
+    QCOMPARE(copy.idUp, parent);
+    QCOMPARE(RecipientStore::group(copy.id)->nome, copy.nome);
+    QVERIFY(!RecipientStore::hasSubgroups(copy.id));
+    const QList<RecipientRecord> copied = RecipientStore::groupRecipients(copy.id);
+    QCOMPARE(copied.size(), 2);
+    QCOMPARE(copied[0].text[RecipientRecord::Email], QStringLiteral("a@x.it"));
+    QVERIFY(copied[0].sel);
+    QVERIFY(!copied[1].sel);
+    QCOMPARE(RecipientStore::groupRecipients(group).size(), 2);
+}
+
+void tst_RecipientStore::copyGroupIsAllOrNothing()
+{
+    StoreFixture fx;
+    const qint64 group = fx.addGroup(0, QStringLiteral("Nord"));
+    fx.addRecipient(group, QStringLiteral("Alfa"), QStringLiteral("a@x.it"));
+    fx.exec(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON tb_destinatari BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    QVERIFY_THROWS_EXCEPTION(Failure, RecipientStore::copyGroup(group));
+    QCOMPARE(fx.count(QStringLiteral("tb_gruppi")), 1);
+}
+
+void tst_RecipientStore::deleteGroupRemovesItsRecipientsOnly()
+{
+    StoreFixture fx;
+    const qint64 group = fx.addGroup(0, QStringLiteral("Nord"));
+    const qint64 other = fx.addGroup(0, QStringLiteral("Sud"));
+    fx.addRecipient(group, QStringLiteral("Alfa"), QStringLiteral("a@x.it"));
+    fx.addRecipient(other, QStringLiteral("Beta"), QStringLiteral("b@x.it"));
+    RecipientStore::deleteGroup(group);
+    QVERIFY(!RecipientStore::groupExists(group));
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), 1);
+    QCOMPARE(RecipientStore::groupRecipients(other).size(), 1);
+}
+
+void tst_RecipientStore::deleteGroupRefusedWithSubgroups()
+{
+    StoreFixture fx;
+    const qint64 group = fx.addGroup(0, QStringLiteral("Nord"));
+    fx.addGroup(group, QStringLiteral("Sotto"));
+    fx.addRecipient(group, QStringLiteral("Alfa"), QStringLiteral("a@x.it"));
+    QVERIFY_THROWS_EXCEPTION(Failure, RecipientStore::deleteGroup(group));
+    QVERIFY(RecipientStore::groupExists(group));
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), 1);
+}
+
+void tst_RecipientStore::deleteGroupIsAllOrNothing()
+{
+    StoreFixture fx;
+    const qint64 group = fx.addGroup(0, QStringLiteral("Nord"));
+    fx.addRecipient(group, QStringLiteral("Alfa"), QStringLiteral("a@x.it"));
+    fx.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tb_gruppi BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    QVERIFY_THROWS_EXCEPTION(Failure, RecipientStore::deleteGroup(group));
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), 1);
+}
+
+void tst_RecipientStore::setGroupParentRefusesOwnSubtree_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("itself") << "a" << false;
+    QTest::newRow("its child") << "child" << false;
+    QTest::newRow("its grandchild") << "grandchild" << false;
+    QTest::newRow("missing group") << "missing" << false;
+    QTest::newRow("a sibling") << "sibling" << true;
+    QTest::newRow("the root") << "root" << true;
+}
+
+void tst_RecipientStore::setGroupParentRefusesOwnSubtree()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, accepted);
+    StoreFixture fx;
+    const qint64 a = fx.addGroup(0, QStringLiteral("A"));
+    const qint64 child = fx.addGroup(a, QStringLiteral("B"));
+    const QHash<QString, qint64> ids = {{"a", a},
+                                        {"child", child},
+                                        {"grandchild", fx.addGroup(child, QStringLiteral("C"))},
+                                        {"sibling", fx.addGroup(0, QStringLiteral("D"))},
+                                        {"missing", 999},
+                                        {"root", 0}};
+    fx.exec(QStringLiteral("UPDATE tb_gruppi SET id_up = 0 WHERE id = ?"), {a});
+    bool done = true;
+    try {
+        RecipientStore::setGroupParent(a, ids.value(target));
+    } catch (const Failure&) {
+        done = false;
+    }
+    QCOMPARE(done, accepted);
+    QCOMPARE(RecipientStore::group(a)->idUp, accepted ? ids.value(target) : 0);
+}
+
+void tst_RecipientStore::ticks()
+{
+    StoreFixture fx;
+    const qint64 g1 = fx.addGroup(0, QStringLiteral("Uno"));
+    const qint64 g2 = fx.addGroup(0, QStringLiteral("Due"));
+    const qint64 r1 = fx.addRecipient(g1, QStringLiteral("A"), QStringLiteral("a@x.it"));
+    fx.addRecipient(g1, QStringLiteral("B"), QStringLiteral("b@x.it"));
+    fx.addRecipient(g2, QStringLiteral("C"), QStringLiteral("c@x.it"));
+    QCOMPARE(RecipientStore::tickedCount(), 0);
+    RecipientStore::setGroupSel(g1, true);
+    QCOMPARE(RecipientStore::tickedCount(), 2);
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("sel = 1 AND id_grp = %1").arg(g1)), 2);
+    RecipientStore::setRecipientSel(r1, false);
+    QCOMPARE(RecipientStore::tickedCount(), 1);
+    RecipientStore::setAllSel(true);
+    QCOMPARE(RecipientStore::tickedCount(), 3);
+    RecipientStore::setGroupSel(g2, false);
+    QCOMPARE(RecipientStore::tickedCount(), 2);
+    RecipientStore::setAllSel(false);
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("sel = 0")), 3);
+}
+
+void tst_RecipientStore::recipientRoundTrip()
+{
+    StoreFixture fx;
+    RecipientRecord record;
+    record.idGrp = 7;
+    for (int i = 0; i < RecipientRecord::TextCount; ++i)
+        record.text[size_t(i)] = QStringLiteral("v%1").arg(i);
+    record.sel = true;
+    record.id = RecipientStore::insertRecipient(record);
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT campo9 FROM tb_destinatari WHERE id = ?"), {record.id}).toString(),
+             QStringLiteral("v18"));
+    QCOMPARE(fx.scalar(QStringLiteral("SELECT sel FROM tb_destinatari WHERE id = ?"), {record.id}).toInt(), 1);
+    record.text[RecipientRecord::Nom] = QStringLiteral("Nuovo");
+    record.sel = false;
+    record.idGrp = 8;
+    RecipientStore::updateRecipient(record);
+    const auto stored = RecipientStore::recipient(record.id);
+    QVERIFY(stored);
+    QCOMPARE(stored->text, record.text);
+    QCOMPARE(stored->idGrp, 8);
+    QVERIFY(!stored->sel);
+    QVERIFY(!RecipientStore::recipient(record.id + 1));
+}
+
+void tst_RecipientStore::recipientCommands()
+{
+    StoreFixture fx;
+    const qint64 group = fx.addGroup(0, QStringLiteral("Uno"));
+    const qint64 keep = fx.addRecipient(group, QStringLiteral("B"), QStringLiteral("same@x.it"));
+    const qint64 gone = fx.addRecipient(group, QStringLiteral("A"), QStringLiteral("same@x.it"));
+    const qint64 moved = fx.addRecipient(group, QStringLiteral("C"), QStringLiteral("c@x.it"));
+    QList<RecipientRecord> rows = RecipientStore::groupRecipients(group);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].id, gone); // sorted by company name
+    RecipientStore::deleteRecipient(gone);
+    RecipientStore::moveRecipient(moved, 0);
+    rows = RecipientStore::groupRecipients(group);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].id, keep);
+    QCOMPARE(RecipientStore::groupRecipients(0).size(), 1);
+    RecipientStore::emptyGroup(group);
+    QVERIFY(RecipientStore::groupRecipients(group).isEmpty());
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), 1);
+}
+
+void tst_RecipientStore::missingFileIsNeverCreated()
+{
+    StoreFixture fx;
+    const QString missing = fx.home().dataPath() + QStringLiteral("missing.db");
+    bGlobal::UseDatabase(missing);
+    QVERIFY_THROWS_EXCEPTION(Failure, RecipientStore::childGroups(0));
+    QVERIFY_THROWS_EXCEPTION(Failure, RecipientStore::addGroup(0, QStringLiteral("x")));
+    QVERIFY(!QFile::exists(missing));
+}
+
+void tst_RecipientStore::notADatabaseFails()
+{
+    StoreFixture fx;
+    const QString text = fx.home().dataPath() + QStringLiteral("text.db");
+    fx.home().writeFile(QStringLiteral("data/text.db"), QByteArray("not a database at all, just some text\n").repeated(40));
+    bGlobal::UseDatabase(text);
+    try {
+        RecipientStore::childGroups(0);
+        QFAIL("a text file was read as a database");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.number(), DbConnection::ErrorNumber);
+        QVERIFY(!failure.description().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_RecipientStore)
+#include "tst_RecipientStore.moc"

@@ -1,0 +1,517 @@
+#include "DockingFrame.h"
+#include "GroupNodeKey.h"
+#include "Pointer.h"
+#include "RecipientGridModel.h"
+#include "RecipientStore.h"
+#include "ScriptedUi.h"
+#include "SelectedGroupNode.h"
+#include "StoreFixture.h"
+#include "WindowRegistry.h"
+#include "bGlobal.h"
+#include "bImpostazioni.h"
+#include "bVAR.h"
+#include "frmGruppi.h"
+#include "frmInfoSu.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTableView>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+using Answer = MessageBox::Answer;
+
+// A started main window on a fresh database: groups "Alfa" (two recipients, one
+// with a subgroup "Sotto") and "Beta" (one ticked recipient).
+struct Started {
+    Started()
+    {
+        alfa = fx.addGroup(0, QStringLiteral("Alfa"));
+        beta = fx.addGroup(0, QStringLiteral("Beta"));
+        sotto = fx.addGroup(alfa, QStringLiteral("Sotto"));
+        fx.addRecipient(alfa, QStringLiteral("Rossi"), QStringLiteral("r@x.it"));
+        fx.addRecipient(alfa, QStringLiteral("D'Amico"), QStringLiteral("d@x.it"));
+        fx.addRecipient(beta, QStringLiteral("Verdi"), QStringLiteral("v@x.it"), true);
+        main = WindowRegistry::get<frmMain>();
+        tree = main->groupTree();
+    }
+    ~Started()
+    {
+        WindowRegistry::closeAll();
+        SelectedGroupNode::reset();
+    }
+    void run(const char* key) { main->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
+    void click(qint64 group)
+    {
+        QTreeWidgetItem* node = tree->node(GroupNodeKey::of(group));
+        QVERIFY(node);
+        emit tree->TREE->itemClicked(node, 0);
+    }
+    QStringList children(qint64 group) const
+    {
+        QStringList names;
+        if (QTreeWidgetItem* node = tree->node(GroupNodeKey::of(group))) {
+            for (int i = 0; i < node->childCount(); ++i)
+                names << node->child(i)->text(0);
+        }
+        return names;
+    }
+
+    StoreFixture fx;
+    ScriptedUi ui;
+    qint64 alfa, beta, sotto;
+    frmMain* main;
+    frmGruppi* tree;
+};
+}
+
+class tst_frmMain : public QObject {
+    Q_OBJECT
+private slots:
+    void startShowsTheDesignedWindow();
+    void hoverShowsTheDescription();
+    void sendCountsTickedRecipients();
+    void newGroup_data();
+    void newGroup();
+    void copyGroup();
+    void deleteGroup_data();
+    void deleteGroup();
+    void groupToTopLevel();
+    void renameStartsEditingAGroupOnly();
+    void tickCommands_data();
+    void tickCommands();
+    void emptyGroup_data();
+    void emptyGroup();
+    void deleteRecipientRemovesTheCurrentRow();
+    void groupCommandsNeedASelectedGroup();
+    void openMailingList_data();
+    void openMailingList();
+    void saveMailingListCopy_data();
+    void saveMailingListCopy();
+    void helpLinks();
+    void closeSavesLayoutAndPlacement();
+    void layoutAndPlacementAreBackAtTheNextStart();
+    void resizeTakesTheNewSchemeForLinesAndHeaders();
+};
+
+void tst_frmMain::startShowsTheDesignedWindow()
+{
+    Started s;
+    QCOMPARE(s.main->windowTitle(), bImpostazioni::MainCaption());
+    QStringList menus;
+    for (QAction* action : s.main->menuBar()->actions())
+        menus << action->text();
+    QCOMPARE(menus, (QStringList{"&File", "&Editor", "&Mailing", "&Lingua", "&Help"}));
+    for (const char* bar : {"Mailing", "Send", "Editor"})
+        QVERIFY(s.main->findChild<QToolBar*>(QLatin1String(bar)));
+    QCOMPARE(s.main->Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->text(), QStringLiteral("Pronto..."));
+    QCOMPARE(s.main->Dks->DockWindows(QStringLiteral("dckGruppi"))->caption(), QStringLiteral("Gruppi mailing"));
+    QCOMPARE(s.tree->TREE->topLevelItemCount(), 1);
+    QCOMPARE(s.tree->TREE->topLevelItem(0)->text(0), QStringLiteral("Database Mailing"));
+    QVERIFY(s.tree->TREE->topLevelItem(0)->isExpanded());
+    QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta"}));
+    QCOMPARE(s.main->Adodc->rowCount(), 0);
+    QVERIFY(!SelectedGroupNode::isSet());
+    QVERIFY(!WindowRegistry::existing(QStringLiteral("frmSplash")));
+}
+
+void tst_frmMain::hoverShowsTheDescription()
+{
+    Started s;
+    s.main->Dks->Commands().GetToolButton(QStringLiteral("cmdMailingApri"))->action()->hover();
+    QCOMPARE(s.main->Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->text(), QStringLiteral("Apri Mailing List"));
+}
+
+void tst_frmMain::sendCountsTickedRecipients()
+{
+    Started s;
+    bVAR::AddDestinatario = QStringLiteral("Nessun destinatario selezionato");
+    bVAR::Attenzione = QStringLiteral("Avviso");
+    s.run("cmdInvia");
+    QCOMPARE(s.ui.messages.size(), 0);
+    RecipientStore::setAllSel(false);
+    s.run("cmdInvia");
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, bVAR::AddDestinatario);
+    QCOMPARE(s.ui.messages[0].title, bVAR::Attenzione);
+    QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(s.ui.messages[0].buttons, MessageBox::Buttons::Ok);
+}
+
+void tst_frmMain::newGroup_data()
+{
+    QTest::addColumn<bool>("onRoot");
+    QTest::addColumn<bool>("clicked");
+    QTest::newRow("under the root") << true << true;
+    QTest::newRow("under a group") << false << true;
+    QTest::newRow("under a group whose subgroups were not read") << false << false;
+}
+
+void tst_frmMain::newGroup()
+{
+    QFETCH(bool, onRoot);
+    QFETCH(bool, clicked);
+    Started s;
+    const qint64 parent = onRoot ? 0 : s.alfa;
+    if (clicked)
+        s.click(parent);
+    else
+        SelectedGroupNode::set(parent); // as a recipient dropped on the group sets it
+    s.run("cmdPopMailingNew");
+    if (!clicked) {
+        s.click(parent);
+        QCOMPARE(s.children(parent), (QStringList{"Nuovo gruppo", "Sotto"}));
+    }
+    const QList<GroupRecord> groups = RecipientStore::childGroups(parent);
+    const auto created = std::find_if(groups.begin(), groups.end(),
+                                      [](const GroupRecord& g) { return g.nome == u"Nuovo gruppo"; });
+    QVERIFY(created != groups.end());
+    QVERIFY(s.children(parent).contains(QStringLiteral("Nuovo gruppo")));
+    QCOMPARE(SelectedGroupNode::id(), parent); // the new node is not selected
+}
+
+void tst_frmMain::copyGroup()
+{
+    Started s;
+    RecipientStore::setGroupSel(s.alfa, true);
+    s.click(s.alfa);
+    s.run("cmdPopMailingCopia");
+    const QList<GroupRecord> top = RecipientStore::childGroups(0);
+    QCOMPARE(top.size(), 3);
+    const GroupRecord copy = top[1];
+    QCOMPARE(copy.nome, QStringLiteral("Alfa_Copia"));
+    QCOMPARE(RecipientStore::groupRecipients(copy.id).size(), 2);
+    QVERIFY(RecipientStore::groupRecipients(copy.id)[0].sel);
+    QVERIFY(!RecipientStore::hasSubgroups(copy.id));
+    QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta", "Alfa_Copia"}));
+}
+
+void tst_frmMain::deleteGroup_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("subgroups never shown") << "alfa" << Answer::Yes << false << "Impossibile eliminare questo gruppo.";
+    QTest::newRow("answered no") << "beta" << Answer::No << false << "Sicuro di voler eliminare questo gruppo?";
+    QTest::newRow("answered yes") << "beta" << Answer::Yes << true << "Sicuro di voler eliminare questo gruppo?";
+}
+
+void tst_frmMain::deleteGroup()
+{
+    QFETCH(QString, which);
+    QFETCH(Answer, answer);
+    QFETCH(bool, deleted);
+    QFETCH(QString, message);
+    Started s;
+    const qint64 group = which == u"alfa" ? s.alfa : s.beta;
+    s.click(group);
+    QVERIFY(s.main->Adodc->rowCount() > 0);
+    s.ui.answers << answer;
+    s.run("cmdPopMailingDel");
+    QCOMPARE(s.ui.messages.size(), 1);
+    QVERIFY(s.ui.messages[0].text.startsWith(message));
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(RecipientStore::groupExists(group), !deleted);
+    QCOMPARE(s.tree->node(GroupNodeKey::of(group)) == nullptr, deleted);
+    QCOMPARE(RecipientStore::groupRecipients(group).isEmpty(), deleted);
+    QCOMPARE(SelectedGroupNode::isSet(), !deleted);
+    QCOMPARE(s.main->Adodc->rowCount() == 0, deleted);
+    if (which == u"alfa")
+        QCOMPARE(s.ui.messages[0].buttons, MessageBox::Buttons::Ok);
+    else
+        QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Question);
+    // Nothing acts on the deleted group afterwards.
+    s.run("cmdPopMailingNew");
+    QCOMPARE(RecipientStore::childGroups(group).size(), deleted ? 0 : (which == u"alfa" ? 2 : 1));
+}
+
+void tst_frmMain::groupToTopLevel()
+{
+    Started s;
+    s.click(s.alfa);
+    s.click(s.sotto);
+    s.run("cmdPopMailingHead");
+    QCOMPARE(RecipientStore::group(s.sotto)->idUp, 0);
+    QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta", "Sotto"}));
+    QVERIFY(s.children(s.alfa).isEmpty());
+    s.run("cmdPopMailingHead"); // already at the top: nothing changes
+    QCOMPARE(s.children(0).size(), 3);
+
+    // A group whose node is not in the tree gets one under the root.
+    const qint64 deep = s.fx.addGroup(s.beta, QStringLiteral("Profondo"));
+    SelectedGroupNode::set(deep);
+    s.run("cmdPopMailingHead");
+    QCOMPARE(RecipientStore::group(deep)->idUp, 0);
+    QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta", "Sotto", "Profondo"}));
+}
+
+void tst_frmMain::renameStartsEditingAGroupOnly()
+{
+    Started s;
+    s.main->show();
+    s.click(0);
+    s.run("cmdPopMailingRinomina");
+    const auto editing = [&] {
+        const QLineEdit* editor = s.tree->TREE->viewport()->findChild<QLineEdit*>();
+        return editor && editor->isVisible();
+    };
+    QVERIFY(!editing());
+    s.click(s.beta);
+    s.run("cmdPopMailingRinomina");
+    QVERIFY(editing());
+    QTreeWidgetItem* node = s.tree->node(GroupNodeKey::of(s.beta));
+    node->setText(0, QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
+    QCOMPARE(RecipientStore::group(s.beta)->nome, QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
+    node->setText(0, QString());
+    QCOMPARE(node->text(0), QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
+    QCOMPARE(RecipientStore::group(s.beta)->nome, QStringLiteral("Beta'; DROP TABLE tb_gruppi; --"));
+}
+
+void tst_frmMain::tickCommands_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("ticked");
+    QTest::addColumn<int>("tickedInGrid");
+    QTest::newRow("group on") << "cmdPopMailingSelAllGRP" << 3 << 2;
+    QTest::newRow("group off") << "cmdPopMailingSelNotGRP" << 1 << 0;
+    QTest::newRow("database on") << "cmdPopMailingSelAllDB" << 3 << 2;
+    QTest::newRow("database off") << "cmdPopMailingSelNotDB" << 0 << 0;
+}
+
+void tst_frmMain::tickCommands()
+{
+    QFETCH(QString, key);
+    QFETCH(int, ticked);
+    QFETCH(int, tickedInGrid);
+    Started s;
+    s.click(s.alfa);
+    s.run(key.toLatin1().constData());
+    QCOMPARE(RecipientStore::tickedCount(), ticked);
+    int shown = 0;
+    for (int row = 0; row < s.main->Adodc->rowCount(); ++row)
+        shown += s.main->Adodc->recipient(row).sel ? 1 : 0;
+    QCOMPARE(shown, tickedInGrid);
+    QVERIFY(s.ui.messages.isEmpty());
+}
+
+void tst_frmMain::emptyGroup_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("yes") << Answer::Yes;
+    QTest::newRow("no") << Answer::No;
+}
+
+void tst_frmMain::emptyGroup()
+{
+    QFETCH(Answer, answer);
+    Started s;
+    s.click(s.alfa);
+    s.ui.answers << answer;
+    s.run("cmdPopMailingSvuotaCartella");
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, QStringLiteral("Sicuro di voler svuotare questa cartella?\nTutti i destinatari "
+                                                   "verranno cancellati.\nOperazione irreversibile."));
+    const int left = answer == Answer::Yes ? 0 : 2;
+    QCOMPARE(RecipientStore::groupRecipients(s.alfa).size(), left);
+    QCOMPARE(s.main->Adodc->rowCount(), left);
+    QCOMPARE(RecipientStore::groupRecipients(s.beta).size(), 1);
+}
+
+void tst_frmMain::deleteRecipientRemovesTheCurrentRow()
+{
+    Started s;
+    s.click(s.alfa);
+    QCOMPARE(s.main->Adodc->rowCount(), 2);
+    const qint64 second = s.main->Adodc->recipient(1).id;
+    const qint64 first = s.main->Adodc->recipient(0).id;
+    s.main->grd->setCurrentIndex(s.main->Adodc->index(1, RecipientGridModel::FirstTextColumn));
+    s.ui.answers << Answer::No;
+    s.run("cmdPopMailingUserDel");
+    QCOMPARE(s.main->Adodc->rowCount(), 2);
+    s.run("cmdPopMailingUserDel");
+    QCOMPARE(s.main->Adodc->rowCount(), 1);
+    QCOMPARE(s.main->Adodc->recipient(0).id, first);
+    QVERIFY(!RecipientStore::recipient(second));
+    QVERIFY(RecipientStore::recipient(first));
+    QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 2);
+}
+
+void tst_frmMain::groupCommandsNeedASelectedGroup()
+{
+    Started s;
+    for (const char* key : {"cmdPopMailingNew", "cmdPopMailingCopia", "cmdPopMailingDel", "cmdPopMailingHead",
+                            "cmdPopMailingSelAllGRP", "cmdPopMailingSvuotaCartella", "cmdPopMailingUserDel"})
+        s.run(key);
+    QVERIFY(s.ui.messages.isEmpty());
+    QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi")), 3);
+    QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 3);
+    QCOMPARE(RecipientStore::tickedCount(), 1);
+}
+
+void tst_frmMain::openMailingList_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("switched");
+    QTest::addColumn<QStringList>("messages");
+    const QString question = QStringLiteral("Il percorso del database");
+    QTest::newRow("answered no") << "no" << false << QStringList{question};
+    QTest::newRow("cancelled") << "cancel" << false << QStringList{question};
+    QTest::newRow("not a database") << "text" << false << QStringList{question, "Formato file errato"};
+    QTest::newRow("missing file") << "missing" << false << QStringList{question, "Formato file errato"};
+    QTest::newRow("valid") << "valid" << true << QStringList{question};
+}
+
+void tst_frmMain::openMailingList()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, switched);
+    QFETCH(QStringList, messages);
+    Started s;
+    const QString before = bGlobal::DatabasePath;
+    const QByteArray settings = "[Path dabatase Ostrel]\r\nXXX\r\n";
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"), settings);
+    QString other = s.fx.home().path() + QStringLiteral("altro.db");
+    if (choice == u"valid") {
+        other = s.fx.home().addDatabase(QStringLiteral("altro.db"));
+        bGlobal::UseDatabase(other);
+        RecipientStore::addGroup(0, QStringLiteral("Gamma"));
+        bGlobal::UseDatabase(before);
+    } else if (choice == u"text") {
+        s.fx.home().writeFile(QStringLiteral("altro.db"), "not a database");
+    }
+    s.click(s.alfa);
+    if (choice == u"no")
+        s.ui.answers << Answer::No;
+    else if (choice != u"cancel")
+        s.ui.fileNames << other;
+    s.run("cmdMailingApri");
+
+    QCOMPARE(s.ui.messages.size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i)
+        QVERIFY2(s.ui.messages[i].text.startsWith(messages[i]), qPrintable(s.ui.messages[i].text));
+    QCOMPARE(s.ui.fileDialogs.size(), choice == u"no" ? 0 : 1);
+    QCOMPARE(bGlobal::DatabasePath, switched ? other : before);
+    QCOMPARE(s.fx.home().readFile(QStringLiteral("data/pathDBase.imp")),
+             switched ? QByteArray("[Path dabatase Ostrel]\r\n") + other.toUtf8() + "\r\n" : settings);
+    QCOMPARE(s.children(0), (switched ? QStringList{"Gamma"} : QStringList{"Alfa", "Beta"}));
+    QCOMPARE(s.main->Adodc->rowCount(), switched ? 0 : 2);
+    QCOMPARE(SelectedGroupNode::isSet(), !switched);
+    QVERIFY(!Pointer::isBusy());
+    if (choice == u"missing")
+        QVERIFY(!QFile::exists(other));
+}
+
+void tst_frmMain::saveMailingListCopy_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("cancelled") << "" << false;
+    QTest::newRow("new file") << "copia.db" << true;
+    QTest::newRow("onto the database in use") << "data/data.db" << false;
+}
+
+void tst_frmMain::saveMailingListCopy()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, copied);
+    Started s;
+    if (!target.isEmpty())
+        s.ui.fileNames << s.fx.home().path() + target;
+    s.run("cmdMailingSalva");
+    QVERIFY(s.ui.messages.isEmpty());
+    QCOMPARE(s.ui.fileDialogs.size(), 1);
+    QCOMPARE(s.ui.fileDialogs[0].mode, FileDialog::Mode::Save);
+    QCOMPARE(QFile::exists(s.fx.home().path() + QStringLiteral("copia.db")), copied);
+    QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi")), 3);
+    if (copied) {
+        bGlobal::UseDatabase(s.fx.home().path() + target);
+        QCOMPARE(RecipientStore::childGroups(0).size(), 2);
+    }
+}
+
+void tst_frmMain::helpLinks()
+{
+    Started s;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<QDialog*>(WindowRegistry::existing(QStringLiteral("frmInfoSu")));
+        shown = about && about->isVisible();
+        if (about)
+            about->done(QDialog::Accepted);
+    });
+    s.run("cmdHelpInfoSu");
+    QVERIFY(shown);
+    QVERIFY(WindowRegistry::existing(QStringLiteral("frmInfoSu")));
+    s.run("cmdHelpGuida"); // no help file here: nothing happens
+    s.run("cmdHelpHomePage");
+    s.run("cmdHelpInviaMail");
+    QCOMPARE(s.ui.opened.size(), 2);
+    QVERIFY(s.ui.opened[0].startsWith(u"https://"));
+    QVERIFY(s.ui.opened[1].startsWith(u"mailto:"));
+}
+
+void tst_frmMain::closeSavesLayoutAndPlacement()
+{
+    Started s;
+    s.main->show();
+    WindowRegistry::get<frmInfoSu>(); // a hidden dialog is not asked
+    QTimer::singleShot(0, s.main, [&] { s.run("cmdEsci"); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!s.main->isVisible());
+    QVERIFY(s.fx.home().readFile(QStringLiteral("data/LayoutMain.imp")).startsWith("CorvenaLayout\n"));
+    QVERIFY(s.fx.home().readFile(QStringLiteral("data/frmMain.imp")).startsWith("[Form frmMain]"));
+}
+
+void tst_frmMain::layoutAndPlacementAreBackAtTheNextStart()
+{
+    StoreFixture fx;
+    ScriptedUi ui;
+    QSize frame;
+    {
+        frmMain* main = WindowRegistry::get<frmMain>();
+        main->show();
+        QToolBar* send = main->findChild<QToolBar*>(QStringLiteral("Send"));
+        main->removeToolBar(send);
+        main->addToolBar(Qt::BottomToolBarArea, send);
+        send->show();
+        main->setGeometry(40, 50, 700, 500);
+        frame = main->frameGeometry().size();
+        main->close();
+        WindowRegistry::closeAll();
+    }
+    frmMain* again = WindowRegistry::get<frmMain>();
+    QCOMPARE(again->toolBarArea(again->findChild<QToolBar*>(QStringLiteral("Send"))), Qt::BottomToolBarArea);
+    QCOMPARE(again->frameGeometry().size(), frame);
+    WindowRegistry::closeAll();
+}
+
+void tst_frmMain::resizeTakesTheNewSchemeForLinesAndHeaders()
+{
+    qputenv("CORVENA_COLOR_SCHEME", "Classic");
+    Started s;
+    const QString atStart = s.main->grd->styleSheet();
+    qputenv("CORVENA_COLOR_SCHEME", "Metallic");
+    s.main->resize(s.main->width() + 10, s.main->height());
+    s.main->show();
+    s.main->resize(s.main->width() + 10, s.main->height());
+    qunsetenv("CORVENA_COLOR_SCHEME");
+    const QString afterResize = s.main->grd->styleSheet();
+    QVERIFY(afterResize != atStart);
+    // The back colours are those of the start.
+    const auto backColours = [](const QString& sheet) { return sheet.left(sheet.indexOf(QStringLiteral("gridline"))); };
+    QCOMPARE(backColours(afterResize), backColours(atStart));
+}
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"

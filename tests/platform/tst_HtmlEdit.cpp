@@ -1,0 +1,553 @@
+#include "Failure.h"
+#include "FindDialog.h"
+#include "HtmlEdit.h"
+#include "HtmlImageDialog.h"
+#include "HtmlLinkDialog.h"
+#include "PrintDialog.h"
+#include "ScriptedUi.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <QtTest>
+
+namespace {
+// Runs a script in the view's own world and waits for its result.
+QVariant run(HtmlEdit& edit, const QString& script)
+{
+    QWebEngineView* view = edit.findChild<QWebEngineView*>();
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        qWarning("script did not answer");
+    return result;
+}
+
+// The body's inner HTML, lower-case tags, line breaks dropped.
+QString body(HtmlEdit& edit)
+{
+    QString html = edit.DocumentHTML();
+    const qsizetype start = html.indexOf(QStringLiteral("<body"));
+    const qsizetype open = html.indexOf(u'>', start) + 1;
+    const qsizetype end = html.lastIndexOf(QStringLiteral("</body>"));
+    return html.mid(open, end - open).remove(QStringLiteral("\r\n"));
+}
+
+void load(HtmlEdit& edit, const QString& html)
+{
+    QSignalSpy complete(&edit, &HtmlEdit::DocumentComplete);
+    edit.setDocumentHTML(html);
+    QVERIFY(complete.wait(10000));
+}
+
+// Selects the text of the first element matching selector.
+void select(HtmlEdit& edit, const QString& selector, bool collapse = false)
+{
+    run(edit, QStringLiteral("(function(){const n=document.querySelector('%1');const r=document.createRange();"
+                             "r.selectNodeContents(n);%2const s=getSelection();s.removeAllRanges();s.addRange(r);})()")
+                  .arg(selector, collapse ? QStringLiteral("r.collapse(true);") : QString()));
+}
+}
+
+class tst_HtmlEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void setAndRead()
+    {
+        HtmlEdit edit;
+        edit.setDocumentHTML(QStringLiteral("<HTML>\r\n<BODY>\r\n<P>Città € :::nom:::</P>\r\n</BODY>\r\n</HTML>"));
+        const QString html = edit.DocumentHTML();
+        QVERIFY2(html.contains(QStringLiteral("<p>Città € :::nom:::</p>")), qPrintable(html));
+        QVERIFY(html.contains(QStringLiteral("\r\n")));
+        QVERIFY(!html.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+        QCOMPARE(edit.bodyText(), QStringLiteral("Città € :::nom:::"));
+    }
+
+    void readWaitsForTheLatestDocument()
+    {
+        HtmlEdit edit;
+        edit.setDocumentHTML(QStringLiteral("<p>vecchio</p>"));
+        edit.setDocumentHTML(QStringLiteral("<p>nuovo</p>"));
+        QCOMPARE(body(edit), QStringLiteral("<p>nuovo</p>"));
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("result");
+        const QString p = QStringLiteral("<p>uno</p>");
+        QTest::newRow("bold") << p << 5000 << "" << "<p><b>uno</b></p>";
+        QTest::newRow("italic") << p << 5023 << "" << "<p><i>uno</i></p>";
+        QTest::newRow("underline") << p << 5048 << "" << "<p><u>uno</u></p>";
+        QTest::newRow("centre") << p << 5024 << "" << "<p style=\"text-align: center;\">uno</p>";
+        QTest::newRow("right") << p << 5026 << "" << "<p style=\"text-align: right;\">uno</p>";
+        QTest::newRow("left") << "<p style=\"text-align: right;\">uno</p>" << 5025 << ""
+                              << "<p style=\"text-align: left;\">uno</p>";
+        QTest::newRow("numbered list") << p << 5030 << "" << "<p><ol><li>uno</li></ol></p>";
+        QTest::newRow("bulleted list") << p << 5051 << "" << "<p><ul><li>uno</li></ul></p>";
+        QTest::newRow("indent") << p << 5018 << ""
+                                << "<blockquote style=\"margin: 0 0 0 40px; border: none; padding: 0px;\"><p>uno</p>"
+                                   "</blockquote>";
+        QTest::newRow("outdent") << "<blockquote><p>uno</p></blockquote>" << 5031 << "" << "<p>uno</p>";
+        QTest::newRow("font name") << p << 5044 << "Verdana" << "<p><font face=\"Verdana\">uno</font></p>";
+        QTest::newRow("font size") << p << 5045 << "2" << "<p><font size=\"2\">uno</font></p>";
+        QTest::newRow("fore colour") << p << 5046 << "#FF0000" << "<p><font color=\"#ff0000\">uno</font></p>";
+        QTest::newRow("select all, cut") << "<p>uno</p><p>due</p>" << 5035 << "" << "<p></p>";
+    }
+
+    void commands()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, command);
+        QFETCH(QString, value);
+        QFETCH(QString, result);
+        HtmlEdit edit;
+        load(edit, html);
+        select(edit, QStringLiteral("p"));
+        edit.ExecCommand(command, value.isEmpty() ? QVariant() : QVariant(value));
+        if (command == HtmlEdit::DECMD_SELECTALL)
+            edit.ExecCommand(HtmlEdit::DECMD_CUT);
+        QCOMPARE(body(edit).remove(QStringLiteral("<br>")), result);
+        // Every command is undone as one step.
+        edit.ExecCommand(HtmlEdit::DECMD_UNDO);
+        QCOMPARE(body(edit), html);
+        edit.ExecCommand(HtmlEdit::DECMD_REDO);
+        QCOMPARE(body(edit).remove(QStringLiteral("<br>")), result);
+    }
+
+    void clipboard()
+    {
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<p>uno</p><p>due</p>"));
+        select(edit, QStringLiteral("p"));
+        QTRY_VERIFY(edit.queryCommandEnabled(QStringLiteral("COPY")));
+        QVERIFY(edit.queryCommandEnabled(QStringLiteral("cut")));
+        edit.ExecCommand(HtmlEdit::DECMD_COPY);
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("uno"));
+        select(edit, QStringLiteral("p:nth-child(2)"), true);
+        QTRY_VERIFY(!edit.queryCommandEnabled(QStringLiteral("copy")));
+        QVERIFY(edit.queryCommandEnabled(QStringLiteral("paste")));
+        edit.ExecCommand(HtmlEdit::DECMD_PASTE);
+        QTRY_VERIFY(body(edit).startsWith(QStringLiteral("<p>uno</p><p>uno")));
+        QVERIFY(body(edit).endsWith(QStringLiteral("due</p>")));
+    }
+
+    void insertsAtTheCaretAfterLoad()
+    {
+        HtmlEdit edit;
+        edit.setDocumentHTML(QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
+        edit.pasteHTML(QStringLiteral(":::email:::"));
+        QCOMPARE(body(edit).trimmed(), QStringLiteral(":::email:::"));
+        edit.pasteHTML(QStringLiteral("<TABLE WIDTH=\"100%\" BORDER=\"0\"><TR><TD>Cella1</TD></TR></TABLE>"));
+        QVERIFY(body(edit).contains(QStringLiteral("<td>Cella1</td>")));
+    }
+
+    void tableCommands_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("cell"); // where the caret is
+        QTest::addColumn<QString>("result");
+        const QString row = QStringLiteral("<tr><td>a</td><td>b</td></tr>");
+        QTest::newRow("insert row") << 5021 << "tr:nth-child(2) td:nth-child(2)"
+                                    << "<tr><td>a</td><td>b</td></tr><tr><td><br></td><td><br></td></tr>"
+                                       "<tr><td>c</td><td>d</td></tr>";
+        QTest::newRow("insert column") << 5020 << "tr:nth-child(1) td:nth-child(2)"
+                                       << "<tr><td>a</td><td><br></td><td>b</td></tr>"
+                                          "<tr><td>c</td><td><br></td><td>d</td></tr>";
+        QTest::newRow("delete row") << 5007 << "tr:nth-child(1) td:nth-child(2)" << "<tr><td>c</td><td>d</td></tr>";
+        QTest::newRow("delete column") << 5006 << "tr:nth-child(2) td:nth-child(1)"
+                                       << "<tr><td>b</td></tr><tr><td>d</td></tr>";
+    }
+
+    void tableCommands()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, cell);
+        QFETCH(QString, result);
+        const QString table = QStringLiteral("<table><tbody><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr>"
+                                             "</tbody></table>");
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<p>x</p>") + table + QStringLiteral("<p>y</p>"));
+        select(edit, cell, true);
+        QTRY_COMPARE(edit.QueryStatus(command), int(HtmlEdit::DECMDF_ENABLED));
+        edit.ExecCommand(command);
+        QCOMPARE(body(edit), QStringLiteral("<p>x</p><table><tbody>%1</tbody></table><p>y</p>").arg(result));
+        // The caret stays in the table, and one undo brings the table back.
+        QTRY_COMPARE(edit.QueryStatus(command), int(HtmlEdit::DECMDF_ENABLED));
+        edit.ExecCommand(HtmlEdit::DECMD_UNDO);
+        QCOMPARE(body(edit), QStringLiteral("<p>x</p>") + table + QStringLiteral("<p>y</p>"));
+    }
+
+    void deletingTheLastRowRemovesTheTable()
+    {
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<p>x</p><table><tbody><tr><td>a</td></tr></tbody></table>"));
+        select(edit, QStringLiteral("td"), true);
+        QTRY_COMPARE(edit.QueryStatus(HtmlEdit::DECMD_DELETEROWS), int(HtmlEdit::DECMDF_ENABLED));
+        edit.ExecCommand(HtmlEdit::DECMD_DELETEROWS);
+        QVERIFY(!body(edit).contains(QStringLiteral("<table")));
+    }
+
+    void states()
+    {
+        HtmlEdit edit;
+        QSignalSpy display(&edit, &HtmlEdit::DisplayChanged);
+        load(edit, QStringLiteral("<p><b>grassetto</b> <span style=\"color: #0000ff\">blu</span></p>"
+                                  "<p style=\"text-align: center\"><font face=\"Arial\" size=\"5\">centro</font></p>"
+                                  "<table><tr><td>cella</td></tr></table>"));
+        select(edit, QStringLiteral("b"), true);
+        QTRY_VERIFY(edit.queryCommandState(QStringLiteral("BOLD")));
+        QVERIFY(!display.isEmpty());
+        QCOMPARE(edit.QueryStatus(HtmlEdit::DECMD_BOLD), int(HtmlEdit::DECMDF_LATCHED));
+        QCOMPARE(edit.QueryStatus(HtmlEdit::DECMD_ITALIC), int(HtmlEdit::DECMDF_ENABLED));
+        for (int command : {5021, 5020, 5007, 5006})
+            QCOMPARE(edit.QueryStatus(command), int(HtmlEdit::DECMDF_DISABLED));
+        QVERIFY(edit.queryCommandState(QStringLiteral("JUSTIFYLEFT")));
+        QVERIFY(!edit.queryCommandEnabled(QStringLiteral("CUT")));
+        QVERIFY(edit.queryCommandEnabled(QStringLiteral("SELECTALL")));
+
+        select(edit, QStringLiteral("span"));
+        QTRY_COMPARE(edit.ExecCommand(HtmlEdit::DECMD_GETFORECOLOR).toString(), QStringLiteral("#0000ff"));
+        QVERIFY(!edit.queryCommandState(QStringLiteral("bold")));
+        QVERIFY(edit.queryCommandEnabled(QStringLiteral("CUT")));
+
+        select(edit, QStringLiteral("font"), true);
+        QTRY_VERIFY(edit.queryCommandState(QStringLiteral("JustifyCenter")));
+        QCOMPARE(edit.ExecCommand(HtmlEdit::DECMD_GETFONTNAME).toString(), QStringLiteral("Arial"));
+        QCOMPARE(edit.ExecCommand(HtmlEdit::DECMD_GETFONTSIZE).toString(), QStringLiteral("5"));
+
+        select(edit, QStringLiteral("td"), true);
+        QTRY_COMPARE(edit.QueryStatus(HtmlEdit::DECMD_INSERTROW), int(HtmlEdit::DECMDF_ENABLED));
+        for (int command : {5020, 5007, 5006})
+            QCOMPARE(edit.QueryStatus(command), int(HtmlEdit::DECMDF_ENABLED));
+
+        QVERIFY(!edit.queryCommandEnabled(QStringLiteral("REDO")));
+        select(edit, QStringLiteral("td"));
+        edit.ExecCommand(HtmlEdit::DECMD_BOLD);
+        QTRY_VERIFY(edit.queryCommandEnabled(QStringLiteral("UNDO")));
+        QVERIFY_THROWS_EXCEPTION(Failure, edit.ExecCommand(4999));
+        QCOMPARE(edit.QueryStatus(4999), int(HtmlEdit::DECMDF_NOTSUPPORTED));
+    }
+
+    void browseMode()
+    {
+        HtmlEdit edit;
+        edit.setBrowseMode(true);
+        load(edit, QStringLiteral("<p>uno</p>"));
+        select(edit, QStringLiteral("p"));
+        edit.ExecCommand(HtmlEdit::DECMD_BOLD);
+        QCOMPARE(body(edit), QStringLiteral("<p>uno</p>"));
+        QCOMPARE(edit.QueryStatus(HtmlEdit::DECMD_BOLD), int(HtmlEdit::DECMDF_DISABLED));
+        QCOMPARE(run(edit, QStringLiteral("document.designMode")).toString(), QStringLiteral("off"));
+        edit.setBrowseMode(false);
+        QTRY_COMPARE(run(edit, QStringLiteral("document.designMode")).toString(), QStringLiteral("on"));
+    }
+
+    void noScriptsNoNavigation()
+    {
+        HtmlEdit edit;
+        edit.setBrowseMode(true);
+        edit.show();
+        load(edit, QStringLiteral("<html><head><title>t</title><meta http-equiv=\"refresh\" content=\"0;url=about:blank\">"
+                                  "</head><body onload=\"document.title='onload'\"><script>document.title='script'"
+                                  "</script><a id=\"l\" href=\"http://127.0.0.1:9/\">via</a>"
+                                  "<form id=\"f\" action=\"http://127.0.0.1:9/\"><input name=\"q\"></form></body></html>"));
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        const QUrl url = view->url();
+        QTest::qWait(500);
+        QCOMPARE(view->url(), url);
+        run(edit, QStringLiteral("document.getElementById('l').click()"));
+        QTest::qWait(300);
+        QCOMPARE(view->url(), url);
+        run(edit, QStringLiteral("document.getElementById('f').submit()"));
+        QTest::qWait(300);
+        QCOMPARE(view->url(), url);
+        run(edit, QStringLiteral("location.href = 'http://127.0.0.1:9/x'"));
+        QTest::qWait(300);
+        QCOMPARE(view->url(), url);
+        view->page()->triggerAction(QWebEnginePage::Reload);
+        QTest::qWait(300);
+        QCOMPARE(view->url(), url);
+        QCOMPARE(run(edit, QStringLiteral("document.title")).toString(), QStringLiteral("t"));
+        QVERIFY(body(edit).contains(QStringLiteral("id=\"l\"")));
+    }
+
+    void aLostDocumentFailsTheReaders()
+    {
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<p>messaggio</p>"));
+        run(edit, QStringLiteral("location.href = 'about:blank'"));
+        QTRY_COMPARE(edit.findChild<QWebEngineView*>()->url(), QUrl(QStringLiteral("about:blank")));
+        QVERIFY_THROWS_EXCEPTION(Failure, edit.DocumentHTML());
+        QVERIFY_THROWS_EXCEPTION(Failure, edit.bodyText());
+        load(edit, QStringLiteral("<p>di nuovo</p>"));
+        QCOMPARE(body(edit), QStringLiteral("<p>di nuovo</p>"));
+    }
+
+    void slowPicturesDoNotHoldTheDocument()
+    {
+        // A server that accepts the picture's request and never answers.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&server, &QTcpServer::newConnection, [&] { held << server.nextPendingConnection(); });
+        HtmlEdit edit;
+        QElapsedTimer timer;
+        timer.start();
+        edit.setDocumentHTML(QStringLiteral("<p>prima<img src=\"http://127.0.0.1:%1/logo.png\">dopo</p>")
+                                 .arg(server.serverPort()));
+        QCOMPARE(body(edit), QStringLiteral("<p>prima<img src=\"http://127.0.0.1:%1/logo.png\">dopo</p>")
+                                 .arg(server.serverPort()));
+        QVERIFY(timer.elapsed() < 3000);
+        QTRY_COMPARE(held.size(), 1); // the picture was asked for
+        edit.pasteHTML(QStringLiteral(":::nom:::"));
+        QVERIFY(body(edit).startsWith(QStringLiteral("<p>:::nom:::prima")));
+    }
+
+    void largeDocument()
+    {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < 40000; ++i)
+            html += QStringLiteral("<p>Riga %1 di un messaggio molto lungo: àèìòù €.</p>\n").arg(i);
+        html += QStringLiteral("</body></html>");
+        QVERIFY(html.size() > 2 * 1024 * 1024);
+        HtmlEdit edit;
+        load(edit, QString()); // the engine is up
+        QElapsedTimer timer;
+        timer.start();
+        edit.setDocumentHTML(html);
+        const QString read = edit.DocumentHTML();
+        qInfo() << "large document:" << html.size() << "characters read back in" << timer.elapsed() << "ms";
+        QCOMPARE(read.count(QStringLiteral("<p>")), 40000);
+        QVERIFY(read.contains(QStringLiteral("<p>Riga 39999 di un messaggio molto lungo: àèìòù €.</p>\r\n")));
+    }
+
+    void bodyAttributesAndColours()
+    {
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<html><body LEFTMARGIN=\"10\" bgcolor=\"red\" link=\"00ff00\"><p>x</p></body></html>"));
+        QCOMPARE(edit.bodyAttribute(QStringLiteral("leftmargin")), QStringLiteral("10"));
+        QVERIFY(edit.bodyAttribute(QStringLiteral("topmargin")).isNull());
+        QCOMPARE(edit.documentColor(HtmlEdit::DocumentColor::Background), QStringLiteral("#ff0000"));
+        QCOMPARE(edit.documentColor(HtmlEdit::DocumentColor::Link), QStringLiteral("#00ff00"));
+        QCOMPARE(edit.documentColor(HtmlEdit::DocumentColor::Text), QStringLiteral("#000000"));
+        QCOMPARE(edit.documentColor(HtmlEdit::DocumentColor::ActiveLink), QStringLiteral("#ff0000"));
+        QCOMPARE(edit.documentColor(HtmlEdit::DocumentColor::VisitedLink), QStringLiteral("#800080"));
+
+        edit.removeBodyAttribute(QStringLiteral("leftmargin"));
+        edit.setBodyAttribute(QStringLiteral("topmargin"), QStringLiteral("5"));
+        edit.setBodyAttribute(QStringLiteral("background"), QStringLiteral("/home/u/sfondo.png"));
+        edit.setDocumentColor(HtmlEdit::DocumentColor::Text, QStringLiteral("#0000FF"));
+        edit.setDocumentColor(HtmlEdit::DocumentColor::Background, QStringLiteral("#FFFFFF"));
+        QVERIFY(edit.bodyAttribute(QStringLiteral("leftmargin")).isNull());
+        QCOMPARE(edit.documentColor(HtmlEdit::DocumentColor::Text), QStringLiteral("#0000ff"));
+        const QString html = edit.DocumentHTML();
+        QVERIFY2(html.contains(QStringLiteral("<body bgcolor=\"#FFFFFF\" link=\"00ff00\" topmargin=\"5\" "
+                                              "background=\"/home/u/sfondo.png\" text=\"#0000FF\">")),
+                 qPrintable(html));
+    }
+
+    void viewStylesStayOutOfTheDocument()
+    {
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<table border=\"0\"><tr><td>a</td></tr></table><form></form>"));
+        const QString before = edit.DocumentHTML();
+        edit.setShowBorders(true);
+        edit.setShowDetails(true);
+        QCOMPARE(run(edit, QStringLiteral("getComputedStyle(document.querySelector('td')).outlineStyle")).toString(),
+                 QStringLiteral("dotted"));
+        QCOMPARE(run(edit, QStringLiteral("getComputedStyle(document.querySelector('form')).outlineStyle")).toString(),
+                 QStringLiteral("dashed"));
+        QCOMPARE(edit.DocumentHTML(), before);
+        // They stay on for the next document.
+        load(edit, QStringLiteral("<table><tr><td>b</td></tr></table>"));
+        QCOMPARE(run(edit, QStringLiteral("getComputedStyle(document.querySelector('td')).outlineStyle")).toString(),
+                 QStringLiteral("dotted"));
+        edit.setShowBorders(false);
+        QCOMPARE(run(edit, QStringLiteral("getComputedStyle(document.querySelector('td')).outlineStyle")).toString(),
+                 QStringLiteral("none"));
+    }
+
+    void imageAndLinkDialogs()
+    {
+        ScriptedUi ui;
+        HtmlEdit edit;
+        edit.show();
+        load(edit, QStringLiteral("<p>testo</p>"));
+        select(edit, QStringLiteral("p"), true);
+
+        edit.ExecCommand(HtmlEdit::DECMD_IMAGE);
+        HtmlImageDialog* image = edit.imageDialog();
+        QVERIFY(image && image->isVisible());
+        ui.fileNames.enqueue(QStringLiteral("/home/u/logo ditta.png"));
+        image->browse();
+        image->findChild<QLineEdit*>(QStringLiteral("alternate"))->setText(QStringLiteral("Logo \"ditta\""));
+        image->accept();
+        QTRY_VERIFY(body(edit).contains(QStringLiteral("<img src=\"/home/u/logo ditta.png\" alt=\"Logo &quot;ditta&quot;\">")));
+
+        // Properties of the clicked image: the dialog opens on its values and changes it.
+        run(edit, QStringLiteral("(function(){const r=document.createRange();r.selectNode(document.querySelector('img'));"
+                                 "getSelection().removeAllRanges();getSelection().addRange(r);})()"));
+        // The dialog opens once the page has reported the selected image.
+        QTRY_VERIFY((edit.ExecCommand(HtmlEdit::DECMD_PROPERTIES), image->isVisible()));
+        QCOMPARE(image->source(), QStringLiteral("/home/u/logo ditta.png"));
+        image->findChild<QLineEdit*>(QStringLiteral("source"))->setText(QStringLiteral("file:///home/u/altro.png"));
+        image->accept();
+        QTRY_VERIFY(body(edit).contains(QStringLiteral("<img src=\"/home/u/altro.png\"")));
+
+        select(edit, QStringLiteral("p"));
+        edit.ExecCommand(HtmlEdit::DECMD_HYPERLINK);
+        HtmlLinkDialog* link = edit.linkDialog();
+        QVERIFY(link && link->isVisible());
+        link->setAddress(QStringLiteral("http://www.example.com/?a=1&b=2"));
+        link->accept();
+        QTRY_VERIFY(body(edit).contains(QStringLiteral("<a href=\"http://www.example.com/?a=1&amp;b=2\">")));
+
+        select(edit, QStringLiteral("a"), true);
+        QTRY_VERIFY((edit.ExecCommand(HtmlEdit::DECMD_PROPERTIES), link->isVisible()));
+        QCOMPARE(link->address(), QStringLiteral("http://www.example.com/?a=1&b=2"));
+        link->reject();
+        QCOMPARE(body(edit).count(QStringLiteral("href=")), 1);
+    }
+
+    void find()
+    {
+        HtmlEdit edit;
+        edit.show();
+        load(edit, QStringLiteral("<p>Uno due tre</p><p>due</p>"));
+        edit.ExecCommand(HtmlEdit::DECMD_FINDTEXT);
+        FindDialog* dialog = edit.findDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->setText(QStringLiteral("due"));
+        dialog->findNext();
+        QTRY_COMPARE(run(edit, QStringLiteral("getSelection().toString()")).toString(), QStringLiteral("due"));
+        QCOMPARE(run(edit, QStringLiteral("getSelection().anchorNode.parentNode === document.querySelector('p')")).toBool(),
+                 true);
+        dialog->findNext();
+        QTRY_COMPARE(
+            run(edit, QStringLiteral("getSelection().anchorNode.parentNode === document.querySelectorAll('p')[1]")).toBool(),
+            true);
+        dialog->setText(QStringLiteral("quattro"));
+        dialog->findNext();
+        QTRY_COMPARE(dialog->findChild<QLabel*>(QStringLiteral("result"))->text(), QStringLiteral("Testo non trovato."));
+    }
+
+    void events()
+    {
+        QWidget window;
+        auto* edit = new HtmlEdit(&window);
+        auto* other = new QLineEdit(&window);
+        edit->setGeometry(0, 0, 400, 300);
+        other->setGeometry(0, 310, 100, 20);
+        window.resize(400, 340);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        load(*edit, QStringLiteral("<p style=\"font-size: 40px\">testo</p>"));
+        QWebEngineView* view = edit->findChild<QWebEngineView*>();
+        QTRY_VERIFY(view->focusProxy());
+        QWidget* target = view->focusProxy();
+
+        QSignalSpy up(edit, &HtmlEdit::onmouseup);
+        QSignalSpy dbl(edit, &HtmlEdit::ondblclick);
+        QSignalSpy key(edit, &HtmlEdit::onkeyup);
+        QSignalSpy over(edit, &HtmlEdit::onmouseover);
+        QSignalSpy left(edit, &HtmlEdit::validate);
+        const QPoint point(30, 30);
+        QTest::mouseMove(target, point);
+        QTRY_VERIFY(!over.isEmpty());
+        QTest::mouseClick(target, Qt::RightButton, {}, point);
+        QTRY_VERIFY(!up.isEmpty());
+        QCOMPARE(up.last().first().value<Qt::MouseButton>(), Qt::RightButton);
+        run(*edit, QStringLiteral("document.querySelector('p').dispatchEvent(new MouseEvent('dblclick', {bubbles: true}))"));
+        QTRY_VERIFY(!dbl.isEmpty());
+        view->setFocus();
+        QTest::keyClick(target, Qt::Key_X);
+        QTRY_VERIFY(!key.isEmpty());
+        QTRY_VERIFY(body(*edit).contains(u'x'));
+        other->setFocus();
+        QTRY_COMPARE(left.size(), 1);
+    }
+
+    void print()
+    {
+        struct ToFile : PrintDialog::Backend {
+            QString path;
+            int asked = 0;
+            bool ask(QWidget*, QPrinter* printer) override
+            {
+                ++asked;
+                printer->setOutputFormat(QPrinter::PdfFormat);
+                printer->setOutputFileName(path);
+                return true;
+            }
+        } backend;
+        QTemporaryDir dir;
+        backend.path = dir.filePath(QStringLiteral("stampa.pdf"));
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<p>da stampare</p>"));
+        QSignalSpy finished(&edit, &HtmlEdit::printFinished);
+        {
+            // Cancelling the print dialog prints nothing.
+            ScriptedUi ui;
+            edit.PrintDocument(true);
+            QCOMPARE(ui.printDialogs, 1);
+            QVERIFY(!finished.wait(500));
+        }
+        PrintDialog::setBackend(&backend);
+        edit.PrintDocument(true);
+        QVERIFY(finished.wait(20000));
+        PrintDialog::setBackend(nullptr);
+        QCOMPARE(backend.asked, 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QFile pdf(backend.path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    void typesInTheFontSetAfterLoad()
+    {
+        HtmlEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        load(edit, QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
+        edit.ExecCommand(HtmlEdit::DECMD_SETFONTNAME, QStringLiteral("Verdana"));
+        edit.ExecCommand(HtmlEdit::DECMD_SETFONTSIZE, QStringLiteral("2"));
+        QTRY_COMPARE(edit.ExecCommand(HtmlEdit::DECMD_GETFONTSIZE).toString(), QStringLiteral("2"));
+        QCOMPARE(edit.ExecCommand(HtmlEdit::DECMD_GETFONTNAME).toString(), QStringLiteral("Verdana"));
+        // The user then moves into the view and types, without a click first.
+        edit.setFocus();
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("ciao"));
+        QTRY_COMPARE(body(edit).trimmed(), QStringLiteral("<font face=\"Verdana\" size=\"2\">ciao</font>"));
+    }
+
+    void documentCompleteAndRefresh()
+    {
+        HtmlEdit edit;
+        load(edit, QStringLiteral("<p>uno</p>"));
+        QSignalSpy complete(&edit, &HtmlEdit::DocumentComplete);
+        edit.pasteHTML(QStringLiteral("due"));
+        edit.Refresh();
+        QCOMPARE(body(edit), QStringLiteral("<p>dueuno</p>"));
+        QTest::qWait(300);
+        QCOMPARE(complete.size(), 0);
+    }
+};
+
+QTEST_MAIN(tst_HtmlEdit)
+#include "tst_HtmlEdit.moc"

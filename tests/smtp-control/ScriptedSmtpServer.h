@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArrayList>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A small SMTP server on 127.0.0.1 whose replies a test chooses, for what a real server
+// rarely does: replies split across writes, silence, a close after a given command,
+// 421 and friends. It answers every command of a normal dialogue by default.
+class ScriptedSmtpServer : public QObject {
+public:
+    struct Answer {
+        QByteArrayList chunks; // written one after another, with a pause between them
+        bool close = false;    // close the connection after the chunks
+    };
+
+    ScriptedSmtpServer();
+    quint16 port() const { return m_server.serverPort(); }
+    // The answer to a command verb ("EHLO", "MAIL", ...), to the greeting ("greeting") or
+    // to the end of the data ("."). An answer without chunks nor close is silence.
+    void answer(const QByteArray& key, const Answer& a) { m_answers.insert(key, a); }
+
+    int connections = 0;
+    QByteArrayList commands; // the verbs received, in order
+    QByteArray data;         // the data received after DATA, up to its end line
+
+private:
+    void onConnection();
+    void onLine(QTcpSocket* socket, const QByteArray& line);
+    void reply(QTcpSocket* socket, const QByteArray& key);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Answer> m_answers;
+    QByteArray m_buffer;
+    bool m_inData = false;
+};

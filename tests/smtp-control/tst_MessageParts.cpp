@@ -1,0 +1,151 @@
+#include "HeaderText.h"
+#include "MimeWriter.h"
+#include "PreparedBodies.h"
+#include "QuotedPrintable.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The pieces of the message writer: quoted-printable, header values, HTML preparation.
+class tst_MessageParts : public QObject {
+    Q_OBJECT
+private slots:
+    void quotedPrintable_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("equals escaped once") << QByteArray("a=3D") << QByteArray("a=3D3D\r\n");
+        QTest::newRow("space at line end") << QByteArray("x \ny\t") << QByteArray("x=20\r\ny=09\r\n");
+        QTest::newRow("bare CR and LF") << QByteArray("a\rb\nc\r\n") << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("8-bit") << QString::fromUtf8("\u00e8").toUtf8() << QByteArray("=C3=A8\r\n");
+        QTest::newRow("soft break") << QByteArray(80, 'a')
+                                    << QByteArray(75, 'a') + "=\r\n" + QByteArray(5, 'a') + "\r\n";
+        QTest::newRow("escape not split") << QByteArray(74, 'a') + "==" << QByteArray(74, 'a') + "=\r\n=3D=3D\r\n";
+    }
+    void quotedPrintable()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(QuotedPrintable::encode(text), encoded);
+        for (const QByteArray& line : encoded.split('\n'))
+            QVERIFY(line.size() <= 77);
+    }
+
+    void headers()
+    {
+        QCOMPARE(HeaderText::unstructured("Subject", QStringLiteral("Ciao\r\nBcc: x@example.org")),
+                 QByteArray("Subject: CiaoBcc: x@example.org"));
+        QCOMPARE(HeaderText::mailbox("To", QStringLiteral("Rossi \"Mario\""), QStringLiteral("m@example.org")),
+                 QByteArray("To: \"Rossi \\\"Mario\\\"\" <m@example.org>"));
+        QCOMPARE(HeaderText::mailbox("From", QString(), QStringLiteral("m@example.org\r\n")),
+                 QByteArray("From: <m@example.org>"));
+        const QByteArray encoded = HeaderText::mailbox("From", QStringLiteral("Nicol\u00f2"), QStringLiteral("n@example.org"));
+        QCOMPARE(encoded, QByteArray("From: =?UTF-8?B?") + QStringLiteral("Nicol\u00f2").toUtf8().toBase64() + "?= <n@example.org>");
+        const QByteArray name = HeaderText::fileNameParameters(QString(70, u'\u00e8'));
+        QVERIFY(name.startsWith("\tfilename*0*=UTF-8''%C3%A8"));
+        for (const QByteArray& line : name.split('\n'))
+            QVERIFY(line.size() < 78 && !line.contains("*1*=UTF-8"));
+    }
+
+    // The writer works without a network: the message is whole before any connection.
+    void writerLayouts_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("priority");
+        QTest::addColumn<bool>("attach");
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<QByteArray>("priorityLines");
+        QTest::newRow("A") << 0 << 2 << false << QByteArray("ciao\r\n") << QByteArray("X-Priority: 2\r\nX-Mailer");
+        QTest::newRow("B") << 0 << 5 << true << QByteArray("\r\n------=_NextPart_MultiPart--\r\n")
+                           << QByteArray("X-Priority: 5\r\nX-MSMail-Priority: Low\r\n");
+        QTest::newRow("C") << 1 << 3 << false << QByteArray("\r\n------=_NextPart_MultiPart_TXT--\r\n\r\n")
+                           << QByteArray("X-Priority: 3\r\nX-MSMail-Priority: Normal\r\n");
+        QTest::newRow("E") << 7 << 1 << true << QByteArray("\r\n------=_NextPart_MultiPart_ATT--\r\n")
+                           << QByteArray("X-Priority: 1\r\nX-MSMail-Priority: High\r\n");
+    }
+    void writerLayouts()
+    {
+        QFETCH(int, format);
+        QFETCH(int, priority);
+        QFETCH(bool, attach);
+        QFETCH(QByteArray, ending);
+        QFETCH(QByteArray, priorityLines);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'x'));
+        file.close();
+        PreparedBodies bodies;
+        QVERIFY(bodies.prepare(format, QStringLiteral("ciao"), QStringLiteral("<p>ciao</p>"), QStringLiteral("h")));
+        MimeWriter writer;
+        const MimeWriter::Fields fields{QString(), QStringLiteral("me@example.org"), QString(), QStringLiteral("you@example.org"),
+                                        QStringLiteral("s"), QStringLiteral("Quillet"), QString(), priority, format,
+                                        QStringLiteral("h"), QDateTime::currentDateTime()};
+        QList<MimeWriter::Attachment> attachments;
+        if (attach)
+            attachments = {{file.fileName(), QStringLiteral("a.bin")}, {file.fileName(), QStringLiteral("a.bin")}};
+        QVERIFY(writer.write(fields, bodies, attachments));
+        QByteArray message;
+        qint64 counted = 0;
+        for (const auto& piece : writer.message.pieces) {
+            QVERIFY(piece.bytes.endsWith("\r\n"));
+            message += piece.bytes;
+            counted += piece.progress;
+        }
+        QVERIFY(message.startsWith("From: <me@example.org>\r\nTo: <you@example.org>\r\nSubject: s\r\nDate: "));
+        QVERIFY(message.contains(priorityLines));
+        QVERIFY2(message.endsWith(ending), message.right(60).constData());
+        QCOMPARE(message.count("filename=\"a.bin\""), attach ? 2 : 0);
+        // The estimate counts each file by its bytes, the sending by its whole encoded lines.
+        QCOMPARE(writer.message.estimate, counted + (attach ? 2 * (100 - 57) : 0));
+        // An attachment that cannot be read fails the writing.
+        QVERIFY(!writer.write(fields, bodies, {{dir.filePath(QStringLiteral("missing")), QStringLiteral("m")}}));
+        QVERIFY(writer.failure.contains(QLatin1String("missing")));
+    }
+
+    // Only the src and background attributes of tags name images; local files that are
+    // images become inline parts, everything else stays as written.
+    void htmlReferences()
+    {
+        QTemporaryDir dir;
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString lower = dir.filePath(QStringLiteral("pic.png"));
+        const QString upper = dir.filePath(QStringLiteral("PIC.png"));
+        QVERIFY(image.save(lower, "PNG") && image.save(upper, "PNG"));
+        QFile text(dir.filePath(QStringLiteral("note.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not an image");
+        text.close();
+        const QString html = QStringLiteral(
+                                 "<p>src=\"%1\"</p><!-- <img src=\"%1\"> -->"
+                                 "<img src=\"file://%1\"><img alt=x src='%1'><IMG SRC=%2>"
+                                 "<img src=\"%3\"><img src=\"%4\"><img src=\"rel/pic.png\">"
+                                 "<body background=\"%1\"><img src=\"HTTP://x.org/a.png\">")
+                                 .arg(lower, upper, text.fileName(), dir.path());
+        PreparedBodies bodies;
+        QVERIFY(bodies.prepare(1, QString(), html, QStringLiteral("host")));
+        QCOMPARE(bodies.sourceImages.size(), 2);
+        QCOMPARE(bodies.backgroundImages.size(), 1);
+        QCOMPARE(bodies.sourceImages[0].path, lower);
+        QCOMPARE(bodies.sourceImages[1].path, upper);
+        QCOMPARE(bodies.sourceImages[0].mimeType, QStringLiteral("image/png"));
+        QCOMPARE(bodies.backgroundImages[0].contentId, QByteArray("00Back1@host"));
+        const QString expected = QStringLiteral(
+                                     "<p>src=\"%1\"</p><!-- <img src=\"%1\"> -->"
+                                     "<img src=\"cid:001@host\"><img alt=x src='cid:001@host'><IMG SRC=cid:002@host>"
+                                     "<img src=\"%2\"><img src=\"%3\"><img src=\"rel/pic.png\">"
+                                     "<body background=\"cid:00Back1@host\"><img src=\"HTTP://x.org/a.png\">")
+                                     .arg(lower, text.fileName(), dir.path());
+        QCOMPARE(bodies.html, expected);
+        // A text message leaves the bodies as they are.
+        QVERIFY(bodies.prepare(0, QStringLiteral("t"), html, QStringLiteral("host")));
+        QCOMPARE(bodies.html, html);
+    }
+};
+
+QTEST_MAIN(tst_MessageParts)
+#include "tst_MessageParts.moc"
