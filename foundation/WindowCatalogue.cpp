@@ -1,5 +1,7 @@
 #include "WindowCatalogue.h"
 
+#include "DockingLanguageTarget.h"
+#include "LanguageResolver.h"
 #include "WindowRegistry.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
@@ -10,4 +12,6 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmMain>();
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
+
+    LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
 }

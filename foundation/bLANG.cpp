@@ -1,5 +1,7 @@
 #include "bLANG.h"
 
+#include "DockingFrame.h"
+#include "DockingLanguageMenu.h"
 #include "Failure.h"
 #include "Guard.h"
 #include "LanguageFile.h"
@@ -26,11 +28,20 @@ qint16 LanguageCount = 0;
 namespace {
 LanguageMenu* g_menu = nullptr;
 
-// Runs a step on the language menu; a menu that fails leaves the start-up going.
+// Runs a step on the language menu (the main window's, unless another is set); a
+// menu that fails leaves the start-up going.
 void withMenu(const std::function<void(LanguageMenu&)>& use)
 {
-    if (g_menu)
+    if (g_menu) {
         Guard::skip([&] { use(*g_menu); });
+        return;
+    }
+    QWidget* main = WindowRegistry::existing(QStringLiteral("frmMain"));
+    auto* frame = main ? main->findChild<DockingFrame*>(QStringLiteral("Dks"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!frame)
+        return;
+    DockingLanguageMenu menu(frame);
+    Guard::skip([&] { use(menu); });
 }
 
 QString languageFilePath()

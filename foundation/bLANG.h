@@ -26,6 +26,7 @@ void LoadLanguageStrings();
 // one is stored in "LANGz.lng" for the next start.
 void SelectLanguage();
 
-// The menu that the routines fill and read; nullptr: none.
+// The menu that the routines fill and read; nullptr restores the main window's
+// (the list tool `cmdLang` and the menu `mnuLingua` of its docking frame).
 void setMenu(LanguageMenu* menu);
 }

@@ -8,6 +8,7 @@
 #include "SelectedGroupNode.h"
 #include "WindowRegistry.h"
 #include "bFunctions.h"
+#include "bLANG.h"
 #include "bImpostazioni.h"
 #include "bVAR.h"
 #include "frmGruppi.h"
@@ -57,6 +58,8 @@ void MainDispatcher::execute(const QString& key)
         const QString help = bImpostazioni::AppPath() + QStringLiteral("Help.chm");
         if (bFunctions::FileExists(help))
             QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    } else if (key == u"cmdLang") {
+        bLANG::SelectLanguage();
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -85,8 +88,8 @@ void MainDispatcher::execute(const QString& key)
             emptyGroup(*group);
         }
     }
-    // cmdFileAccount, cmdEditor, the imports, the recipient form's commands and
-    // cmdLang open windows that are not part of the program yet.
+    // cmdFileAccount, cmdEditor, the imports and the recipient form's commands open
+    // windows that are not part of the program yet.
 }
 
 void MainDispatcher::openMailingList()

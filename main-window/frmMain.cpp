@@ -13,6 +13,7 @@
 #include "WindowRegistry.h"
 #include "bFunctions.h"
 #include "bImpostazioni.h"
+#include "bLANG.h"
 #include "bTheme.h"
 #include "bVAR.h"
 #include "frmGruppi.h"
@@ -72,7 +73,8 @@ void frmMain::load()
     progress.setColor(QPalette::Highlight, ColorRef::toQColor(bTheme::SchemeColors()[0]));
     Dks->Commands().GetStatic(QStringLiteral("stcProgress"))->progressBar()->setPalette(progress);
     Dks->LoadLayout(bImpostazioni::DataPath() + kLayoutFile);
-    // The message editor is created here, then the language texts are applied.
+    // The message editor is created here.
+    bLANG::ApplyLanguage();
     bImpostazioni::LoadFormPlacement(this);
     bImpostazioni::UpdateMainCaption();
     auto* tree = new frmGruppi;

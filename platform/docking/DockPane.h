@@ -2,9 +2,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QDockWidget;
-class QWidget;
 
 // A dock pane of a docking frame by its key: a title and the form docked in it.
 class DockPane : public QObject {

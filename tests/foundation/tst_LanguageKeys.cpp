@@ -309,6 +309,7 @@ void tst_LanguageKeys::keysOfTheBuiltWindowsResolve()
     ScriptedUi ui;
     home.addDatabase();
     home.writeFile(QStringLiteral("data/pathDBase.imp"), "[Path dabatase Ostrel]\r\nXXX\r\n");
+    bGlobal::ProviderPrefix = bGlobal::ProviderText;
     bGlobal::UseDatabase(home.dataPath() + QStringLiteral("data.db"));
     WindowCatalogue::registerAll();
 
