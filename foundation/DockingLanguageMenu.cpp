@@ -17,21 +17,6 @@ void DockingLanguageMenu::append(const QString& text)
     m_frame->Commands().GetList(kList)->addEntry(text);
 }
 
-int DockingLanguageMenu::count() const
-{
-    return m_frame->Commands().GetList(kList)->entryCount();
-}
-
-QString DockingLanguageMenu::text(int entry) const
-{
-    return m_frame->Commands().GetList(kList)->entryText(entry);
-}
-
-void DockingLanguageMenu::setText(int entry, const QString& text)
-{
-    m_frame->Commands().GetList(kList)->setEntryText(entry, text);
-}
-
 QString DockingLanguageMenu::pickedText() const
 {
     return m_frame->Commands().GetList(kList)->pickedText();

@@ -10,9 +10,6 @@ public:
     explicit DockingLanguageMenu(DockingFrame* frame) : m_frame(frame) {}
     void clear() override;
     void append(const QString& text) override;
-    int count() const override;
-    QString text(int entry) const override;
-    void setText(int entry, const QString& text) override;
     QString pickedText() const override;
     void setMenuCaption(const QString& caption) override;
 

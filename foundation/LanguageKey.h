@@ -30,6 +30,4 @@ struct LanguageKey {
     int index;         // tab index; -1 otherwise
     Property property;
     QString* namedText; // the variable of a named text; nullptr otherwise
-
-    bool atDockingFrame() const { return target >= Target::ToolButton && target <= Target::DockPane; }
 };

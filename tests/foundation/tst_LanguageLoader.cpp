@@ -19,9 +19,6 @@ public:
 
     void clear() override { entries.clear(); }
     void append(const QString& text) override { entries.append(text); }
-    int count() const override { return int(entries.size()); }
-    QString text(int entry) const override { return entries.at(entry - 1); }
-    void setText(int entry, const QString& text) override { entries[entry - 1] = text; }
     QString pickedText() const override { return picked; }
     void setMenuCaption(const QString& text) override { caption = text; }
 };
