@@ -1,5 +1,6 @@
 #include "RecipientStore.h"
 
+#include "CompanyNameOrder.h"
 #include "DbConnection.h"
 #include "Failure.h"
 #include "bGlobal.h"
@@ -162,11 +163,12 @@ QList<RecipientRecord> RecipientStore::groupRecipients(qint64 groupId)
 {
     DbConnection db = open();
     QSqlQuery query =
-        db.run(QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id_grp = ? ORDER BY rgs ASC").arg(recipientColumns()),
-               {groupId});
+        db.run(QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id_grp = ?").arg(recipientColumns()), {groupId});
     QList<RecipientRecord> rows;
     while (query.next())
         rows << readRecipient(query);
+    // SQLite orders text by its bytes; the list is read as a person reads names.
+    CompanyNameOrder::sort(rows);
     return rows;
 }
 
