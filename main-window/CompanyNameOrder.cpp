@@ -1,20 +1,13 @@
 #include "CompanyNameOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
-QString CompanyNameOrder::key(const QString& name)
+namespace {
+// Letters apart from their accents and case: decompose, drop the marks, fold.
+QString foldedText(const QString& name)
 {
-    bool ascii = true;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        return name.toLower();
-    // Letters apart from their accents: decompose, then drop the marks.
     const QString decomposed = name.normalized(QString::NormalizationForm_KD);
     QString folded;
     folded.reserve(decomposed.size());
@@ -25,6 +18,36 @@ QString CompanyNameOrder::key(const QString& name)
             folded.append(c);
     }
     return folded.toCaseFolded();
+}
+
+// The fold of each Latin-1 character when it is one unit ("À" gives "a"), else 0.
+const std::array<char16_t, 256>& latin1Folds()
+{
+    static const std::array<char16_t, 256> folds = [] {
+        std::array<char16_t, 256> table {};
+        for (int code = 1; code < 256; ++code) {
+            const QString folded = foldedText(QString(QChar(code)));
+            table[size_t(code)] = folded.size() == 1 ? folded.at(0).unicode() : 0;
+        }
+        return table;
+    }();
+    return folds;
+}
+}
+
+QString CompanyNameOrder::key(const QString& name)
+{
+    // Names in Latin-1 letters, nearly all of them, fold through the table.
+    const auto& folds = latin1Folds();
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t code = name.at(i).unicode();
+        if (code >= 256 || folds[code] == 0)
+            return foldedText(name);
+        out[i] = QChar(folds[code]);
+    }
+    return folded;
 }
 
 void CompanyNameOrder::sort(QList<RecipientRecord>& rows)
