@@ -69,7 +69,7 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
     // Labels are edited only through the rename command.
     TREE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TREE->setSelectionMode(QAbstractItemView::SingleSelection);
-    TREE->setMouseTracking(true);
+    TREE->viewport()->setMouseTracking(true);
     TREE->viewport()->setAcceptDrops(true);
     TREE->viewport()->installEventFilter(this);
     connect(TREE, &QTreeWidget::itemClicked, this,

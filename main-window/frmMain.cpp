@@ -53,7 +53,7 @@ frmMain::frmMain()
     grd->setAlternatingRowColors(true);
     grd->verticalHeader()->hide();
     grd->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grd->setMouseTracking(true);
+    grd->viewport()->setMouseTracking(true);
     grd->viewport()->installEventFilter(this);
     Dks->setClientWidget(grd);
     layoutGridColumns();

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -360,8 +361,9 @@ void tst_frmGruppi::mouseMoveShowsTheHelpLine()
     Tree t;
     t.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(t.main));
-    QTest::mouseMove(t.tree->TREE->viewport(), QPoint(10, 10));
-    QTest::mouseMove(t.tree->TREE->viewport(), QPoint(12, 14));
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 14), t.tree->TREE->viewport()->mapToGlobal(QPointF(12, 14)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tree->TREE->viewport(), &move);
     QCOMPARE(t.main->Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->text(), QStringLiteral("Mailing List"));
 }
 
