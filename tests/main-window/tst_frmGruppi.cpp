@@ -10,6 +10,7 @@
 #include "StoreFixture.h"
 #include "WindowRegistry.h"
 #include "bGlobal.h"
+#include "bMain.h"
 #include "bVAR.h"
 #include "frmGruppi.h"
 #include "frmMain.h"
@@ -122,6 +123,7 @@ private slots:
     void mouseMoveShowsTheHelpLine();
     void startRecovery_data();
     void startRecovery();
+    void cancelAtStartEndsBeforeTheEventLoop();
     void recoveryInsideACommandEndsTheEventLoop();
 };
 
@@ -430,6 +432,20 @@ void tst_frmGruppi::startRecovery()
     QVERIFY(!Pointer::isBusy());
     WindowRegistry::closeAll();
     SelectedGroupNode::reset();
+}
+
+void tst_frmGruppi::cancelAtStartEndsBeforeTheEventLoop()
+{
+    TestHome home;
+    ScriptedUi ui;
+    home.writeFile(QStringLiteral("data/pathDBase.imp"), "[Path dabatase Ostrel]\r\n/nessuna/cartella/manca.db\r\n");
+    QVERIFY(!bMain::Main());
+    QCOMPARE(ui.messages.size(), 2);
+    QCOMPARE(ui.fileDialogs.size(), 1);
+    QVERIFY(!WindowRegistry::existing(QStringLiteral("frmMain")));
+    QVERIFY(!WindowRegistry::existing(QStringLiteral("frmSplash")));
+    QVERIFY(!Pointer::isBusy());
+    QVERIFY(!Guard::endRequested());
 }
 
 void tst_frmGruppi::recoveryInsideACommandEndsTheEventLoop()
