@@ -159,7 +159,7 @@ void frmMain::gridDoubleClick(const QModelIndex& index)
     m_dispatcher.execute(QStringLiteral("cmdPopMailingUserMod"));
 }
 
-void frmMain::gridMouseMove(QMouseEvent* event)
+bool frmMain::gridMouseMove(QMouseEvent* event)
 {
     Dks->Commands()
         .GetStatic(QStringLiteral("stcHelp"))
@@ -168,7 +168,7 @@ void frmMain::gridMouseMove(QMouseEvent* event)
     // moves a pixel stays a click.
     if (!(event->buttons() & Qt::LeftButton) || m_gridPressRow < 0 || m_gridPressRow >= Adodc->rowCount() ||
         (event->position().toPoint() - m_gridPress).manhattanLength() < QApplication::startDragDistance())
-        return;
+        return false;
     const qint64 id = Adodc->recipient(m_gridPressRow).id;
     m_gridPressRow = -1;
     auto* data = new QMimeData;
@@ -176,6 +176,7 @@ void frmMain::gridMouseMove(QMouseEvent* event)
     auto* drag = new QDrag(grd);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction);
+    return true;
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
@@ -195,11 +196,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             Guard::handler([this] { Dks->Commands().GetPopupMenu(QStringLiteral("popMailingGRD"))->ShowPopup(); });
     } else if (event->type() == QEvent::MouseMove) {
         bool dragged = false;
-        Guard::handler([&] {
-            const bool pressed = m_gridPressRow >= 0;
-            gridMouseMove(static_cast<QMouseEvent*>(event));
-            dragged = pressed && m_gridPressRow < 0;
-        });
+        Guard::handler([&] { dragged = gridMouseMove(static_cast<QMouseEvent*>(event)); });
         return dragged;
     }
     return false;

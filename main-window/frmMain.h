@@ -59,7 +59,8 @@ private:
     void layoutGridColumns();
     void gridClick(const QModelIndex& index);
     void gridDoubleClick(const QModelIndex& index);
-    void gridMouseMove(QMouseEvent* event);
+    // The status line, and the drag of the pressed row; returns whether it dragged.
+    bool gridMouseMove(QMouseEvent* event);
 
     MainDispatcher m_dispatcher;
     QString m_gridBack;
