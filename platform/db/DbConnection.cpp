@@ -142,7 +142,8 @@ void DbConnection::readRows(const QString& statement, const QVariantList& values
             bound = sqlite3_bind_null(prepared, i + 1);
         } else if (value.typeId() == QMetaType::Double) {
             bound = sqlite3_bind_double(prepared, i + 1, value.toDouble());
-        } else if (value.canConvert<qint64>() && value.typeId() != QMetaType::QString) {
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                   value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool) {
             bound = sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
         } else {
             const QString text = value.toString();
