@@ -15,6 +15,7 @@
 #include "bImpostazioni.h"
 #include "bTheme.h"
 #include "bVAR.h"
+#include "frmDestinatario.h"
 #include "frmGruppi.h"
 #include "frmSplash.h"
 
@@ -43,6 +44,8 @@ frmMain::frmMain()
 {
     setFont(QFont(QStringLiteral("Tahoma")));
     resize(800, 600);
+    // Windows of this subsystem that the language texts reach by name.
+    WindowRegistry::add<frmDestinatario>();
     Dks->setImages(MainDockDesign::images());
     Dks->build(MainDockDesign::design());
     grd->setObjectName(QStringLiteral("grd"));

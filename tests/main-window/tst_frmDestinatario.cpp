@@ -97,6 +97,7 @@ class tst_frmDestinatario : public QObject {
     Q_OBJECT
 private slots:
     void captionsFromTheLanguageAtLoad();
+    void languageTextsReachTheFormByName();
     void cut_data();
     void cut();
     void inputsToStoredRows_data();
@@ -126,6 +127,15 @@ void tst_frmDestinatario::captionsFromTheLanguageAtLoad()
     bVAR::xxxRagioneSociale.clear();
     bVAR::xxxCampo9.clear();
     WindowRegistry::closeAll();
+}
+
+void tst_frmDestinatario::languageTextsReachTheFormByName()
+{
+    Form f;
+    QVERIFY(!WindowRegistry::existing(QStringLiteral("frmDestinatario")));
+    QWidget* form = WindowRegistry::touch(QStringLiteral("frmDestinatario"));
+    QVERIFY(qobject_cast<frmDestinatario*>(form));
+    QVERIFY(!form->isVisible());
 }
 
 void tst_frmDestinatario::cut_data()
