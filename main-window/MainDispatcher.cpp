@@ -10,8 +10,8 @@
 #include "bFunctions.h"
 #include "bImpostazioni.h"
 #include "bVAR.h"
-#include "frmGruppi.h"
 #include "frmDestinatario.h"
+#include "frmGruppi.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
 
@@ -195,10 +195,10 @@ void MainDispatcher::openRecipientForm(qint64 groupId, bool existing)
     form->lbl->setText(title);
     form->txtIDgroup->setText(QString::number(groupId));
     form->txtIDuser->setText(QString::number(recipientId));
-    if (existing)
-        form->CaricaUser(recipientId);
-    else
+    if (!existing)
         form->PulisciCampi();
+    else if (!form->CaricaUser(recipientId))
+        return; // deleted since the grid was read: nothing to edit
     form->EditMode = existing ? 1 : 0;
     form->showOver(&m_window);
 }

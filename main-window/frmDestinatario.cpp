@@ -119,11 +119,11 @@ void frmDestinatario::PulisciCampi()
     prp->Refresh(true, true);
 }
 
-void frmDestinatario::CaricaUser(qint64 id)
+bool frmDestinatario::CaricaUser(qint64 id)
 {
     const std::optional<RecipientRecord> record = RecipientStore::recipient(id);
     if (!record)
-        return;
+        return false;
     prp->Item(kSend)->setValue(record->sel);
     RecipientForm::Values stored;
     for (int field = 0; field < RecipientRecord::TextCount; ++field) {
@@ -133,6 +133,7 @@ void frmDestinatario::CaricaUser(qint64 id)
     }
     showValues(stored);
     prp->Refresh(true, true);
+    return true;
 }
 
 RecipientForm::Values frmDestinatario::values() const

@@ -22,9 +22,9 @@ public:
 
     // Send ticked and every text empty.
     void PulisciCampi();
-    // The stored values of the recipient (throws Failure when it cannot be read;
-    // a recipient that is not there leaves the items as they were).
-    void CaricaUser(qint64 id);
+    // The stored values of the recipient (throws Failure when it cannot be read).
+    // Returns false, leaving the items as they were, when the recipient is not there.
+    bool CaricaUser(qint64 id);
     // Shows the form modally over its owner until Salva or Annulla hides it.
     void showOver(QWidget* owner);
 

@@ -106,6 +106,7 @@ private slots:
     void editRewritesTheRowInPlace();
     void cancelWritesNothing();
     void closeBoxIsRefused();
+    void aRecipientDeletedMeanwhileOpensNoForm();
     void missingValuesShowEmptyAndStoreEmpty();
     void refusedStatementKeepsTheFormOpen();
 };
@@ -306,6 +307,14 @@ void tst_frmDestinatario::closeBoxIsRefused()
         form->cmdAnnulla->click();
     }));
     QVERIFY(open);
+}
+
+void tst_frmDestinatario::aRecipientDeletedMeanwhileOpensNoForm()
+{
+    Form f;
+    f.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {f.verdi});
+    QVERIFY(!f.edit(f.verdi, [](frmDestinatario* form) { form->cmdAnnulla->click(); }));
+    QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), 1);
 }
 
 void tst_frmDestinatario::missingValuesShowEmptyAndStoreEmpty()
