@@ -98,6 +98,8 @@ class tst_frmDestinatario : public QObject {
 private slots:
     void captionsFromTheLanguageAtLoad();
     void languageTextsReachTheFormByName();
+    void sendFlag_data();
+    void sendFlag();
     void cut_data();
     void cut();
     void inputsToStoredRows_data();
@@ -137,6 +139,25 @@ void tst_frmDestinatario::languageTextsReachTheFormByName()
     QWidget* form = WindowRegistry::touch(QStringLiteral("frmDestinatario"));
     QVERIFY(qobject_cast<frmDestinatario*>(form));
     QVERIFY(!form->isVisible());
+}
+
+void tst_frmDestinatario::sendFlag_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("true") << QVariant(true) << true;
+    QTest::newRow("false") << QVariant(false) << false;
+    QTest::newRow("Vero") << QVariant("Vero") << true;
+    QTest::newRow("Verdad") << QVariant("Verdad") << true;
+    QTest::newRow("true in lower case") << QVariant("true") << false;
+    QTest::newRow("no value") << QVariant() << false;
+}
+
+void tst_frmDestinatario::sendFlag()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, ticked);
+    QCOMPARE(RecipientForm::sendFlag(value), ticked);
 }
 
 void tst_frmDestinatario::cut_data()
