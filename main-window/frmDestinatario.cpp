@@ -192,7 +192,11 @@ void frmDestinatario::save()
                          QStringLiteral("Attenzione"), MessageBox::Icon::Critical);
         return;
     }
-    frmMain* main = WindowRegistry::get<frmMain>();
+    auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(frmMain::staticMetaObject.className()));
+    if (!main) {
+        hide();
+        return;
+    }
     if (EditMode != 1) {
         Guard::skip([main] { main->ReloadRecipientGrid(); });
     } else {

@@ -45,9 +45,13 @@ QIcon rootIcon()
     return QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
 }
 
+// The main window that hosts the tree; never created from here.
 frmMain* mainWindow()
 {
-    return WindowRegistry::get<frmMain>();
+    auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(frmMain::staticMetaObject.className()));
+    if (!main)
+        throw Failure(91, QStringLiteral("La finestra principale non esiste."));
+    return main;
 }
 
 QString keyOf(const QTreeWidgetItem* item)
