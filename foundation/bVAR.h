@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // The named texts: program-wide words read by code (message texts, titles, field
 // labels, the unit word of the sending window's lists). Each starts empty and is

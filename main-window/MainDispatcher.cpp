@@ -11,11 +11,14 @@
 #include "bImpostazioni.h"
 #include "bLANG.h"
 #include "bVAR.h"
+#include "frmDestinatario.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
 
 #include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QUrl>
 #include <QTreeWidgetItem>
@@ -86,10 +89,14 @@ void MainDispatcher::execute(const QString& key)
             m_window.RefreshRecipientGrid();
         } else if (key == u"cmdPopMailingSvuotaCartella") {
             emptyGroup(*group);
+        } else if (key == u"cmdPopMailingUserNew") {
+            openRecipientForm(*group, false);
+        } else if (key == u"cmdPopMailingUserMod") {
+            openRecipientForm(*group, true);
         }
     }
-    // cmdFileAccount, cmdEditor, the imports and the recipient form's commands open
-    // windows that are not part of the program yet.
+    // cmdFileAccount, cmdEditor and the imports open windows that are not part of
+    // the program yet.
 }
 
 void MainDispatcher::openMailingList()
@@ -171,6 +178,32 @@ void MainDispatcher::emptyGroup(qint64 groupId)
         return;
     RecipientStore::emptyGroup(groupId);
     m_window.RefreshRecipientGrid();
+}
+
+void MainDispatcher::openRecipientForm(qint64 groupId, bool existing)
+{
+    qint64 recipientId = 0;
+    if (existing) {
+        const int row = m_window.grd->currentIndex().row();
+        if (row < 0 || row >= m_window.Adodc->rowCount())
+            return;
+        const RecipientRecord& recipient = m_window.Adodc->recipient(row);
+        recipientId = recipient.id;
+        // The recipient stays in the group it is shown in.
+        groupId = recipient.idGrp;
+    }
+    auto* form = WindowRegistry::get<frmDestinatario>();
+    const QString& title = existing ? bVAR::varModDestinatario : bVAR::varAddDestinatario;
+    form->setWindowTitle(u' ' + title);
+    form->lbl->setText(title);
+    form->txtIDgroup->setText(QString::number(groupId));
+    form->txtIDuser->setText(QString::number(recipientId));
+    if (!existing)
+        form->PulisciCampi();
+    else if (!form->CaricaUser(recipientId))
+        return; // deleted since the grid was read: nothing to edit
+    form->EditMode = existing ? 1 : 0;
+    form->showOver(&m_window);
 }
 
 void MainDispatcher::deleteRecipient()

@@ -18,6 +18,7 @@ private:
     void deleteGroup(qint64 groupId);
     void groupToTopLevel(qint64 groupId);
     void emptyGroup(qint64 groupId);
+    void openRecipientForm(qint64 groupId, bool existing);
     void deleteRecipient();
     void send();
     void openMailingList();

@@ -1,5 +1,6 @@
 #include "RecipientGridModel.h"
 
+#include "RecipientFieldLabels.h"
 #include "RecipientStore.h"
 
 void RecipientGridModel::reload(qint64 groupId)
@@ -38,6 +39,25 @@ void RecipientGridModel::removeRecipientRow(int row)
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     endRemoveRows();
+}
+
+void RecipientGridModel::toggleSel(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    RecipientRecord& record = m_rows[row];
+    RecipientStore::setRecipientSel(record.id, !record.sel);
+    record.sel = !record.sel;
+    const QModelIndex cell = index(row, SelColumn);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+void RecipientGridModel::rewriteRow(int row, const RecipientRecord& record)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row] = record;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 int RecipientGridModel::rowCount(const QModelIndex& parent) const
@@ -80,5 +100,5 @@ QVariant RecipientGridModel::headerData(int section, Qt::Orientation orientation
         return QStringLiteral("id_grp");
     if (section == SelColumn)
         return QStringLiteral("Send");
-    return QLatin1String(RecipientRecord::TextColumns.at(size_t(section - FirstTextColumn)).name);
+    return RecipientFieldLabels::of(section - FirstTextColumn);
 }

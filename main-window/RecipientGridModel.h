@@ -8,7 +8,7 @@
 // The rows the main window's grid shows: the recipients of one group, read from
 // the database in use, in the columns of tb_destinatari (id, id_grp, the 19 text
 // fields, sel). It keeps the group of its last reload, so a refresh reads the
-// same group again.
+// same group again. Headers: "Send", "Email" and the field labels of the language.
 class RecipientGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -17,6 +17,7 @@ public:
     static constexpr int FirstTextColumn = 2;
     static constexpr int SelColumn = FirstTextColumn + RecipientRecord::TextCount;
     static constexpr int ColumnCount = SelColumn + 1;
+    static constexpr int EmailColumn = FirstTextColumn + RecipientRecord::Email;
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -29,6 +30,12 @@ public:
     std::optional<qint64> groupId() const { return m_group; }
     const RecipientRecord& recipient(int row) const { return m_rows.at(row); }
     void removeRecipientRow(int row);
+    // Ticks or unticks the row's recipient: the database first, the row only when
+    // the write succeeded (a Failure leaves the row as it was).
+    void toggleSel(int row);
+    // Shows new values in a row without reading the group again (the row keeps
+    // its place).
+    void rewriteRow(int row, const RecipientRecord& record);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,6 @@
 #include "RecipientStore.h"
 
+#include "CompanyNameOrder.h"
 #include "DbConnection.h"
 #include "Failure.h"
 #include "bGlobal.h"
@@ -161,12 +162,19 @@ void RecipientStore::setGroupParent(qint64 id, qint64 parentId)
 QList<RecipientRecord> RecipientStore::groupRecipients(qint64 groupId)
 {
     DbConnection db = open();
-    QSqlQuery query =
-        db.run(QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id_grp = ? ORDER BY rgs ASC").arg(recipientColumns()),
-               {groupId});
     QList<RecipientRecord> rows;
-    while (query.next())
-        rows << readRecipient(query);
+    // A group may hold a hundred thousand rows: read straight from SQLite.
+    db.readRows(QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id_grp = ?").arg(recipientColumns()), {groupId},
+                [&rows](const DbConnection::Row& row) {
+                    RecipientRecord& record = rows.emplace_back();
+                    record.id = row.integer(0);
+                    record.idGrp = row.integer(1);
+                    for (int i = 0; i < RecipientRecord::TextCount; ++i)
+                        record.text[size_t(i)] = row.text(2 + i);
+                    record.sel = row.integer(2 + RecipientRecord::TextCount) != 0;
+                });
+    // SQLite orders text by its bytes; the list is read as a person reads names.
+    CompanyNameOrder::sort(rows);
     return rows;
 }
 

@@ -31,7 +31,7 @@ public:
     static void setGroupParent(qint64 id, qint64 parentId);
 
     // Recipients.
-    static QList<RecipientRecord> groupRecipients(qint64 groupId); // sorted by rgs
+    static QList<RecipientRecord> groupRecipients(qint64 groupId); // in CompanyNameOrder
     static std::optional<RecipientRecord> recipient(qint64 id);
     static qint64 insertRecipient(const RecipientRecord& record); // returns the new id
     static void updateRecipient(const RecipientRecord& record);   // every column but id

@@ -1,15 +1,24 @@
 #include "frmGruppi.h"
 
 #include "DockingFrame.h"
-#include "Guard.h"
+#include "Failure.h"
+#include "FileDialog.h"
 #include "GroupNodeKey.h"
+#include "Guard.h"
+#include "MessageBox.h"
+#include "Pointer.h"
+#include "ProgramEnd.h"
 #include "RecipientStore.h"
 #include "SelectedGroupNode.h"
 #include "WindowRegistry.h"
+#include "bImpostazioni.h"
+#include "bVAR.h"
 #include "frmMain.h"
 
 #include <QApplication>
-#include <QHeaderView>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
@@ -19,7 +28,9 @@ namespace {
 constexpr int KeyRole = Qt::UserRole;
 constexpr int LoadedRole = Qt::UserRole + 1;
 constexpr int SavedTextRole = Qt::UserRole + 2;
+const QString kTitle = QStringLiteral("Attenzione");
 
+// "Close", shown as "Open" while the node is selected.
 QIcon groupIcon()
 {
     const QStyle* style = QApplication::style();
@@ -28,9 +39,24 @@ QIcon groupIcon()
     return icon;
 }
 
+// "Mailing", also while selected.
+QIcon rootIcon()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
+}
+
+// The main window that hosts the tree; never created from here.
 frmMain* mainWindow()
 {
-    return WindowRegistry::get<frmMain>();
+    auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(frmMain::staticMetaObject.className()));
+    if (!main)
+        throw Failure(91, QStringLiteral("La finestra principale non esiste."));
+    return main;
+}
+
+QString keyOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, KeyRole).toString() : QString();
 }
 }
 
@@ -38,18 +64,22 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
 {
     setObjectName(QStringLiteral("frmGruppi"));
     setWindowTitle(QStringLiteral("Gruppi mailing"));
+    setFont(QFont(QStringLiteral("Tahoma")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TREE);
     TREE->setObjectName(QStringLiteral("TREE"));
     TREE->setHeaderHidden(true);
+    // Labels are edited only through the rename command.
     TREE->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TREE->setContextMenuPolicy(Qt::CustomContextMenu);
+    TREE->setSelectionMode(QAbstractItemView::SingleSelection);
+    TREE->viewport()->setMouseTracking(true);
+    TREE->viewport()->setAcceptDrops(true);
+    TREE->viewport()->installEventFilter(this);
     connect(TREE, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { Guard::handler([&] { nodeClick(item); }); });
     connect(TREE, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item) { Guard::handler([&] { afterLabelEdit(item); }); });
-    connect(TREE, &QWidget::customContextMenuRequested, this, [this] { Guard::handler([&] { showPopup(); }); });
 }
 
 QTreeWidgetItem* frmGruppi::addNode(QTreeWidgetItem* parent, qint64 id, const QString& nome)
@@ -63,21 +93,59 @@ QTreeWidgetItem* frmGruppi::addNode(QTreeWidgetItem* parent, qint64 id, const QS
     return item;
 }
 
-void frmGruppi::CaricaGruppiINI()
+void frmGruppi::readRootGroups()
 {
     TREE->clear();
+    m_dropHighlight = nullptr;
     const QList<GroupRecord> groups = RecipientStore::childGroups(0);
+    const QSignalBlocker quiet(TREE);
     auto* root = new QTreeWidgetItem(TREE, {QStringLiteral("Database Mailing")});
     root->setData(0, KeyRole, GroupNodeKey::of(0));
     root->setData(0, LoadedRole, true);
-    root->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon));
+    root->setIcon(0, rootIcon());
     for (const GroupRecord& group : groups)
         addNode(root, group.id, group.nome);
     root->setExpanded(true);
-    if (const auto selected = SelectedGroupNode::id(); selected && !RecipientStore::groupExists(*selected))
-        SelectedGroupNode::reset();
-    if (QTreeWidgetItem* selected = node(SelectedGroupNode::key()))
+}
+
+void frmGruppi::CaricaGruppiINI()
+{
+    // Each pass either reads the groups or switches to a file the user chose; a
+    // file that still cannot be read asks again.
+    while (!Guard::skip([this] { readRootGroups(); }))
+        recover();
+    Guard::skip([] {
+        if (const auto selected = SelectedGroupNode::id(); selected && !RecipientStore::groupExists(*selected))
+            SelectedGroupNode::reset();
+    });
+    if (QTreeWidgetItem* selected = node(SelectedGroupNode::key())) {
+        const QSignalBlocker quiet(TREE);
         TREE->setCurrentItem(selected);
+    }
+}
+
+void frmGruppi::recover()
+{
+    frmMain* main = mainWindow();
+    MessageBox::show(main,
+                     QStringLiteral("Impossibile trovare il database.\nCaricare un'altro database prima di continuare."),
+                     kTitle, MessageBox::Icon::Critical);
+    QString path;
+    Guard::skip([&] { path = FileDialog::open(main, bVAR::MailingOpen, frmMain::DatabaseFilter, bImpostazioni::DataPath()); });
+    if (path.isEmpty()) {
+        MessageBox::show(main,
+                         QStringLiteral("Si è scelto di non continuare.\nImpossibile utilizzare il programma senza "
+                                        "un Database valido."),
+                         kTitle, MessageBox::Icon::Critical);
+        throw ProgramEnd();
+    }
+    Pointer::setBusy(true);
+    const bool switched = main->UseMailingList(path);
+    Pointer::setBusy(false);
+    if (!switched) {
+        MessageBox::show(main, QStringLiteral("Formato file errato"), kTitle);
+        throw ProgramEnd();
+    }
 }
 
 QTreeWidgetItem* frmGruppi::node(const QString& key) const
@@ -85,7 +153,7 @@ QTreeWidgetItem* frmGruppi::node(const QString& key) const
     if (key.isEmpty())
         return nullptr;
     for (QTreeWidgetItemIterator it(TREE); *it; ++it) {
-        if ((*it)->data(0, KeyRole).toString() == key)
+        if (keyOf(*it) == key)
             return *it;
     }
     return nullptr;
@@ -102,6 +170,7 @@ void frmGruppi::LoadChildGroups(const QString& key)
         if (!node(GroupNodeKey::of(group.id)))
             addNode(item, group.id, group.nome);
     }
+    const QSignalBlocker quiet(TREE);
     item->setData(0, LoadedRole, true);
 }
 
@@ -114,7 +183,12 @@ void frmGruppi::addGroupNode(const QString& parentKey, qint64 id, const QString&
 
 void frmGruppi::removeNode(const QString& key)
 {
-    delete node(key);
+    QTreeWidgetItem* item = node(key);
+    for (QTreeWidgetItem* step = m_dropHighlight; step && item; step = step->parent()) {
+        if (step == item)
+            m_dropHighlight = nullptr;
+    }
+    delete item;
 }
 
 void frmGruppi::moveNodeToRoot(const QString& key, const QString& nome)
@@ -130,6 +204,7 @@ void frmGruppi::moveNodeToRoot(const QString& key, const QString& nome)
     }
     if (item->parent() == root)
         return;
+    const QSignalBlocker quiet(TREE);
     item->parent()->removeChild(item);
     root->addChild(item);
 }
@@ -137,25 +212,32 @@ void frmGruppi::moveNodeToRoot(const QString& key, const QString& nome)
 void frmGruppi::StartLabelEdit()
 {
     QTreeWidgetItem* item = node(SelectedGroupNode::key());
-    if (item && item->data(0, KeyRole).toString() != GroupNodeKey::of(0))
+    if (item && keyOf(item) != GroupNodeKey::of(0))
         TREE->editItem(item);
 }
 
 void frmGruppi::nodeClick(QTreeWidgetItem* item)
 {
-    const QString key = item->data(0, KeyRole).toString();
+    const QString key = keyOf(item);
     const auto id = GroupNodeKey::idOf(key);
     if (!id)
         return;
+    setDropHighlight(nullptr);
     CurrentNodeKey = key;
     SelectedGroupNode::set(*id);
     LoadChildGroups(key);
+    reloadGrid();
+}
+
+void frmGruppi::reloadGrid()
+{
     mainWindow()->ReloadRecipientGrid();
 }
 
 void frmGruppi::afterLabelEdit(QTreeWidgetItem* item)
 {
-    const auto id = GroupNodeKey::idOf(item->data(0, KeyRole).toString());
+    // The node edited is the node whose text changed; the root is never editable.
+    const auto id = GroupNodeKey::idOf(keyOf(item));
     const QString saved = item->data(0, SavedTextRole).toString();
     const QString text = item->text(0);
     if (!id || *id == 0 || text == saved)
@@ -181,4 +263,151 @@ void frmGruppi::showPopup()
     const DockCommands& tools = mainWindow()->Dks->Commands();
     const bool root = SelectedGroupNode::id() == 0;
     tools.GetPopupMenu(root ? QStringLiteral("popMailingHead") : QStringLiteral("popMailing"))->ShowPopup();
+}
+
+void frmGruppi::dropRecipient(qint64 recipientId, QTreeWidgetItem* target)
+{
+    const auto group = GroupNodeKey::idOf(keyOf(target));
+    if (!group)
+        return;
+    // The row is written first: a failed write leaves grid and selection as they were.
+    RecipientStore::moveRecipient(recipientId, *group);
+    SelectedGroupNode::set(*group);
+    {
+        const QSignalBlocker quiet(TREE);
+        TREE->setCurrentItem(target);
+    }
+    reloadGrid();
+}
+
+void frmGruppi::dropGroup(const QString& key, QTreeWidgetItem* target)
+{
+    const QString targetKey = keyOf(target);
+    const auto parentId = GroupNodeKey::idOf(targetKey);
+    if (!parentId)
+        return;
+    // The target's subgroups are read before the moved node joins them, so a later
+    // click on the target does not show the moved group twice.
+    LoadChildGroups(targetKey);
+    DropTargetKey = targetKey;
+    QTreeWidgetItem* item = node(key);
+    const auto id = GroupNodeKey::idOf(key);
+    if (!item || !id || *id == 0 || key == targetKey)
+        return;
+    for (const QTreeWidgetItem* step = target; step; step = step->parent()) {
+        if (step == item)
+            return; // a group cannot go inside itself
+    }
+    // The database first: the tree follows only what was written.
+    RecipientStore::setGroupParent(*id, *parentId);
+    const QSignalBlocker quiet(TREE);
+    item->parent()->removeChild(item);
+    target->addChild(item);
+    target->setExpanded(true);
+}
+
+void frmGruppi::setDropHighlight(QTreeWidgetItem* item)
+{
+    if (item == m_dropHighlight)
+        return;
+    const QSignalBlocker quiet(TREE);
+    if (m_dropHighlight)
+        m_dropHighlight->setBackground(0, QBrush());
+    m_dropHighlight = item;
+    if (item) {
+        QColor colour = TREE->palette().color(QPalette::Highlight);
+        colour.setAlpha(90);
+        item->setBackground(0, colour);
+    }
+}
+
+bool frmGruppi::dragEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        const QMimeData* data = move->mimeData();
+        if (!data->hasFormat(RecipientMimeType) && !data->hasFormat(GroupMimeType)) {
+            move->ignore();
+            return true;
+        }
+        setDropHighlight(TREE->itemAt(move->position().toPoint()));
+        move->setDropAction(Qt::MoveAction);
+        move->accept();
+        return true;
+    }
+    case QEvent::DragLeave:
+        setDropHighlight(nullptr);
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        setDropHighlight(nullptr);
+        QTreeWidgetItem* target = TREE->itemAt(drop->position().toPoint());
+        const QMimeData* data = drop->mimeData();
+        Guard::handler([&] {
+            if (data->hasFormat(RecipientMimeType)) {
+                bool ok = false;
+                const qint64 id = QString::fromLatin1(data->data(RecipientMimeType)).toLongLong(&ok);
+                if (ok)
+                    dropRecipient(id, target);
+            } else if (data->hasFormat(GroupMimeType)) {
+                dropGroup(QString::fromUtf8(data->data(GroupMimeType)), target);
+            }
+        });
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool frmGruppi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != TREE->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The right button opens the popup of the selected group; it moves no highlight.
+        if (mouse->button() == Qt::RightButton)
+            return true;
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressPos = mouse->position().toPoint();
+            m_pressKey = keyOf(TREE->itemAt(m_pressPos));
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        m_pressKey.clear();
+        if (mouse->button() != Qt::RightButton)
+            return false;
+        Guard::handler([this] { showPopup(); });
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        Guard::handler([] {
+            DockTool* help = mainWindow()->Dks->Commands().GetStatic(QStringLiteral("stcHelp"));
+            if (help->text() != u"Mailing List")
+                help->setText(QStringLiteral("Mailing List"));
+        });
+        if (!(mouse->buttons() & Qt::LeftButton) || m_pressKey.isEmpty() || m_pressKey == GroupNodeKey::of(0) ||
+            (mouse->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        auto* data = new QMimeData;
+        data->setData(GroupMimeType, m_pressKey.toUtf8());
+        m_pressKey.clear();
+        auto* drag = new QDrag(TREE);
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction);
+        return true;
+    }
+    default:
+        return dragEvent(event);
+    }
 }

@@ -1,22 +1,36 @@
 #pragma once
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QMimeData;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // The group tree docked in the main window's pane "dckGruppi": the root
 // "Database Mailing" (K0) and the groups, keyed by GroupNodeKey, subgroups read
-// when their parent is clicked.
+// when their parent is clicked. A click selects the group and fills the grid;
+// the right button opens the group popups; a recipient row dragged from the grid
+// moves the recipient to the group dropped on; a group node dragged onto another
+// node moves the group there.
 class frmGruppi : public QWidget {
     Q_OBJECT
 public:
+    // What a drag of a grid row carries: the recipient's id as decimal text.
+    static inline const QString RecipientMimeType = QStringLiteral("application/x-corvena-recipient");
+    // What a drag of a group node carries: the node's key.
+    static inline const QString GroupMimeType = QStringLiteral("application/x-corvena-group");
+
     frmGruppi();
 
-    // Clears the tree and reads the root's groups again. SelectedGroupNode stays
-    // while its group is still in the database, else it is reset.
+    // Clears the tree and reads the root's groups again. When the database cannot
+    // be read, asks for another one: a valid file becomes the database in use and
+    // is read; a cancel or a file that is no recipient database ends the program
+    // (ProgramEnd). SelectedGroupNode stays while its group is still in the
+    // database, else it is reset.
     void CaricaGruppiINI();
-    // Reads the subgroups of the node once.
+    // Reads the subgroups of the node once; keys already in the tree are skipped.
     void LoadChildGroups(const QString& key);
 
     QTreeWidgetItem* node(const QString& key) const;
@@ -30,13 +44,35 @@ public:
     // Starts editing the text of the selected group's node (never the root's).
     void StartLabelEdit();
 
+    // A recipient row dropped on the node: the recipient moves to that group, which
+    // becomes SelectedGroupNode, and the grid shows it. Nothing without a node.
+    void dropRecipient(qint64 recipientId, QTreeWidgetItem* target);
+    // A group node dropped on a node: the group moves under it, the database first.
+    // Refused (nothing changes) for the root, the node itself and its descendants.
+    void dropGroup(const QString& key, QTreeWidgetItem* target);
+
+    const QString& currentNodeKey() const { return CurrentNodeKey; }
+    const QString& dropTargetKey() const { return DropTargetKey; }
+
     QTreeWidget* TREE;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void readRootGroups();
+    void recover();
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, qint64 id, const QString& nome);
     void nodeClick(QTreeWidgetItem* item);
+    void reloadGrid();
     void afterLabelEdit(QTreeWidgetItem* item);
     void showPopup();
+    void setDropHighlight(QTreeWidgetItem* item);
+    bool dragEvent(QEvent* event);
 
     QString CurrentNodeKey;
+    QString DropTargetKey;
+    QTreeWidgetItem* m_dropHighlight = nullptr;
+    QPoint m_pressPos;
+    QString m_pressKey;
 };

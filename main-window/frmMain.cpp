@@ -16,10 +16,15 @@
 #include "bLANG.h"
 #include "bTheme.h"
 #include "bVAR.h"
+#include "frmDestinatario.h"
 #include "frmGruppi.h"
 #include "frmSplash.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -27,7 +32,6 @@
 
 namespace {
 const QString kLayoutFile = QStringLiteral("LayoutMain.imp");
-const QString kDatabaseFilter = QStringLiteral("Database Mailing List *.db|*.db|");
 
 QString htmlColour(qint32 value)
 {
@@ -41,6 +45,8 @@ frmMain::frmMain()
 {
     setFont(QFont(QStringLiteral("Tahoma")));
     resize(800, 600);
+    // Windows of this subsystem that the language texts reach by name.
+    WindowRegistry::add<frmDestinatario>();
     Dks->setImages(MainDockDesign::images());
     Dks->build(MainDockDesign::design());
     grd->setObjectName(QStringLiteral("grd"));
@@ -49,8 +55,10 @@ frmMain::frmMain()
     grd->setSelectionMode(QAbstractItemView::SingleSelection);
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd->setAlternatingRowColors(true);
-    grd->setContextMenuPolicy(Qt::CustomContextMenu);
     grd->verticalHeader()->hide();
+    grd->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grd->viewport()->setMouseTracking(true);
+    grd->viewport()->installEventFilter(this);
     Dks->setClientWidget(grd);
     layoutGridColumns();
 
@@ -60,7 +68,10 @@ frmMain::frmMain()
         Guard::handler([&] { Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->setText(tool->description()); });
     });
     connect(Adodc, &RecipientGridModel::refreshed, this, [this] { Guard::handler([this] { layoutGridColumns(); }); });
-    connect(grd, &QWidget::customContextMenuRequested, this, [this] { Guard::handler([this] { showGridPopup(); }); });
+    connect(grd, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { Guard::handler([&] { gridClick(index); }); });
+    connect(grd, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { Guard::handler([&] { gridDoubleClick(index); }); });
 }
 
 void frmMain::load()
@@ -107,6 +118,17 @@ void frmMain::applyGridColours(bool withBackColours)
 
 void frmMain::layoutGridColumns()
 {
+    // Shown in this order: the hidden id, the "Send" box, the e-mail address, the
+    // hidden group id, then the other fields in table order.
+    QList<int> order = {RecipientGridModel::IdColumn, RecipientGridModel::SelColumn,
+                        RecipientGridModel::EmailColumn, RecipientGridModel::GroupColumn};
+    for (int column = RecipientGridModel::FirstTextColumn; column < RecipientGridModel::SelColumn; ++column) {
+        if (column != RecipientGridModel::EmailColumn)
+            order << column;
+    }
+    QHeaderView* header = grd->horizontalHeader();
+    for (int position = 0; position < order.size(); ++position)
+        header->moveSection(header->visualIndex(order[position]), position);
     grd->setColumnHidden(RecipientGridModel::IdColumn, true);
     grd->setColumnHidden(RecipientGridModel::GroupColumn, true);
 }
@@ -128,27 +150,74 @@ void frmMain::ClearRecipientGrid()
     Adodc->clear();
 }
 
-void frmMain::showGridPopup()
+void frmMain::gridClick(const QModelIndex& index)
 {
-    if (Adodc->rowCount() > 0)
-        Dks->Commands().GetPopupMenu(QStringLiteral("popMailingGRD"))->ShowPopup();
+    if (index.isValid() && index.column() == RecipientGridModel::SelColumn)
+        Adodc->toggleSel(index.row());
+}
+
+void frmMain::gridDoubleClick(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() == RecipientGridModel::SelColumn)
+        return;
+    grd->setCurrentIndex(index);
+    m_dispatcher.execute(QStringLiteral("cmdPopMailingUserMod"));
+}
+
+bool frmMain::gridMouseMove(QMouseEvent* event)
+{
+    Dks->Commands()
+        .GetStatic(QStringLiteral("stcHelp"))
+        ->setText(QStringLiteral("Email presenti: ") + QLocale().toString(qlonglong(Adodc->rowCount())));
+    // A row dragged past the drag distance goes to the group tree; a click that
+    // moves a pixel stays a click.
+    if (!(event->buttons() & Qt::LeftButton) || m_gridPressRow < 0 || m_gridPressRow >= Adodc->rowCount() ||
+        (event->position().toPoint() - m_gridPress).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    const qint64 id = Adodc->recipient(m_gridPressRow).id;
+    m_gridPressRow = -1;
+    auto* data = new QMimeData;
+    data->setData(frmGruppi::RecipientMimeType, QByteArray::number(id));
+    auto* drag = new QDrag(grd);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+    return true;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != grd->viewport())
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_gridPress = mouse->position().toPoint();
+            m_gridPressRow = grd->indexAt(m_gridPress).row();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        m_gridPressRow = -1;
+        if (mouse->button() == Qt::RightButton && Adodc->rowCount() > 0)
+            Guard::handler([this] { Dks->Commands().GetPopupMenu(QStringLiteral("popMailingGRD"))->ShowPopup(); });
+    } else if (event->type() == QEvent::MouseMove) {
+        bool dragged = false;
+        Guard::handler([&] { dragged = gridMouseMove(static_cast<QMouseEvent*>(event)); });
+        return dragged;
+    }
+    return false;
 }
 
 void frmMain::OpenMailingList()
 {
     QString path;
     Guard::skip([&] {
-        path = FileDialog::open(this, bVAR::MailingOpen, kDatabaseFilter,
+        path = FileDialog::open(this, bVAR::MailingOpen, DatabaseFilter,
                                 m_lastOpened.isEmpty() ? bImpostazioni::DataPath() : m_lastOpened);
     });
     if (!path.isEmpty()) {
         m_lastOpened = path;
         Pointer::setBusy(true);
-        if (MailingListFile::isValid(path)) {
-            MailingListFile::switchTo(path);
-            // The ids of the other file name other groups.
-            SelectedGroupNode::reset();
-            ClearRecipientGrid();
+        if (UseMailingList(path)) {
             Pointer::setBusy(false);
         } else {
             Pointer::setBusy(false);
@@ -158,11 +227,22 @@ void frmMain::OpenMailingList()
     groupTree()->CaricaGruppiINI();
 }
 
+bool frmMain::UseMailingList(const QString& path)
+{
+    if (!MailingListFile::isValid(path))
+        return false;
+    MailingListFile::switchTo(path);
+    // The ids of the other file name other groups.
+    SelectedGroupNode::reset();
+    ClearRecipientGrid();
+    return true;
+}
+
 void frmMain::SaveMailingListCopy()
 {
     QString path;
     Guard::skip([&] {
-        path = FileDialog::save(this, bVAR::MailingSalva, kDatabaseFilter,
+        path = FileDialog::save(this, bVAR::MailingSalva, DatabaseFilter,
                                 m_lastCopy.isEmpty() ? bImpostazioni::DataPath() : m_lastCopy);
     });
     if (path.isEmpty())

@@ -3,12 +3,15 @@
 #include "MainDispatcher.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 
 class DockingFrame;
 class QTableView;
 class RecipientGridModel;
 class frmGruppi;
+class QModelIndex;
+class QMouseEvent;
 
 // The main window: the docking frame with the menus, bars, status bar and the
 // group pane, the recipient grid in the client area, and the database file
@@ -16,6 +19,9 @@ class frmGruppi;
 class frmMain : public QMainWindow, public LoadableWindow {
     Q_OBJECT
 public:
+    // The filter of the database file dialogs.
+    static inline const QString DatabaseFilter = QStringLiteral("Database Mailing List *.db|*.db|");
+
     frmMain();
     void load() override;
 
@@ -34,23 +40,33 @@ public:
     void OpenMailingList();
     // Copies the database in use to a file the user names.
     void SaveMailingListCopy();
+    // Switches to the file when it is a recipient database: it becomes the default
+    // of the next starts, no group is selected and the grid is empty. Returns
+    // whether the file was taken. Leaves the pointer as the check left it.
+    bool UseMailingList(const QString& path);
 
     DockingFrame* Dks;
     QTableView* grd;
     RecipientGridModel* Adodc;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyGridColours(bool withBackColours);
     void layoutGridColumns();
-    void showGridPopup();
+    void gridClick(const QModelIndex& index);
+    void gridDoubleClick(const QModelIndex& index);
+    // The status line, and the drag of the pressed row; returns whether it dragged.
+    bool gridMouseMove(QMouseEvent* event);
 
     MainDispatcher m_dispatcher;
     QString m_gridBack;
     QString m_gridAlternate;
     QString m_lastOpened;
     QString m_lastCopy;
+    QPoint m_gridPress;
+    int m_gridPressRow = -1;
 };

@@ -3,10 +3,13 @@
 #include "Failure.h"
 
 #include <QAtomicInteger>
+#include <QSqlDriver>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QUrlQuery>
+#include <sqlite3.h>
 
 namespace {
 const QString kProvider = QStringLiteral("Provider = SQLite;");
@@ -96,5 +99,67 @@ void DbConnection::inTransaction(const std::function<void()>& work)
         const QString error = m_db.lastError().text();
         m_db.rollback();
         fail(error);
+    }
+}
+
+QString DbConnection::Row::text(int column) const
+{
+    // SQLite keeps the text in UTF-8: decoding it here is cheaper than asking
+    // SQLite for UTF-16 and copying that.
+    const unsigned char* text = sqlite3_column_text(m_statement, column);
+    if (!text)
+        return {};
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    if (bytes == 0)
+        return QStringLiteral(""); // an empty text, not a missing one
+    return QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
+}
+
+qint64 DbConnection::Row::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+void DbConnection::readRows(const QString& statement, const QVariantList& values,
+                            const std::function<void(const Row&)>& reader)
+{
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        fail(QStringLiteral("Connessione al database non disponibile."));
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare16_v2(db, statement.constData(), int(statement.size() * sizeof(QChar)), &prepared, nullptr) !=
+        SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(prepared);
+        fail(error);
+    }
+    const auto finish = qScopeGuard([prepared] { sqlite3_finalize(prepared); });
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        int bound = SQLITE_OK;
+        if (value.isNull()) {
+            bound = sqlite3_bind_null(prepared, i + 1);
+        } else if (value.typeId() == QMetaType::Double) {
+            bound = sqlite3_bind_double(prepared, i + 1, value.toDouble());
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                   value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool) {
+            bound = sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
+        } else {
+            const QString text = value.toString();
+            bound = sqlite3_bind_text16(prepared, i + 1, text.constData(), int(text.size() * sizeof(QChar)),
+                                        SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    const Row row(prepared);
+    for (;;) {
+        const int step = sqlite3_step(prepared);
+        if (step == SQLITE_DONE)
+            return;
+        if (step != SQLITE_ROW)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        reader(row);
     }
 }

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <functional>
 
+struct sqlite3_stmt;
+
 // One connection to an SQLite recipient database, opened on a connection string
 // "Provider = SQLite; Data Source = <path>" and closed when the object goes.
 // Every statement is prepared and takes its values bound, never as SQL text.
@@ -24,6 +26,19 @@ public:
     QSqlQuery run(const QString& statement, const QVariantList& values = {});
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString& statement, const QVariantList& values = {});
+    // Runs a query and hands each row to the reader, read straight from SQLite
+    // without a QVariant per value: for reads of many rows. The reader takes the
+    // text of a column with text(); a column without a value gives a null QString.
+    class Row {
+    public:
+        explicit Row(sqlite3_stmt* statement) : m_statement(statement) {}
+        QString text(int column) const;
+        qint64 integer(int column) const;
+
+    private:
+        sqlite3_stmt* m_statement;
+    };
+    void readRows(const QString& statement, const QVariantList& values, const std::function<void(const Row&)>& reader);
     // Runs work in one transaction: committed when it returns, rolled back when it
     // throws (the exception passes on), so it never leaves half of its writes.
     void inTransaction(const std::function<void()>& work);

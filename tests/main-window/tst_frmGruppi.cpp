@@ -1,0 +1,472 @@
+#include "DockingFrame.h"
+#include "GroupNodeKey.h"
+#include "Guard.h"
+#include "Pointer.h"
+#include "ProgramEnd.h"
+#include "RecipientGridModel.h"
+#include "RecipientStore.h"
+#include "ScriptedUi.h"
+#include "SelectedGroupNode.h"
+#include "StoreFixture.h"
+#include "WindowRegistry.h"
+#include "bGlobal.h"
+#include "bMain.h"
+#include "bVAR.h"
+#include "frmGruppi.h"
+#include "frmMain.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+using Answer = MessageBox::Answer;
+
+// Groups: Alfa > Sotto > Fondo, Beta; one recipient in Alfa.
+struct Tree {
+    Tree()
+    {
+        alfa = fx.addGroup(0, QStringLiteral("Alfa"));
+        beta = fx.addGroup(0, QStringLiteral("Beta"));
+        sotto = fx.addGroup(alfa, QStringLiteral("Sotto"));
+        fondo = fx.addGroup(sotto, QStringLiteral("Fondo"));
+        rossi = fx.addRecipient(alfa, QStringLiteral("Rossi"), QStringLiteral("r@x.it"));
+        main = WindowRegistry::get<frmMain>();
+        tree = main->groupTree();
+    }
+    ~Tree()
+    {
+        WindowRegistry::closeAll();
+        SelectedGroupNode::reset();
+    }
+    QTreeWidgetItem* node(qint64 group) const { return tree->node(GroupNodeKey::of(group)); }
+    void click(qint64 group)
+    {
+        QTreeWidgetItem* item = node(group);
+        QVERIFY(item);
+        emit tree->TREE->itemClicked(item, 0);
+    }
+    QStringList children(qint64 group) const
+    {
+        QStringList names;
+        if (QTreeWidgetItem* item = node(group)) {
+            for (int i = 0; i < item->childCount(); ++i)
+                names << item->child(i)->text(0);
+        }
+        return names;
+    }
+    // Drops a drag's data on the node of a group (none: where no node lies), as the
+    // tree receives it.
+    void drop(const QString& format, const QByteArray& bytes, std::optional<qint64> group)
+    {
+        tree->TREE->viewport()->resize(400, 400);
+        QPoint at(5, 390);
+        if (group) {
+            QTreeWidgetItem* item = node(*group);
+            QVERIFY(item);
+            for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+                QVERIFY(up->isExpanded()); // a node one sees
+            at = tree->TREE->visualItemRect(item).center();
+        }
+        QMimeData data;
+        data.setData(format, bytes);
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->TREE->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->TREE->viewport(), &drop);
+    }
+
+    StoreFixture fx;
+    ScriptedUi ui;
+    qint64 alfa, beta, sotto, fondo, rossi;
+    frmMain* main;
+    frmGruppi* tree;
+};
+
+// A database with both tables and one group.
+QString otherDatabase(const StoreFixture& fx, const QString& group)
+{
+    const QString before = bGlobal::DatabasePath;
+    const QString path = fx.home().addDatabase(QStringLiteral("altro.db"));
+    bGlobal::UseDatabase(path);
+    RecipientStore::addGroup(0, group);
+    bGlobal::UseDatabase(before);
+    return path;
+}
+}
+
+class tst_frmGruppi : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyDatabaseShowsTheRootAlone();
+    void subgroupsAreReadOnceOnClick();
+    void aNewChildBeforeTheFirstClickIsNotShownTwice();
+    void clickSelectsAndFillsTheGrid();
+    void rename_data();
+    void rename();
+    void renameRefusedByTheDatabaseKeepsTheOldText();
+    void rootCannotBeRenamed();
+    void recipientDrop_data();
+    void recipientDrop();
+    void groupDrop_data();
+    void groupDrop();
+    void groupDropRefusedByTheDatabaseLeavesTheTree();
+    void rightButtonOpensThePopupOfTheSelectedGroup_data();
+    void rightButtonOpensThePopupOfTheSelectedGroup();
+    void mouseMoveShowsTheHelpLine();
+    void startRecovery_data();
+    void startRecovery();
+    void cancelAtStartEndsBeforeTheEventLoop();
+    void recoveryInsideACommandEndsTheEventLoop();
+};
+
+void tst_frmGruppi::emptyDatabaseShowsTheRootAlone()
+{
+    StoreFixture fx;
+    ScriptedUi ui;
+    frmGruppi* tree = WindowRegistry::get<frmMain>()->groupTree();
+    QCOMPARE(tree->TREE->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->TREE->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("Database Mailing"));
+    QCOMPARE(root->childCount(), 0);
+    QVERIFY(root->isExpanded());
+    QVERIFY(ui.messages.isEmpty());
+    WindowRegistry::closeAll();
+}
+
+void tst_frmGruppi::subgroupsAreReadOnceOnClick()
+{
+    Tree t;
+    QVERIFY(t.children(t.alfa).isEmpty());
+    t.click(t.alfa);
+    QCOMPARE(t.children(t.alfa), QStringList{"Sotto"});
+    // A group written by another hand after the read is not read again.
+    t.fx.addGroup(t.alfa, QStringLiteral("Dopo"));
+    t.click(t.alfa);
+    QCOMPARE(t.children(t.alfa), QStringList{"Sotto"});
+    t.click(t.sotto);
+    QCOMPARE(t.children(t.sotto), QStringList{"Fondo"});
+}
+
+void tst_frmGruppi::aNewChildBeforeTheFirstClickIsNotShownTwice()
+{
+    Tree t;
+    // A group is dropped on Alfa before Alfa was ever clicked: Alfa has one child
+    // node, but its subgroups were not read.
+    t.click(t.beta);
+    t.drop(frmGruppi::GroupMimeType, GroupNodeKey::of(t.beta).toUtf8(), t.alfa);
+    QCOMPARE(t.children(t.alfa), (QStringList{"Sotto", "Beta"}));
+    t.click(t.alfa);
+    QCOMPARE(t.children(t.alfa), (QStringList{"Sotto", "Beta"}));
+    QCOMPARE(RecipientStore::group(t.beta)->idUp, t.alfa);
+}
+
+void tst_frmGruppi::clickSelectsAndFillsTheGrid()
+{
+    Tree t;
+    t.click(t.alfa);
+    QCOMPARE(SelectedGroupNode::id(), t.alfa);
+    QCOMPARE(t.tree->currentNodeKey(), GroupNodeKey::of(t.alfa));
+    QCOMPARE(t.main->Adodc->rowCount(), 1);
+    t.click(0);
+    QCOMPARE(SelectedGroupNode::id(), 0);
+    QCOMPARE(t.main->Adodc->rowCount(), 0);
+}
+
+void tst_frmGruppi::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a name") << "Clienti" << "Clienti";
+    QTest::newRow("an apostrophe") << "Dell'Orto" << "Dell'Orto";
+    QTest::newRow("empty restores the old text") << "" << "Beta";
+}
+
+void tst_frmGruppi::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Tree t;
+    t.click(t.beta);
+    t.node(t.beta)->setText(0, typed); // as the label editor commits it
+    QCOMPARE(t.node(t.beta)->text(0), stored);
+    QCOMPARE(RecipientStore::group(t.beta)->nome, stored);
+    QCOMPARE(RecipientStore::group(t.alfa)->nome, QStringLiteral("Alfa"));
+}
+
+void tst_frmGruppi::renameRefusedByTheDatabaseKeepsTheOldText()
+{
+    Tree t;
+    t.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tb_gruppi BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    t.node(t.beta)->setText(0, QStringLiteral("Nuovo"));
+    QCOMPARE(t.node(t.beta)->text(0), QStringLiteral("Beta"));
+    QCOMPARE(RecipientStore::group(t.beta)->nome, QStringLiteral("Beta"));
+}
+
+void tst_frmGruppi::rootCannotBeRenamed()
+{
+    Tree t;
+    QVERIFY(!(t.node(0)->flags() & Qt::ItemIsEditable));
+    t.node(0)->setText(0, QStringLiteral("Altro"));
+    QCOMPARE(t.fx.count(QStringLiteral("tb_gruppi"), QStringLiteral("nome = 'Altro'")), 0);
+}
+
+void tst_frmGruppi::recipientDrop_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("on a group") << "beta" << true;
+    QTest::newRow("on the root") << "root" << true;
+    QTest::newRow("where no node lies") << "none" << false;
+    QTest::newRow("on a subgroup never clicked") << "sotto" << true;
+}
+
+void tst_frmGruppi::recipientDrop()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, moved);
+    Tree t;
+    t.click(t.alfa);
+    std::optional<qint64> group;
+    if (target == u"beta")
+        group = t.beta;
+    else if (target == u"root")
+        group = 0;
+    else if (target == u"sotto")
+        group = t.sotto;
+    t.node(t.alfa)->setExpanded(true);
+    t.drop(frmGruppi::RecipientMimeType, QByteArray::number(t.rossi), group);
+    const qint64 now = RecipientStore::recipient(t.rossi)->idGrp;
+    QCOMPARE(now, moved ? *group : t.alfa);
+    QCOMPARE(SelectedGroupNode::id(), moved ? *group : t.alfa);
+    // The grid shows the selected group, the moved recipient among its rows.
+    QCOMPARE(t.main->Adodc->groupId(), SelectedGroupNode::id());
+    QCOMPARE(t.main->Adodc->rowCount(), 1);
+    QCOMPARE(t.main->Adodc->recipient(0).id, t.rossi);
+    QCOMPARE(t.tree->currentNodeKey(), GroupNodeKey::of(t.alfa));
+}
+
+void tst_frmGruppi::groupDrop_data()
+{
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<qint64>("parentAfter"); // -1: the parent before
+    QTest::newRow("onto another group") << "beta" << "alfa" << qint64(-2);
+    QTest::newRow("onto the root") << "sotto" << "root" << qint64(0);
+    QTest::newRow("onto itself") << "alfa" << "alfa" << qint64(-1);
+    QTest::newRow("onto its child") << "alfa" << "sotto" << qint64(-1);
+    QTest::newRow("onto its grandchild") << "alfa" << "fondo" << qint64(-1);
+    QTest::newRow("the root onto a group") << "root" << "beta" << qint64(-1);
+    QTest::newRow("where no node lies") << "beta" << "none" << qint64(-1);
+}
+
+void tst_frmGruppi::groupDrop()
+{
+    QFETCH(QString, dragged);
+    QFETCH(QString, target);
+    QFETCH(qint64, parentAfter);
+    Tree t;
+    t.click(t.alfa);
+    t.click(t.sotto);
+    t.node(t.alfa)->setExpanded(true);
+    t.node(t.sotto)->setExpanded(true);
+    const auto id = [&](const QString& name) -> std::optional<qint64> {
+        if (name == u"alfa")
+            return t.alfa;
+        if (name == u"beta")
+            return t.beta;
+        if (name == u"sotto")
+            return t.sotto;
+        if (name == u"fondo")
+            return t.fondo;
+        if (name == u"root")
+            return 0;
+        return std::nullopt;
+    };
+    const qint64 moving = *id(dragged);
+    const qint64 parentBefore = moving == 0 ? 0 : RecipientStore::group(moving)->idUp;
+    QTreeWidgetItem* parentNodeBefore = t.node(moving)->parent();
+    if (parentAfter == -2)
+        parentAfter = *id(target);
+    t.drop(frmGruppi::GroupMimeType, GroupNodeKey::of(moving).toUtf8(), id(target));
+
+    const qint64 expected = parentAfter == -1 ? parentBefore : parentAfter;
+    if (moving != 0) {
+        QCOMPARE(RecipientStore::group(moving)->idUp, expected);
+        QCOMPARE(t.node(moving)->parent(), parentAfter == -1 ? parentNodeBefore : t.node(expected));
+    }
+    QCOMPARE(t.node(0)->parent(), nullptr);
+    // Every group is in the tree once.
+    for (const qint64 group : {t.alfa, t.beta, t.sotto}) {
+        int seen = 0;
+        for (QTreeWidgetItemIterator it(t.tree->TREE); *it; ++it)
+            seen += (*it)->text(0) == RecipientStore::group(group)->nome ? 1 : 0;
+        QCOMPARE(seen, 1);
+    }
+}
+
+void tst_frmGruppi::groupDropRefusedByTheDatabaseLeavesTheTree()
+{
+    Tree t;
+    t.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tb_gruppi BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    t.drop(frmGruppi::GroupMimeType, GroupNodeKey::of(t.beta).toUtf8(), t.alfa);
+    QCOMPARE(RecipientStore::group(t.beta)->idUp, 0);
+    QCOMPARE(t.node(t.beta)->parent(), t.node(0));
+    // The target's subgroups were read all the same.
+    QCOMPARE(t.children(t.alfa), QStringList{"Sotto"});
+}
+
+void tst_frmGruppi::rightButtonOpensThePopupOfTheSelectedGroup_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("a group") << "beta" << "popMailing";
+    QTest::newRow("the root") << "root" << "popMailingHead";
+    QTest::newRow("none") << "none" << "";
+}
+
+void tst_frmGruppi::rightButtonOpensThePopupOfTheSelectedGroup()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, popup);
+    Tree t;
+    t.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.main));
+    if (selected != u"none") {
+        const qint64 group = selected == u"beta" ? t.beta : 0;
+        const QPoint at = t.tree->TREE->visualItemRect(t.node(group)).center();
+        QTest::mouseClick(t.tree->TREE->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(SelectedGroupNode::id(), group);
+    }
+    QTreeWidgetItem* current = t.tree->TREE->currentItem();
+    // The right button on another node opens the popup of the selected group and
+    // leaves the highlight where it was.
+    QTest::mouseClick(t.tree->TREE->viewport(), Qt::RightButton, {},
+                      t.tree->TREE->visualItemRect(t.node(t.alfa)).center());
+    QCOMPARE(t.tree->TREE->currentItem(), current);
+    for (const char* key : {"popMailing", "popMailingHead"}) {
+        QMenu* menu = t.main->Dks->Commands().GetPopupMenu(QLatin1String(key))->menu();
+        QCOMPARE(menu->isVisible(), popup == QLatin1String(key));
+        menu->hide();
+    }
+}
+
+void tst_frmGruppi::mouseMoveShowsTheHelpLine()
+{
+    Tree t;
+    t.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.main));
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 14), t.tree->TREE->viewport()->mapToGlobal(QPointF(12, 14)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(t.tree->TREE->viewport(), &move);
+    QCOMPARE(t.main->Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->text(), QStringLiteral("Mailing List"));
+}
+
+void tst_frmGruppi::startRecovery_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QStringList>("messages");
+    const QString first = QStringLiteral("Impossibile trovare il database.\nCaricare un'altro database prima di continuare.");
+    QTest::newRow("a valid file") << "valid" << false << QStringList{first};
+    QTest::newRow("cancel") << "cancel" << true
+                            << QStringList{first, "Si è scelto di non continuare.\nImpossibile utilizzare il programma "
+                                                  "senza un Database valido."};
+    QTest::newRow("not a database") << "text" << true << QStringList{first, "Formato file errato"};
+    QTest::newRow("a database without tb_gruppi") << "partial" << true << QStringList{first, "Formato file errato"};
+}
+
+void tst_frmGruppi::startRecovery()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, ends);
+    QFETCH(QStringList, messages);
+    StoreFixture fx;
+    ScriptedUi ui;
+    bVAR::MailingOpen = QStringLiteral("Apri database");
+    const QString settings = QStringLiteral("data/pathDBase.imp");
+    fx.home().writeFile(settings, "[Path dabatase Ostrel]\r\nXXX\r\n");
+    QString chosen = fx.home().path() + QStringLiteral("scelto.db");
+    if (choice == u"valid") {
+        chosen = otherDatabase(fx, QStringLiteral("Gamma"));
+    } else if (choice == u"text") {
+        fx.home().writeFile(QStringLiteral("scelto.db"), "testo");
+    } else if (choice == u"partial") {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("partial"));
+            db.setDatabaseName(chosen);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE tb_destinatari (id INTEGER)")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("partial"));
+    }
+    if (choice != u"cancel")
+        ui.fileNames << chosen;
+    bGlobal::UseDatabase(fx.home().path() + QStringLiteral("manca.db")); // the stored database is gone
+
+    if (ends) {
+        QVERIFY_THROWS_EXCEPTION(ProgramEnd, WindowRegistry::get<frmMain>());
+        QCOMPARE(fx.home().readFile(settings), QByteArray("[Path dabatase Ostrel]\r\nXXX\r\n"));
+    } else {
+        frmMain* main = WindowRegistry::get<frmMain>();
+        QCOMPARE(main->groupTree()->node(GroupNodeKey::of(0))->child(0)->text(0), QStringLiteral("Gamma"));
+        QCOMPARE(bGlobal::DatabasePath, chosen);
+        QCOMPARE(fx.home().readFile(settings), "[Path dabatase Ostrel]\r\n" + chosen.toUtf8() + "\r\n");
+    }
+    QCOMPARE(ui.messages.size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i) {
+        QCOMPARE(ui.messages[i].text, messages[i]);
+        QCOMPARE(ui.messages[i].title, QStringLiteral("Attenzione"));
+        QCOMPARE(ui.messages[i].icon,
+                 messages[i] == u"Formato file errato" ? MessageBox::Icon::Information : MessageBox::Icon::Critical);
+    }
+    QCOMPARE(ui.fileDialogs.size(), 1);
+    QCOMPARE(ui.fileDialogs[0].title, bVAR::MailingOpen);
+    QVERIFY(!Pointer::isBusy());
+    WindowRegistry::closeAll();
+    SelectedGroupNode::reset();
+}
+
+void tst_frmGruppi::cancelAtStartEndsBeforeTheEventLoop()
+{
+    TestHome home;
+    ScriptedUi ui;
+    home.writeFile(QStringLiteral("data/pathDBase.imp"), "[Path dabatase Ostrel]\r\n/nessuna/cartella/manca.db\r\n");
+    QVERIFY(!bMain::Main());
+    QCOMPARE(ui.messages.size(), 2);
+    QCOMPARE(ui.fileDialogs.size(), 1);
+    QVERIFY(!WindowRegistry::existing(QStringLiteral("frmMain")));
+    QVERIFY(!WindowRegistry::existing(QStringLiteral("frmSplash")));
+    QVERIFY(!Pointer::isBusy());
+    QVERIFY(!Guard::endRequested());
+}
+
+void tst_frmGruppi::recoveryInsideACommandEndsTheEventLoop()
+{
+    Tree t;
+    t.click(t.alfa);
+    // The database in use disappears; the user asks for another one and cancels,
+    // so the groups are read again from the missing file: the recovery runs inside
+    // the command and its cancel ends the program.
+    QVERIFY(QFile::remove(t.fx.databasePath()));
+    t.ui.answers << Answer::Yes;
+    QTimer::singleShot(0, t.main, [&] {
+        t.main->Dks->Commands().GetToolButton(QStringLiteral("cmdMailingApri"))->action()->trigger();
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(Guard::endRequested());
+    QCOMPARE(t.ui.fileDialogs.size(), 2);
+    QCOMPARE(t.ui.messages.size(), 3);
+    QVERIFY(t.ui.messages[2].text.startsWith(u"Si è scelto di non continuare."));
+}
+
+QTEST_MAIN(tst_frmGruppi)
+#include "tst_frmGruppi.moc"
