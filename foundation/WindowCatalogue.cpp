@@ -1,8 +1,10 @@
 #include "WindowCatalogue.h"
 
 #include "DockingLanguageTarget.h"
+#include "GridLanguageTarget.h"
 #include "LanguageResolver.h"
 #include "WindowRegistry.h"
+#include "frmDestinatario.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -12,6 +14,8 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmMain>();
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
+    WindowRegistry::add<frmDestinatario>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
+    LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);
 }

@@ -45,8 +45,6 @@ frmMain::frmMain()
 {
     setFont(QFont(QStringLiteral("Tahoma")));
     resize(800, 600);
-    // Windows of this subsystem that the language texts reach by name.
-    WindowRegistry::add<frmDestinatario>();
     Dks->setImages(MainDockDesign::images());
     Dks->build(MainDockDesign::design());
     grd->setObjectName(QStringLiteral("grd"));

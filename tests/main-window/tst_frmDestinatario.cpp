@@ -1,5 +1,7 @@
 #include "DockingFrame.h"
 #include "GroupNodeKey.h"
+#include "LanguageKeyTable.h"
+#include "LanguageResolver.h"
 #include "PropertiesList.h"
 #include "RecipientForm.h"
 #include "RecipientGridModel.h"
@@ -7,6 +9,7 @@
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bVAR.h"
 #include "frmDestinatario.h"
@@ -134,11 +137,27 @@ void tst_frmDestinatario::captionsFromTheLanguageAtLoad()
 
 void tst_frmDestinatario::languageTextsReachTheFormByName()
 {
+    WindowCatalogue::registerAll();
     Form f;
     QVERIFY(!WindowRegistry::existing(QStringLiteral("frmDestinatario")));
     QWidget* form = WindowRegistry::touch(QStringLiteral("frmDestinatario"));
     QVERIFY(qobject_cast<frmDestinatario*>(form));
     QVERIFY(!form->isVisible());
+
+    // the form's four language keys, the grid header "Altro" reached by its key in lower case
+    const auto apply = [](const QString& key, const QString& text) {
+        const LanguageKey* row = LanguageKeyTable::find(key);
+        return row && LanguageResolver::apply(*row, text);
+    };
+    QVERIFY(apply(QStringLiteral("frmDestinatario.cmdAnnulla.Caption"), QStringLiteral("&Cancel")));
+    QVERIFY(apply(QStringLiteral("frmDestinatario.cdmSalva.Caption"), QStringLiteral("&Save")));
+    QVERIFY(apply(QStringLiteral(R"(frmDestinatario.prp.Item("Datidestinatario").Caption)"), QStringLiteral("Recipient")));
+    QVERIFY(apply(QStringLiteral(R"(frmDestinatario.prp.Item("altro").Caption)"), QStringLiteral("Other")));
+    QCOMPARE(form->findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(form->findChild<QPushButton*>(QStringLiteral("cdmSalva"))->text(), QStringLiteral("&Save"));
+    auto* prp = form->findChild<PropertiesList*>(QStringLiteral("prp"));
+    QCOMPARE(prp->Item(QStringLiteral("Datidestinatario"))->caption(), QStringLiteral("Recipient"));
+    QCOMPARE(prp->Item(QStringLiteral("Altro"))->caption(), QStringLiteral("Other"));
 }
 
 void tst_frmDestinatario::sendFlag_data()
