@@ -16,6 +16,7 @@ private slots:
     void minimisedWritesNormalState();
     void eachWindowHasItsOwnFile();
     void missingFileKeepsTheDesign();
+    void maximisedWithoutFileStoresTheDesign();
     void saveFailurePassesToTheCaller();
 
 private:
@@ -158,6 +159,20 @@ void tst_Placement::missingFileKeepsTheDesign()
     window.setGeometry(7, 8, 123, 45);
     bImpostazioni::LoadFormPlacement(&window);
     QCOMPARE(window.geometry(), QRect(7, 8, 123, 45));
+}
+
+void tst_Placement::maximisedWithoutFileStoresTheDesign()
+{
+    freshHome();
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmFirst"));
+    window.setGeometry(10, 20, 300, 200);
+    bImpostazioni::LoadFormPlacement(&window);
+    window.setWindowState(Qt::WindowMaximized);
+    bImpostazioni::SaveFormPlacement(&window);
+    QCOMPARE(written(QStringLiteral("frmFirst")).mid(1),
+             (QStringList{"mnLeft........: 150", "mnTop.........: 300", "mnWidth.......: 4500",
+                          "mnHeight......: 3000", "mnWindowState.: 2"}));
 }
 
 void tst_Placement::saveFailurePassesToTheCaller()
