@@ -38,6 +38,14 @@ int toPixels(float twips)
     return int(std::nearbyint(double(twips) / bImpostazioni::TwipsPerPixel));
 }
 
+// Whether a window takes the bound at all: a value that is not finite, or beyond the
+// largest size a window can have, is refused and the record keeps what it held.
+bool takenByWindow(double twips)
+{
+    const float single = float(twips);
+    return std::isfinite(single) && std::abs(double(single)) / bImpostazioni::TwipsPerPixel <= QWIDGETSIZE_MAX;
+}
+
 QString numberText(double value)
 {
     return QString::number(value, 'g', 9);
@@ -98,6 +106,8 @@ void bImpostazioni::LoadFormPlacement(QWidget* window)
         if (tag >= qsizetype(kTags.size()))
             continue;
         const double value = Numeric::leadingNumber(TextFile::trimSpaces(line.mid(16)));
+        if (tag < 4 && !takenByWindow(value))
+            continue;
         switch (tag) {
         case 0: record.left = float(value); break;
         case 1: record.top = float(value); break;
