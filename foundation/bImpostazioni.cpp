@@ -38,9 +38,27 @@ int toPixels(float twips)
     return int(std::nearbyint(double(twips) / bImpostazioni::TwipsPerPixel));
 }
 
+// Whether a window takes the bound at all: a value that is not finite, or beyond the
+// largest size a window can have, is refused and the record keeps what it held.
+bool takenByWindow(double twips)
+{
+    const float single = float(twips);
+    return std::isfinite(single) && std::abs(double(single)) / bImpostazioni::TwipsPerPixel <= QWIDGETSIZE_MAX;
+}
+
 QString numberText(double value)
 {
     return QString::number(value, 'g', 9);
+}
+
+// The window's outer bounds, in twips, into the record.
+void takeBounds(FormPlacementRecord& record, const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    record.left = float(frame.x() * bImpostazioni::TwipsPerPixel);
+    record.top = float(frame.y() * bImpostazioni::TwipsPerPixel);
+    record.width = float(frame.width() * bImpostazioni::TwipsPerPixel);
+    record.height = float(frame.height() * bImpostazioni::TwipsPerPixel);
 }
 }
 
@@ -74,8 +92,13 @@ void bImpostazioni::LoadFormPlacement(QWidget* window)
 {
     FormPlacementRecord& record = records()[window->objectName()];
     QStringList lines;
-    if (!Guard::skip([&] { lines = TextFile::readLines(placementFile(window)); }))
-        return; // no file: the window keeps its designed placement
+    if (!Guard::skip([&] { lines = TextFile::readLines(placementFile(window)); })) {
+        // No file: the window keeps its designed placement, and so does the record,
+        // so that a window first closed maximised stores its designed normal bounds.
+        if (window->windowState() == Qt::WindowNoState)
+            takeBounds(record, window);
+        return;
+    }
     for (const QString& line : lines) {
         if (line.size() < 16)
             continue;
@@ -83,6 +106,8 @@ void bImpostazioni::LoadFormPlacement(QWidget* window)
         if (tag >= qsizetype(kTags.size()))
             continue;
         const double value = Numeric::leadingNumber(TextFile::trimSpaces(line.mid(16)));
+        if (tag < 4 && !takenByWindow(value))
+            continue;
         switch (tag) {
         case 0: record.left = float(value); break;
         case 1: record.top = float(value); break;
@@ -110,13 +135,8 @@ void bImpostazioni::SaveFormPlacement(QWidget* window)
     FormPlacementRecord& record = records()[window->objectName()];
     const Qt::WindowStates state = window->windowState();
     record.windowState = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
-    if (record.windowState == 0) {
-        const QRect frame = window->frameGeometry();
-        record.left = float(frame.x() * TwipsPerPixel);
-        record.top = float(frame.y() * TwipsPerPixel);
-        record.width = float(frame.width() * TwipsPerPixel);
-        record.height = float(frame.height() * TwipsPerPixel);
-    }
+    if (record.windowState == 0)
+        takeBounds(record, window);
     TextFile::writeLines(placementFile(window),
                          {kHeader, kTags[0] + numberText(record.left), kTags[1] + numberText(record.top),
                           kTags[2] + numberText(record.width), kTags[3] + numberText(record.height),

@@ -217,8 +217,10 @@ void tst_LanguageKeys::shippedFilesPassTheLint()
             if (one->text.contains(u'|') || two->text.contains(u'|'))
                 problems << QStringLiteral("line %1 holds \"|\"").arg(i + 1);
             // The sending window keeps its counter captions up to their first ":".
-            if (key.startsWith(QStringLiteral("frmInvia.lbl")) && key.contains(QStringLiteral("nviate"))
-                && (!one->text.endsWith(u':') || !two->text.endsWith(u':')))
+            static const QStringList counters = {QStringLiteral("frmInvia.lblDaInviare.Caption"),
+                                                 QStringLiteral("frmInvia.lblFallite.Caption"),
+                                                 QStringLiteral("frmInvia.lblInviate.Caption")};
+            if (counters.contains(key) && (!one->text.endsWith(u':') || !two->text.endsWith(u':')))
                 problems << QStringLiteral("line %1: a counter caption ends with \":\"").arg(i + 1);
             break;
         }

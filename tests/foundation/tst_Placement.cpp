@@ -16,6 +16,7 @@ private slots:
     void minimisedWritesNormalState();
     void eachWindowHasItsOwnFile();
     void missingFileKeepsTheDesign();
+    void maximisedWithoutFileStoresTheDesign();
     void saveFailurePassesToTheCaller();
 
 private:
@@ -62,6 +63,9 @@ void tst_Placement::reading_data()
     QTest::newRow("decimal comma reads the whole part") << "mnLeft........: 1500,9\r\nmnTop.........: 3000\r\n"
                                                            "mnWidth.......: 6000\r\nmnHeight......: 4500\r\n"
                                                         << QRect(100, 200, 400, 300) << 0;
+    QTest::newRow("bounds no window takes are skipped")
+        << "mnLeft........: 1e999\r\nmnTop.........: -1e12\r\nmnWidth.......: 1e30\r\nmnHeight......: 4500\r\n"
+        << QRect(0, 0, 0, 300) << 0;
     QTest::newRow("maximised") << "mnLeft........: 1500\r\nmnTop.........: 3000\r\nmnWidth.......: 6000\r\n"
                                   "mnHeight......: 4500\r\nmnWindowState.: 2\r\n"
                                << QRect(100, 200, 400, 300) << 2;
@@ -77,9 +81,11 @@ void tst_Placement::reading()
     QFETCH(QRect, geometry);
     QFETCH(int, state);
     freshHome();
-    m_home->writeFile(QStringLiteral("data/frmProva.imp"), file.toUtf8());
+    static int row = 0; // a window of its own per row: its record starts at zero
+    const QString name = QStringLiteral("frmProva%1").arg(++row);
+    m_home->writeFile(QStringLiteral("data/") + name + QStringLiteral(".imp"), file.toUtf8());
     QWidget window;
-    window.setObjectName(QStringLiteral("frmProva"));
+    window.setObjectName(name);
     bImpostazioni::LoadFormPlacement(&window);
     if (state == 2) {
         QVERIFY(window.windowState() & Qt::WindowMaximized);
@@ -158,6 +164,20 @@ void tst_Placement::missingFileKeepsTheDesign()
     window.setGeometry(7, 8, 123, 45);
     bImpostazioni::LoadFormPlacement(&window);
     QCOMPARE(window.geometry(), QRect(7, 8, 123, 45));
+}
+
+void tst_Placement::maximisedWithoutFileStoresTheDesign()
+{
+    freshHome();
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmFirst"));
+    window.setGeometry(10, 20, 300, 200);
+    bImpostazioni::LoadFormPlacement(&window);
+    window.setWindowState(Qt::WindowMaximized);
+    bImpostazioni::SaveFormPlacement(&window);
+    QCOMPARE(written(QStringLiteral("frmFirst")).mid(1),
+             (QStringList{"mnLeft........: 150", "mnTop.........: 300", "mnWidth.......: 4500",
+                          "mnHeight......: 3000", "mnWindowState.: 2"}));
 }
 
 void tst_Placement::saveFailurePassesToTheCaller()

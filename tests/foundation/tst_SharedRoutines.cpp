@@ -2,6 +2,7 @@
 #include "Pointer.h"
 #include "bFunctions.h"
 
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ private slots:
     void isValidDatabase_data();
     void isValidDatabase();
     void isValidDatabaseRaisesForWhatIsNoDatabase();
+    void centerOnTop_data();
+    void centerOnTop();
 
 private:
     QString makeDatabase(const QString& name, const QStringList& tables);
@@ -195,6 +198,29 @@ void tst_SharedRoutines::isValidDatabaseRaisesForWhatIsNoDatabase()
     QVERIFY_THROWS_EXCEPTION(Failure, bFunctions::IsValidDatabase(missing));
     QVERIFY(!QFile::exists(missing));
     QVERIFY_THROWS_EXCEPTION(Failure, bFunctions::IsValidDatabase(m_dir.path()));
+}
+
+void tst_SharedRoutines::centerOnTop_data()
+{
+    QTest::addColumn<int>("overWidth"); // beyond the screen's width and height, in pixels
+    QTest::newRow("smaller than the screen") << -200;
+    QTest::newRow("larger than the screen") << 100;
+}
+
+void tst_SharedRoutines::centerOnTop()
+{
+    QFETCH(int, overWidth);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget window;
+    window.resize(screen.width() + overWidth, screen.height() + overWidth);
+    bFunctions::CenterOnTop(&window);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(window.testAttribute(Qt::WA_ShowWithoutActivating));
+    const QRect frame = window.frameGeometry();
+    QCOMPARE(frame.x() - screen.x(), (screen.width() - frame.width()) / 2);
+    QCOMPARE(frame.y() - screen.y(), (screen.height() - frame.height()) / 2);
+    QCOMPARE(frame.x() < screen.x(), overWidth > 0);
 }
 
 QTEST_MAIN(tst_SharedRoutines)
