@@ -84,7 +84,8 @@ QString localPath(const QString& rawValue)
         const QUrl url(value);
         return url.isLocalFile() ? url.toLocalFile() : QString();
     }
-    return value.startsWith(u'/') ? value : QString();
+    // "//host/path" is a network-path reference: a remote image like any other.
+    return value.startsWith(u'/') && !value.startsWith(u"//") ? value : QString();
 }
 }
 

@@ -145,6 +145,17 @@ private slots:
         QVERIFY(bodies.prepare(0, QStringLiteral("t"), html, QStringLiteral("host")));
         QCOMPARE(bodies.html, html);
     }
+
+    // A reference that starts with "//" names a host, not a local file: it stays remote
+    // and the message goes out without an inline part.
+    void networkPathStaysRemote()
+    {
+        const QString html = QStringLiteral("<img src=\"//cdn.example.org/logo.png\"><td background='//cdn.example.org/b.gif'>");
+        PreparedBodies bodies;
+        QVERIFY2(bodies.prepare(1, QString(), html, QStringLiteral("host")), qPrintable(bodies.failure));
+        QCOMPARE(bodies.inlineImageCount(), 0);
+        QCOMPARE(bodies.html, html);
+    }
 };
 
 QTEST_MAIN(tst_MessageParts)
