@@ -56,6 +56,7 @@ void ScriptedSmtpServer::onLine(QTcpSocket* socket, const QByteArray& line)
     }
     const QByteArray verb = line.split(' ').first().toUpper();
     commands.append(verb);
+    lines.append(line);
     if (verb == "DATA" && m_answers.value("DATA").chunks.value(0).startsWith("354"))
         m_inData = true;
     reply(socket, m_answers.contains(verb) ? verb : QByteArray("unknown"));

@@ -24,6 +24,7 @@ public:
 
     int connections = 0;
     QByteArrayList commands; // the verbs received, in order
+    QByteArrayList lines;    // the whole command lines received, in order
     QByteArray data;         // the data received after DATA, up to its end line
 
 private:

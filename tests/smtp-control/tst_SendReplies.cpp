@@ -96,6 +96,9 @@ private slots:
         QTest::newRow("recipient with CR LF") << "MailToEmail" << "you@example.org\r\nDATA" << 9967;
         QTest::newRow("recipient with control") << "MailToEmail" << QStringLiteral("you@example.org\x01") << 9967;
         QTest::newRow("sender with space") << "Email" << "me @example.org" << 9967;
+        QTest::newRow("no sender at all") << "FromEmail" << "" << 9967;
+        QTest::newRow("recipient not ASCII") << "MailToEmail" << QStringLiteral("jos\u00e9@example.org") << 9967;
+        QTest::newRow("recipient too long") << "MailToEmail" << QString(250, u'a') + QStringLiteral("@example.org") << 9967;
         QTest::newRow("unreadable attachment") << "attachment" << "/nonexistent" << 53;
     }
     void noConnection()
@@ -147,9 +150,12 @@ private slots:
         q.setPresentation(Quillet::HELO);
         q.Send();
         QCOMPARE(server.commands.first(), QByteArray("HELO"));
+        QCOMPARE(server.lines.mid(1, 2), (QByteArrayList{"MAIL FROM:<me@example.org>", "RCPT TO:<you@example.org>"}));
+        q.setEmail(QStringLiteral("bounces@example.org"));
         q.setPresentation(7); // any other value keeps the last verb
         q.Send();
         QCOMPARE(server.commands.mid(5).first(), QByteArray("HELO"));
+        QCOMPARE(server.lines.at(6), QByteArray("MAIL FROM:<bounces@example.org>"));
     }
 
     // A second Send from a handler inside a running send is refused; the first goes on.
