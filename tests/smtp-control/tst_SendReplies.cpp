@@ -1,6 +1,7 @@
 #include "EventLog.h"
 #include "Quillet.h"
 #include "ScriptedSmtpServer.h"
+#include "SmtpTestServer.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -57,6 +58,18 @@ private slots:
                                            << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
         QTest::newRow("message refused") << QByteArray(".") << Answer{{"554 5.7.1 spam\r\n"}} << "xError 554 5.7.1 spam"
                                          << 1000 << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
+        QByteArray endless;
+        for (int i = 0; i < 2000; ++i)
+            endless += "250-" + QByteArray(60, 'x') + "\r\n";
+        QTest::newRow("endless multi-line reply") << QByteArray("EHLO") << Answer{{endless}}
+                                                  << "xError 10050 The server sent more than any reply holds" << 1500
+                                                  << QByteArrayList{"EHLO"};
+        QByteArray flood = "220 ready\r\n";
+        for (int i = 0; i < 500; ++i)
+            flood += "250 ok\r\n";
+        QTest::newRow("flood of replies") << QByteArray("greeting") << Answer{{flood}}
+                                          << "xError 10050 The server sent more than any reply holds" << 1500
+                                          << QByteArrayList{};
         // Once the server accepted the message, the goodbye changes nothing.
         QTest::newRow("no goodbye") << QByteArray("QUIT") << Answer{} << "Sent" << 3000 << full;
         QTest::newRow("close instead of goodbye") << QByteArray("QUIT") << Answer{{}, true} << "Sent" << 1000 << full;
@@ -85,6 +98,32 @@ private slots:
         QCOMPARE(server.commands, commands);
         if (outcome == u"Sent")
             QVERIFY(server.data.contains("\r\n\r\n..prima riga col punto\r\nseconda\r\n"));
+    }
+
+    // What the server sent in the clear behind its 220 to STARTTLS is dropped: over TLS,
+    // only what comes through TLS answers the commands.
+    void startTlsDropsClearText()
+    {
+        const TestCertificate cert;
+        QVERIFY(cert.isValid());
+        ScriptedSmtpServer server;
+        server.useCertificate(cert.certPath(), cert.keyPath());
+        server.answer("EHLO", {{"250-scripted\r\n250 STARTTLS\r\n"}});
+        server.answer("STARTTLS", {{"220 go ahead\r\n250 injected in the clear\r\n"}, false, true});
+        server.answer("AUTH", {{"334 VXNlcm5hbWU6\r\n"}});
+        server.answer("DQ==", {{"334 UGFzc3dvcmQ6\r\n"}}); // "u"
+        server.answer("CA==", {{"235 welcome\r\n"}});      // "p"
+        cert.trust(true);
+        Quillet q;
+        configure(q, server.port());
+        q.setAuthentic(true);
+        q.setUsername(QStringLiteral("u"));
+        q.setPassword(QStringLiteral("p"));
+        EventLog events(&q);
+        q.Send();
+        cert.trust(false);
+        QCOMPARE(events.outcomes(), QStringList{QStringLiteral("Sent")});
+        QCOMPARE(server.commands, (QByteArrayList{"EHLO", "STARTTLS", "EHLO", "AUTH", "DQ==", "CA==", "MAIL", "RCPT", "DATA", "QUIT"}));
     }
 
     // Refused before any connection is made.
