@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 constexpr int kTimeOut = 999;
 constexpr int kHostNotFound = 11001;
@@ -38,6 +40,7 @@ SmtpConnection::~SmtpConnection() = default;
 void SmtpConnection::open(const QString& host, quint16 port, quint16 localPort, bool tls)
 {
     m_host = host;
+    m_fixedLocalPort = localPort != 0;
     if (localPort != 0 && !m_socket.bind(QHostAddress::AnyIPv4, localPort)) {
         fail(kNetwork, QStringLiteral("Cannot use the local port %1: %2").arg(localPort).arg(m_socket.errorString()));
         return;
@@ -217,6 +220,13 @@ bool SmtpConnection::startTls(int seconds)
 
 void SmtpConnection::close()
 {
+    if (m_fixedLocalPort && m_socket.socketDescriptor() != -1) {
+        // A connection from a fixed local port ends with a reset: a normal close would
+        // hold that port for the same server in TIME_WAIT for a minute, and every next
+        // send from it would fail to connect.
+        const linger reset{1, 0};
+        ::setsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     m_socket.abort();
     discardReceived();
 }

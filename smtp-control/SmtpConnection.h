@@ -65,6 +65,7 @@ private:
     QList<Reply> m_replies;
     QList<QSslError> m_sslErrors;
     QEventLoop* m_loop = nullptr;
+    bool m_fixedLocalPort = false;
     int m_errorNumber = 0;
     QString m_errorText;
 };

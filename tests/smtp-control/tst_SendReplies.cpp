@@ -197,6 +197,32 @@ private slots:
         QCOMPARE(server.lines.at(6), QByteArray("MAIL FROM:<bounces@example.org>"));
     }
 
+    // A fixed local port serves every send of a mailing, after a refusal too: each send
+    // finds it free again.
+    void fixedLocalPortServesEverySend()
+    {
+        quint16 localPort;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
+            localPort = probe.serverPort();
+        }
+        ScriptedSmtpServer server;
+        Quillet q;
+        configure(q, server.port());
+        q.setLocalPort(localPort);
+        EventLog events(&q);
+        q.Send();
+        q.Send();
+        server.answer("RCPT", {{"550 no such user\r\n"}});
+        q.Send();
+        server.answer("RCPT", {{"250 recipient ok\r\n"}});
+        q.Send();
+        QCOMPARE(events.outcomes(), (QStringList{QStringLiteral("Sent"), QStringLiteral("Sent"),
+                                                 QStringLiteral("xError 550 no such user"), QStringLiteral("Sent")}));
+        QCOMPARE(server.connections, 4);
+    }
+
     // A second Send from a handler inside a running send is refused; the first goes on.
     void reentryRefused()
     {
