@@ -21,11 +21,17 @@ constexpr qint64 kBacklog = 1024 * 1024;
 // The most the send waits for the server's goodbye once the message was accepted.
 constexpr int kQuitSeconds = 5;
 
-// An address for the envelope: nothing that could end or bend the command.
+// The longest address a path of RFC 5321 can carry.
+constexpr qsizetype kMaxAddress = 254;
+
+// An address for the envelope: nothing that could end or bend the command, ASCII only
+// (the dialogue does not ask for SMTPUTF8), and short enough for the command and header.
 bool isCleanAddress(const QString& address)
 {
+    if (address.size() > kMaxAddress)
+        return false;
     for (const QChar c : address)
-        if (c.unicode() <= 32 || c.unicode() == 127 || c == u'<' || c == u'>')
+        if (c.unicode() <= 32 || c.unicode() >= 127 || c == u'<' || c == u'>')
             return false;
     return true;
 }
@@ -146,6 +152,8 @@ bool MailSend::run()
     const QString sender = c.Email().isEmpty() ? c.FromEmail() : c.Email();
     if (!isCleanAddress(c.MailToEmail()))
         return fail(kBadAddress, QStringLiteral("Invalid address: %1").arg(QStringLiteral("MailToEmail")));
+    if (sender.isEmpty())
+        return fail(kBadAddress, QStringLiteral("No sender address: FromEmail and Email are empty"));
     if (!isCleanAddress(sender))
         return fail(kBadAddress, QStringLiteral("Invalid address: %1").arg(c.Email().isEmpty() ? QStringLiteral("FromEmail") : QStringLiteral("Email")));
 

@@ -119,6 +119,11 @@ bool MimeWriter::attachmentParts(const QByteArray& boundaryLine, const QList<Att
             return false;
         }
         const QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            // A file that fails halfway would go out cut short.
+            failure = QStringLiteral("Cannot read the attachment %1: %2").arg(a.path, file.errorString());
+            return false;
+        }
         line(boundaryLine);
         line("content-Type: application/octet-stream;");
         line(HeaderText::nameParameter(a.name));

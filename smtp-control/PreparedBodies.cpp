@@ -84,7 +84,8 @@ QString localPath(const QString& rawValue)
         const QUrl url(value);
         return url.isLocalFile() ? url.toLocalFile() : QString();
     }
-    return value.startsWith(u'/') ? value : QString();
+    // "//host/path" is a network-path reference: a remote image like any other.
+    return value.startsWith(u'/') && !value.startsWith(u"//") ? value : QString();
 }
 }
 
@@ -125,6 +126,10 @@ bool PreparedBodies::prepare(int format, const QString& bodyTxt, const QString& 
             Image image;
             image.path = key;
             image.bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                failure = QStringLiteral("Cannot read the image %1: %2").arg(key, file.errorString());
+                return false;
+            }
             image.mimeType = mimeTypes.mimeTypeForData(image.bytes).name();
             if (!image.mimeType.startsWith(u"image/"))
                 continue; // not an image: the reference stays as it is

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 constexpr int kTimeOut = 999;
 constexpr int kHostNotFound = 11001;
@@ -13,6 +15,10 @@ constexpr int kNetwork = 10050;
 constexpr int kTls = 10070;
 // A line longer than this is no SMTP reply: the connection is given up.
 constexpr qsizetype kMaxLine = 64 * 1024;
+// No reply is longer than this in all its lines, and no server sends this many replies
+// ahead of the commands: more is a server that floods the client's memory.
+constexpr qsizetype kMaxReply = 64 * 1024;
+constexpr qsizetype kMaxQueued = 100;
 }
 
 SmtpConnection::SmtpConnection(QObject* parent) : QObject(parent)
@@ -34,6 +40,7 @@ SmtpConnection::~SmtpConnection() = default;
 void SmtpConnection::open(const QString& host, quint16 port, quint16 localPort, bool tls)
 {
     m_host = host;
+    m_fixedLocalPort = localPort != 0;
     if (localPort != 0 && !m_socket.bind(QHostAddress::AnyIPv4, localPort)) {
         fail(kNetwork, QStringLiteral("Cannot use the local port %1: %2").arg(localPort).arg(m_socket.errorString()));
         return;
@@ -104,13 +111,22 @@ void SmtpConnection::onReadyRead()
             // Not a reply line: taken as a reply with no code, which no wait expects.
             m_replies.append({0, {QString::fromUtf8(line)}});
             m_partial = {};
+            m_partialBytes = 0;
             continue;
         }
         m_partial.code = code;
         m_partial.lines.append(QString::fromUtf8(line.mid(4)));
+        m_partialBytes += line.size();
         if (!more) {
             m_replies.append(m_partial);
             m_partial = {};
+            m_partialBytes = 0;
+        }
+        if (m_partialBytes > kMaxReply || m_replies.size() > kMaxQueued) {
+            discardReceived();
+            fail(kNetwork, QStringLiteral("The server sent more than any reply holds"));
+            m_socket.abort();
+            return;
         }
     }
     m_pending.remove(0, start);
@@ -184,8 +200,19 @@ bool SmtpConnection::drain(int seconds, qint64 backlog)
     }
 }
 
+void SmtpConnection::discardReceived()
+{
+    m_pending.clear();
+    m_partial = {};
+    m_partialBytes = 0;
+    m_replies.clear();
+}
+
 bool SmtpConnection::startTls(int seconds)
 {
+    // Nothing the server sent in the clear may pass for a reply over TLS (RFC 3207 5):
+    // text that follows the 220 in the same packet is an injection, not an answer.
+    discardReceived();
     m_socket.setPeerVerifyName(m_host);
     m_socket.startClientEncryption();
     return waitUntil([this] { return m_socket.isEncrypted(); }, seconds);
@@ -193,8 +220,13 @@ bool SmtpConnection::startTls(int seconds)
 
 void SmtpConnection::close()
 {
+    if (m_fixedLocalPort && m_socket.socketDescriptor() != -1) {
+        // A connection from a fixed local port ends with a reset: a normal close would
+        // hold that port for the same server in TIME_WAIT for a minute, and every next
+        // send from it would fail to connect.
+        const linger reset{1, 0};
+        ::setsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     m_socket.abort();
-    m_pending.clear();
-    m_partial = {};
-    m_replies.clear();
+    discardReceived();
 }

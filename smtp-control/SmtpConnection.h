@@ -54,14 +54,18 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void fail(int number, const QString& text);
     void wake();
+    // Forgets what arrived and was not taken yet.
+    void discardReceived();
 
     QSslSocket m_socket;
     QString m_host;
     QByteArray m_pending;  // received text not yet a whole line
     Reply m_partial;       // lines of a multi-line reply so far
+    qsizetype m_partialBytes = 0;
     QList<Reply> m_replies;
     QList<QSslError> m_sslErrors;
     QEventLoop* m_loop = nullptr;
+    bool m_fixedLocalPort = false;
     int m_errorNumber = 0;
     QString m_errorText;
 };

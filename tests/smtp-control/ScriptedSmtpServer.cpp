@@ -1,7 +1,9 @@
 #include "ScriptedSmtpServer.h"
 
+#include <QFile>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace {
@@ -22,6 +24,21 @@ ScriptedSmtpServer::ScriptedSmtpServer()
     };
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedSmtpServer::onConnection);
+}
+
+void ScriptedSmtpServer::Server::incomingConnection(qintptr descriptor)
+{
+    auto* socket = new QSslSocket(this);
+    if (socket->setSocketDescriptor(descriptor))
+        addPendingConnection(socket);
+    else
+        delete socket;
+}
+
+void ScriptedSmtpServer::useCertificate(const QString& certPath, const QString& keyPath)
+{
+    m_certPath = certPath;
+    m_keyPath = keyPath;
 }
 
 void ScriptedSmtpServer::onConnection()
@@ -56,6 +73,7 @@ void ScriptedSmtpServer::onLine(QTcpSocket* socket, const QByteArray& line)
     }
     const QByteArray verb = line.split(' ').first().toUpper();
     commands.append(verb);
+    lines.append(line);
     if (verb == "DATA" && m_answers.value("DATA").chunks.value(0).startsWith("354"))
         m_inData = true;
     reply(socket, m_answers.contains(verb) ? verb : QByteArray("unknown"));
@@ -64,6 +82,20 @@ void ScriptedSmtpServer::onLine(QTcpSocket* socket, const QByteArray& line)
 void ScriptedSmtpServer::reply(QTcpSocket* socket, const QByteArray& key)
 {
     const Answer a = m_answers.value(key, {{"500 unknown command\r\n"}});
+    if (auto* tls = qobject_cast<QSslSocket*>(socket); tls && a.startTls) {
+        // At once, so that the client's handshake finds the server ready for it.
+        for (const QByteArray& chunk : a.chunks)
+            tls->write(chunk);
+        tls->flush();
+        QFile cert(m_certPath);
+        QFile key(m_keyPath);
+        if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+            tls->setLocalCertificate(QSslCertificate(&cert));
+            tls->setPrivateKey(QSslKey(&key, QSsl::Rsa));
+            tls->startServerEncryption();
+        }
+        return;
+    }
     QPointer<QTcpSocket> guard(socket);
     int delay = 0;
     for (const QByteArray& chunk : a.chunks) {
@@ -80,4 +112,5 @@ void ScriptedSmtpServer::reply(QTcpSocket* socket, const QByteArray& key)
             if (guard)
                 guard->disconnectFromHost();
         });
+
 }

@@ -14,6 +14,7 @@ public:
     struct Answer {
         QByteArrayList chunks; // written one after another, with a pause between them
         bool close = false;    // close the connection after the chunks
+        bool startTls = false; // the chunks at once in one write, then the server's side of TLS
     };
 
     ScriptedSmtpServer();
@@ -21,9 +22,12 @@ public:
     // The answer to a command verb ("EHLO", "MAIL", ...), to the greeting ("greeting") or
     // to the end of the data ("."). An answer without chunks nor close is silence.
     void answer(const QByteArray& key, const Answer& a) { m_answers.insert(key, a); }
+    // The certificate and key of an answer that starts TLS.
+    void useCertificate(const QString& certPath, const QString& keyPath);
 
     int connections = 0;
     QByteArrayList commands; // the verbs received, in order
+    QByteArrayList lines;    // the whole command lines received, in order
     QByteArray data;         // the data received after DATA, up to its end line
 
 private:
@@ -31,7 +35,15 @@ private:
     void onLine(QTcpSocket* socket, const QByteArray& line);
     void reply(QTcpSocket* socket, const QByteArray& key);
 
-    QTcpServer m_server;
+    // Accepts each connection as a socket that can start TLS.
+    class Server : public QTcpServer {
+    protected:
+        void incomingConnection(qintptr descriptor) override;
+    };
+
+    Server m_server;
+    QString m_certPath;
+    QString m_keyPath;
     QHash<QByteArray, Answer> m_answers;
     QByteArray m_buffer;
     bool m_inData = false;

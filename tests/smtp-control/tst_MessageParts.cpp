@@ -145,6 +145,37 @@ private slots:
         QVERIFY(bodies.prepare(0, QStringLiteral("t"), html, QStringLiteral("host")));
         QCOMPARE(bodies.html, html);
     }
+
+    // A reference that starts with "//" names a host, not a local file: it stays remote
+    // and the message goes out without an inline part.
+    void networkPathStaysRemote()
+    {
+        const QString html = QStringLiteral("<img src=\"//cdn.example.org/logo.png\"><td background='//cdn.example.org/b.gif'>");
+        PreparedBodies bodies;
+        QVERIFY2(bodies.prepare(1, QString(), html, QStringLiteral("host")), qPrintable(bodies.failure));
+        QCOMPARE(bodies.inlineImageCount(), 0);
+        QCOMPARE(bodies.html, html);
+    }
+
+    // A file whose reading fails after it opened (here the process's own memory from
+    // address 0, which always reads as an error) fails the message: never a part cut short.
+    void readErrorFailsTheMessage()
+    {
+        const QString path = QStringLiteral("/proc/self/mem");
+        QFile probe(path);
+        if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
+            QSKIP("no /proc/self/mem here");
+        PreparedBodies bodies;
+        QVERIFY(!bodies.prepare(1, QString(), QStringLiteral("<img src=\"%1\">").arg(path), QStringLiteral("h")));
+        QVERIFY(bodies.failure.contains(path));
+        QVERIFY(bodies.prepare(0, QStringLiteral("t"), QString(), QStringLiteral("h")));
+        MimeWriter writer;
+        const MimeWriter::Fields fields{QString(), QStringLiteral("me@example.org"), QString(), QStringLiteral("you@example.org"),
+                                        QStringLiteral("s"), QString(), QString(), 3, 0, QStringLiteral("h"),
+                                        QDateTime::currentDateTime()};
+        QVERIFY(!writer.write(fields, bodies, {{path, QStringLiteral("mem.bin")}}));
+        QVERIFY(writer.failure.contains(path));
+    }
 };
 
 QTEST_MAIN(tst_MessageParts)

@@ -1,6 +1,7 @@
 #include "EventLog.h"
 #include "Quillet.h"
 #include "ScriptedSmtpServer.h"
+#include "SmtpTestServer.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -57,6 +58,18 @@ private slots:
                                            << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
         QTest::newRow("message refused") << QByteArray(".") << Answer{{"554 5.7.1 spam\r\n"}} << "xError 554 5.7.1 spam"
                                          << 1000 << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
+        QByteArray endless;
+        for (int i = 0; i < 2000; ++i)
+            endless += "250-" + QByteArray(60, 'x') + "\r\n";
+        QTest::newRow("endless multi-line reply") << QByteArray("EHLO") << Answer{{endless}}
+                                                  << "xError 10050 The server sent more than any reply holds" << 1500
+                                                  << QByteArrayList{"EHLO"};
+        QByteArray flood = "220 ready\r\n";
+        for (int i = 0; i < 500; ++i)
+            flood += "250 ok\r\n";
+        QTest::newRow("flood of replies") << QByteArray("greeting") << Answer{{flood}}
+                                          << "xError 10050 The server sent more than any reply holds" << 1500
+                                          << QByteArrayList{};
         // Once the server accepted the message, the goodbye changes nothing.
         QTest::newRow("no goodbye") << QByteArray("QUIT") << Answer{} << "Sent" << 3000 << full;
         QTest::newRow("close instead of goodbye") << QByteArray("QUIT") << Answer{{}, true} << "Sent" << 1000 << full;
@@ -87,6 +100,32 @@ private slots:
             QVERIFY(server.data.contains("\r\n\r\n..prima riga col punto\r\nseconda\r\n"));
     }
 
+    // What the server sent in the clear behind its 220 to STARTTLS is dropped: over TLS,
+    // only what comes through TLS answers the commands.
+    void startTlsDropsClearText()
+    {
+        const TestCertificate cert;
+        QVERIFY(cert.isValid());
+        ScriptedSmtpServer server;
+        server.useCertificate(cert.certPath(), cert.keyPath());
+        server.answer("EHLO", {{"250-scripted\r\n250 STARTTLS\r\n"}});
+        server.answer("STARTTLS", {{"220 go ahead\r\n250 injected in the clear\r\n"}, false, true});
+        server.answer("AUTH", {{"334 VXNlcm5hbWU6\r\n"}});
+        server.answer("DQ==", {{"334 UGFzc3dvcmQ6\r\n"}}); // "u"
+        server.answer("CA==", {{"235 welcome\r\n"}});      // "p"
+        cert.trust(true);
+        Quillet q;
+        configure(q, server.port());
+        q.setAuthentic(true);
+        q.setUsername(QStringLiteral("u"));
+        q.setPassword(QStringLiteral("p"));
+        EventLog events(&q);
+        q.Send();
+        cert.trust(false);
+        QCOMPARE(events.outcomes(), QStringList{QStringLiteral("Sent")});
+        QCOMPARE(server.commands, (QByteArrayList{"EHLO", "STARTTLS", "EHLO", "AUTH", "DQ==", "CA==", "MAIL", "RCPT", "DATA", "QUIT"}));
+    }
+
     // Refused before any connection is made.
     void noConnection_data()
     {
@@ -96,6 +135,9 @@ private slots:
         QTest::newRow("recipient with CR LF") << "MailToEmail" << "you@example.org\r\nDATA" << 9967;
         QTest::newRow("recipient with control") << "MailToEmail" << QStringLiteral("you@example.org\x01") << 9967;
         QTest::newRow("sender with space") << "Email" << "me @example.org" << 9967;
+        QTest::newRow("no sender at all") << "FromEmail" << "" << 9967;
+        QTest::newRow("recipient not ASCII") << "MailToEmail" << QStringLiteral("jos\u00e9@example.org") << 9967;
+        QTest::newRow("recipient too long") << "MailToEmail" << QString(250, u'a') + QStringLiteral("@example.org") << 9967;
         QTest::newRow("unreadable attachment") << "attachment" << "/nonexistent" << 53;
     }
     void noConnection()
@@ -147,9 +189,38 @@ private slots:
         q.setPresentation(Quillet::HELO);
         q.Send();
         QCOMPARE(server.commands.first(), QByteArray("HELO"));
+        QCOMPARE(server.lines.mid(1, 2), (QByteArrayList{"MAIL FROM:<me@example.org>", "RCPT TO:<you@example.org>"}));
+        q.setEmail(QStringLiteral("bounces@example.org"));
         q.setPresentation(7); // any other value keeps the last verb
         q.Send();
         QCOMPARE(server.commands.mid(5).first(), QByteArray("HELO"));
+        QCOMPARE(server.lines.at(6), QByteArray("MAIL FROM:<bounces@example.org>"));
+    }
+
+    // A fixed local port serves every send of a mailing, after a refusal too: each send
+    // finds it free again.
+    void fixedLocalPortServesEverySend()
+    {
+        quint16 localPort;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
+            localPort = probe.serverPort();
+        }
+        ScriptedSmtpServer server;
+        Quillet q;
+        configure(q, server.port());
+        q.setLocalPort(localPort);
+        EventLog events(&q);
+        q.Send();
+        q.Send();
+        server.answer("RCPT", {{"550 no such user\r\n"}});
+        q.Send();
+        server.answer("RCPT", {{"250 recipient ok\r\n"}});
+        q.Send();
+        QCOMPARE(events.outcomes(), (QStringList{QStringLiteral("Sent"), QStringLiteral("Sent"),
+                                                 QStringLiteral("xError 550 no such user"), QStringLiteral("Sent")}));
+        QCOMPARE(server.connections, 4);
     }
 
     // A second Send from a handler inside a running send is refused; the first goes on.
