@@ -143,9 +143,10 @@ HtmlEdit::HtmlEdit(QWidget* parent)
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
     // A document the view did not load (the page can be taken to about:blank,
-    // which it cannot refuse) is never read as the message.
+    // which it cannot refuse) is never read as the message. A jump to an anchor
+    // keeps the document.
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (url.adjusted(QUrl::RemoveQuery) != QUrl::fromLocalFile(m_file))
+        if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
             m_documentLost = true;
     });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);

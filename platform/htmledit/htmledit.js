@@ -156,9 +156,9 @@
     document.addEventListener('dblclick', function () { send('dblclick'); }, true);
     document.addEventListener('keyup', function () { send('keyup'); }, true);
     document.addEventListener('mouseover', function () { send('mouseover'); }, true);
-    // Neither links nor forms take the view away from its document.
+    // Neither links (image-map areas included) nor forms take the view away from its document.
     document.addEventListener('click', function (e) {
-        if (e.target.closest && e.target.closest('a[href]'))
+        if (e.target.closest && e.target.closest('a[href], area[href]'))
             e.preventDefault();
     }, true);
     document.addEventListener('submit', function (e) { e.preventDefault(); }, true);

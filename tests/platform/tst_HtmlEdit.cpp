@@ -286,6 +286,26 @@ private slots:
         QVERIFY(body(edit).contains(QStringLiteral("id=\"l\"")));
     }
 
+    void anchorsKeepTheDocument()
+    {
+        HtmlEdit edit;
+        edit.setBrowseMode(true);
+        edit.show();
+        load(edit, QStringLiteral("<p><img src=\"x.png\" usemap=\"#m\" width=\"50\" height=\"50\"><map name=\"m\">"
+                                  "<area id=\"a\" shape=\"rect\" coords=\"0,0,50,50\" href=\"#giu\"></map></p>"
+                                  "<p id=\"giu\">giu</p>"));
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        const QUrl url = view->url();
+        // A link of an image map is a link: it is not followed.
+        run(edit, QStringLiteral("document.getElementById('a').click()"));
+        QTest::qWait(300);
+        QCOMPARE(view->url(), url);
+        // A jump to an anchor of the document still leaves the document readable.
+        run(edit, QStringLiteral("location.hash = 'giu'"));
+        QTRY_COMPARE(view->url().fragment(), QStringLiteral("giu"));
+        QVERIFY(body(edit).contains(QStringLiteral("<p id=\"giu\">giu</p>")));
+    }
+
     void aLostDocumentFailsTheReaders()
     {
         HtmlEdit edit;
