@@ -329,11 +329,19 @@
         find: function (text, matchCase, backward) {
             return window.find(text, matchCase, backward, true, false, false, false);
         },
+        // Every node of the document in order: the comments around the HTML
+        // element belong to the message as much as the element itself.
         html: function () {
-            let out = '';
-            if (document.doctype)
-                out = new XMLSerializer().serializeToString(document.doctype) + '\n';
-            return document.documentElement ? out + document.documentElement.outerHTML : out;
+            const parts = [];
+            for (const node of document.childNodes) {
+                if (node.nodeType === Node.DOCUMENT_TYPE_NODE)
+                    parts.push(new XMLSerializer().serializeToString(node));
+                else if (node.nodeType === Node.ELEMENT_NODE)
+                    parts.push(node.outerHTML);
+                else if (node.nodeType === Node.COMMENT_NODE)
+                    parts.push('<!--' + node.data + '-->');
+            }
+            return parts.join('\n');
         },
         text: function () {
             return document.body ? document.body.innerText : '';

@@ -75,6 +75,15 @@ private slots:
         QCOMPARE(edit.bodyText(), QStringLiteral("Città € :::nom:::"));
     }
 
+    void commentsBeforeTheDocumentAreKept()
+    {
+        HtmlEdit edit;
+        edit.setDocumentHTML(QStringLiteral("<!DOCTYPE html>\r\n<!-- saved from url=(0014)about:internet -->\r\n"
+                                            "<HTML><BODY><P>x</P></BODY></HTML>"));
+        QCOMPARE(edit.DocumentHTML(), QStringLiteral("<!DOCTYPE html>\r\n<!-- saved from url=(0014)about:internet -->\r\n"
+                                                     "<html><head></head><body><p>x</p></body></html>"));
+    }
+
     void readWaitsForTheLatestDocument()
     {
         HtmlEdit edit;
