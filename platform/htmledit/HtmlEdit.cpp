@@ -154,8 +154,11 @@ HtmlEdit::HtmlEdit(QWidget* parent)
         m_printer.reset();
         emit printFinished(success);
     });
+    // Validation is for a move to another control of the same window: another
+    // window or a dialog taking the focus does not leave the view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old && (old == m_view || m_view->isAncestorOf(old)) && !(now && (now == m_view || m_view->isAncestorOf(now))))
+        const auto inView = [this](const QWidget* w) { return w == m_view || m_view->isAncestorOf(w); };
+        if (old && now && inView(old) && !inView(now) && now->window() == window())
             emit validate();
     });
 

@@ -511,6 +511,37 @@ private slots:
         QTRY_COMPARE(left.size(), 1);
     }
 
+    void validateOnlyForAnotherControlOfTheWindow()
+    {
+        QWidget window;
+        auto* edit = new HtmlEdit(&window);
+        auto* other = new QLineEdit(&window);
+        edit->setGeometry(0, 0, 200, 100);
+        other->setGeometry(0, 110, 100, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        load(*edit, QStringLiteral("<p>testo</p>"));
+        QWebEngineView* view = edit->findChild<QWebEngineView*>();
+        QTRY_VERIFY(view->focusProxy());
+        QSignalSpy left(edit, &HtmlEdit::validate);
+        // A dialog or another window taking the focus is not a move to another control.
+        QLineEdit elsewhere;
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        view->setFocus();
+        QTRY_VERIFY(view->focusProxy()->hasFocus());
+        elsewhere.activateWindow();
+        elsewhere.setFocus();
+        QTRY_VERIFY(elsewhere.hasFocus());
+        window.activateWindow();
+        QTRY_VERIFY(view->focusProxy()->hasFocus());
+        QCOMPARE(left.size(), 0);
+        other->setFocus();
+        QTRY_COMPARE(left.size(), 1);
+    }
+
     void print()
     {
         struct ToFile : PrintDialog::Backend {
