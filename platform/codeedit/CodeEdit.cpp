@@ -4,8 +4,11 @@
 #include "FindDialog.h"
 
 #include <Qsci/qscilexerhtml.h>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 
 CodeEdit::CodeEdit(QWidget* parent)
@@ -92,7 +95,10 @@ bool CodeEdit::canCopy() const
 
 bool CodeEdit::canPaste() const
 {
-    return SendScintilla(SCI_CANPASTE) != 0;
+    // The editor itself only knows whether the text takes a paste; there must
+    // also be text to paste.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return SendScintilla(SCI_CANPASTE) != 0 && data && data->hasText();
 }
 
 void CodeEdit::mouseMoveEvent(QMouseEvent* event)

@@ -143,9 +143,10 @@ HtmlEdit::HtmlEdit(QWidget* parent)
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
     // A document the view did not load (the page can be taken to about:blank,
-    // which it cannot refuse) is never read as the message.
+    // which it cannot refuse) is never read as the message. A jump to an anchor
+    // keeps the document.
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (url.adjusted(QUrl::RemoveQuery) != QUrl::fromLocalFile(m_file))
+        if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
             m_documentLost = true;
     });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
@@ -153,8 +154,11 @@ HtmlEdit::HtmlEdit(QWidget* parent)
         m_printer.reset();
         emit printFinished(success);
     });
+    // Validation is for a move to another control of the same window: another
+    // window or a dialog taking the focus does not leave the view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old && (old == m_view || m_view->isAncestorOf(old)) && !(now && (now == m_view || m_view->isAncestorOf(now))))
+        const auto inView = [this](const QWidget* w) { return w == m_view || m_view->isAncestorOf(w); };
+        if (old && now && inView(old) && !inView(now) && now->window() == window())
             emit validate();
     });
 

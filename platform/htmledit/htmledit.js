@@ -156,9 +156,9 @@
     document.addEventListener('dblclick', function () { send('dblclick'); }, true);
     document.addEventListener('keyup', function () { send('keyup'); }, true);
     document.addEventListener('mouseover', function () { send('mouseover'); }, true);
-    // Neither links nor forms take the view away from its document.
+    // Neither links (image-map areas included) nor forms take the view away from its document.
     document.addEventListener('click', function (e) {
-        if (e.target.closest && e.target.closest('a[href]'))
+        if (e.target.closest && e.target.closest('a[href], area[href]'))
             e.preventDefault();
     }, true);
     document.addEventListener('submit', function (e) { e.preventDefault(); }, true);
@@ -329,11 +329,19 @@
         find: function (text, matchCase, backward) {
             return window.find(text, matchCase, backward, true, false, false, false);
         },
+        // Every node of the document in order: the comments around the HTML
+        // element belong to the message as much as the element itself.
         html: function () {
-            let out = '';
-            if (document.doctype)
-                out = new XMLSerializer().serializeToString(document.doctype) + '\n';
-            return document.documentElement ? out + document.documentElement.outerHTML : out;
+            const parts = [];
+            for (const node of document.childNodes) {
+                if (node.nodeType === Node.DOCUMENT_TYPE_NODE)
+                    parts.push(new XMLSerializer().serializeToString(node));
+                else if (node.nodeType === Node.ELEMENT_NODE)
+                    parts.push(node.outerHTML);
+                else if (node.nodeType === Node.COMMENT_NODE)
+                    parts.push('<!--' + node.data + '-->');
+            }
+            return parts.join('\n');
         },
         text: function () {
             return document.body ? document.body.innerText : '';

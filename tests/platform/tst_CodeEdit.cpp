@@ -37,6 +37,9 @@ private slots:
         CodeEdit edit;
         edit.setText(QStringLiteral("<P>uno due</P>"));
         QVERIFY(!edit.canCut() && !edit.canCopy());
+        // Nothing to paste from an empty clipboard.
+        QApplication::clipboard()->clear();
+        QVERIFY(!edit.canPaste());
 
         edit.runCommand(CodeEdit::SelectAll);
         QCOMPARE(edit.selectedText(), QStringLiteral("<P>uno due</P>"));

@@ -75,6 +75,15 @@ private slots:
         QCOMPARE(edit.bodyText(), QStringLiteral("Città € :::nom:::"));
     }
 
+    void commentsBeforeTheDocumentAreKept()
+    {
+        HtmlEdit edit;
+        edit.setDocumentHTML(QStringLiteral("<!DOCTYPE html>\r\n<!-- saved from url=(0014)about:internet -->\r\n"
+                                            "<HTML><BODY><P>x</P></BODY></HTML>"));
+        QCOMPARE(edit.DocumentHTML(), QStringLiteral("<!DOCTYPE html>\r\n<!-- saved from url=(0014)about:internet -->\r\n"
+                                                     "<html><head></head><body><p>x</p></body></html>"));
+    }
+
     void readWaitsForTheLatestDocument()
     {
         HtmlEdit edit;
@@ -286,6 +295,26 @@ private slots:
         QVERIFY(body(edit).contains(QStringLiteral("id=\"l\"")));
     }
 
+    void anchorsKeepTheDocument()
+    {
+        HtmlEdit edit;
+        edit.setBrowseMode(true);
+        edit.show();
+        load(edit, QStringLiteral("<p><img src=\"x.png\" usemap=\"#m\" width=\"50\" height=\"50\"><map name=\"m\">"
+                                  "<area id=\"a\" shape=\"rect\" coords=\"0,0,50,50\" href=\"#giu\"></map></p>"
+                                  "<p id=\"giu\">giu</p>"));
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        const QUrl url = view->url();
+        // A link of an image map is a link: it is not followed.
+        run(edit, QStringLiteral("document.getElementById('a').click()"));
+        QTest::qWait(300);
+        QCOMPARE(view->url(), url);
+        // A jump to an anchor of the document still leaves the document readable.
+        run(edit, QStringLiteral("location.hash = 'giu'"));
+        QTRY_COMPARE(view->url().fragment(), QStringLiteral("giu"));
+        QVERIFY(body(edit).contains(QStringLiteral("<p id=\"giu\">giu</p>")));
+    }
+
     void aLostDocumentFailsTheReaders()
     {
         HtmlEdit edit;
@@ -478,6 +507,37 @@ private slots:
         QTest::keyClick(target, Qt::Key_X);
         QTRY_VERIFY(!key.isEmpty());
         QTRY_VERIFY(body(*edit).contains(u'x'));
+        other->setFocus();
+        QTRY_COMPARE(left.size(), 1);
+    }
+
+    void validateOnlyForAnotherControlOfTheWindow()
+    {
+        QWidget window;
+        auto* edit = new HtmlEdit(&window);
+        auto* other = new QLineEdit(&window);
+        edit->setGeometry(0, 0, 200, 100);
+        other->setGeometry(0, 110, 100, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        load(*edit, QStringLiteral("<p>testo</p>"));
+        QWebEngineView* view = edit->findChild<QWebEngineView*>();
+        QTRY_VERIFY(view->focusProxy());
+        QSignalSpy left(edit, &HtmlEdit::validate);
+        // A dialog or another window taking the focus is not a move to another control.
+        QLineEdit elsewhere;
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        view->setFocus();
+        QTRY_VERIFY(view->focusProxy()->hasFocus());
+        elsewhere.activateWindow();
+        elsewhere.setFocus();
+        QTRY_VERIFY(elsewhere.hasFocus());
+        window.activateWindow();
+        QTRY_VERIFY(view->focusProxy()->hasFocus());
+        QCOMPARE(left.size(), 0);
         other->setFocus();
         QTRY_COMPARE(left.size(), 1);
     }
