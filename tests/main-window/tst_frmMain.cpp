@@ -95,6 +95,7 @@ private slots:
     void groupCommandsNeedASelectedGroup();
     void openMailingList_data();
     void openMailingList();
+    void aSubgroupTheRebuildHidesIsNoLongerSelected();
     void saveMailingListCopy_data();
     void saveMailingListCopy();
     void helpLinks();
@@ -409,6 +410,21 @@ void tst_frmMain::openMailingList()
     QVERIFY(!Pointer::isBusy());
     if (choice == u"missing")
         QVERIFY(!QFile::exists(other));
+}
+
+void tst_frmMain::aSubgroupTheRebuildHidesIsNoLongerSelected()
+{
+    Started s;
+    s.click(s.alfa);
+    s.click(s.sotto);
+    s.run("cmdMailingApri"); // the dialog is cancelled: the tree is read again, collapsed
+    QVERIFY(!s.tree->node(GroupNodeKey::of(s.sotto)));
+    QVERIFY(!SelectedGroupNode::isSet());
+    // The group popup's commands no longer reach the group the tree hides.
+    s.ui.answers << Answer::Yes;
+    s.run("cmdPopMailingDel");
+    QCOMPARE(s.ui.messages.size(), 1); // the question of cmdMailingApri only
+    QVERIFY(RecipientStore::groupExists(s.sotto));
 }
 
 void tst_frmMain::saveMailingListCopy_data()
