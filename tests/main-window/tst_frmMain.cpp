@@ -92,6 +92,8 @@ private slots:
     void emptyGroup_data();
     void emptyGroup();
     void deleteRecipientRemovesTheCurrentRow();
+    void messagesOfTheCommands_data();
+    void messagesOfTheCommands();
     void groupCommandsNeedASelectedGroup();
     void openMailingList_data();
     void openMailingList();
@@ -345,6 +347,65 @@ void tst_frmMain::deleteRecipientRemovesTheCurrentRow()
     QVERIFY(!RecipientStore::recipient(second));
     QVERIFY(RecipientStore::recipient(first));
     QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 2);
+}
+
+void tst_frmMain::messagesOfTheCommands_data()
+{
+    using Icon = MessageBox::Icon;
+    using Buttons = MessageBox::Buttons;
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Icon>("icon");
+    QTest::addColumn<Buttons>("buttons");
+    QTest::newRow("open another database")
+        << "cmdMailingApri" << "beta"
+        << "Il percorso del database che verrà aperto diventerà quello di default per i prossimi avii.\n"
+           "Il database deve stare in una cartella sicura e non potrà essere rinominato o spostato durante "
+           "l'esecuzione per programma.\n"
+           "La cartella contentente il database dovrà avere i permessi di scrittura altrimenti il software non "
+           "funzionerà.\nContinuare?"
+        << Icon::Information << Buttons::YesNo;
+    QTest::newRow("delete a group") << "cmdPopMailingDel" << "beta"
+                                    << "Sicuro di voler eliminare questo gruppo?\nTutti i destinatari appartenenti "
+                                       "a questo gruppo saranno cancellati."
+                                    << Icon::Question << Buttons::YesNo;
+    QTest::newRow("delete a group with subgroups")
+        << "cmdPopMailingDel" << "alfa"
+        << "Impossibile eliminare questo gruppo.\nEliminare tutti i sottogruppi prima di continuare."
+        << Icon::Information << Buttons::Ok;
+    QTest::newRow("empty a group") << "cmdPopMailingSvuotaCartella" << "beta"
+                                   << "Sicuro di voler svuotare questa cartella?\nTutti i destinatari verranno "
+                                      "cancellati.\nOperazione irreversibile."
+                                   << Icon::Information << Buttons::YesNo;
+    QTest::newRow("delete a recipient") << "cmdPopMailingUserDel" << "beta"
+                                        << "Sicuro di voler cancellare questo destinatario?\nOperazione irreversibile."
+                                        << Icon::Information << Buttons::YesNo;
+}
+
+// Each question with its exact lines, icon, buttons and title; a no changes nothing.
+void tst_frmMain::messagesOfTheCommands()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, group);
+    QFETCH(QString, text);
+    QFETCH(MessageBox::Icon, icon);
+    QFETCH(MessageBox::Buttons, buttons);
+    Started s;
+    s.click(group == u"alfa" ? s.alfa : s.beta);
+    s.main->grd->setCurrentIndex(s.main->Adodc->index(0, RecipientGridModel::FirstTextColumn));
+    const qint64 rows = s.main->Adodc->rowCount();
+    s.ui.answers << Answer::No;
+    s.run(key.toLatin1().constData());
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, text);
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(s.ui.messages[0].icon, icon);
+    QCOMPARE(s.ui.messages[0].buttons, buttons);
+    QCOMPARE(s.ui.fileDialogs.size(), 0);
+    QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi")), 3);
+    QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 3);
+    QCOMPARE(s.main->Adodc->rowCount(), rows);
 }
 
 void tst_frmMain::groupCommandsNeedASelectedGroup()
