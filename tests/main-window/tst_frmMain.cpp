@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -117,6 +119,11 @@ void tst_frmMain::startShowsTheDesignedWindow()
     for (const char* bar : {"Mailing", "Send", "Editor"})
         QVERIFY(s.main->findChild<QToolBar*>(QLatin1String(bar)));
     QCOMPARE(s.main->Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->text(), QStringLiteral("Pronto..."));
+    for (const char* image : {"stcHelpImage", "stcDataImage"}) {
+        const auto* picture = s.main->statusBar()->findChild<QLabel*>(QLatin1String(image));
+        QVERIFY2(picture && !picture->pixmap().isNull(), image);
+    }
+    QVERIFY(!s.main->statusBar()->findChild<QLabel*>(QStringLiteral("stcProgressImage")));
     QCOMPARE(s.main->Dks->DockWindows(QStringLiteral("dckGruppi"))->caption(), QStringLiteral("Gruppi mailing"));
     QCOMPARE(s.tree->TREE->topLevelItemCount(), 1);
     QCOMPARE(s.tree->TREE->topLevelItem(0)->text(0), QStringLiteral("Database Mailing"));
