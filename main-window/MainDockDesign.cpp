@@ -26,9 +26,13 @@ DockTool::Design popup(const char* key, const char* caption, const char* descrip
             .items = items};
 }
 
-DockTool::Design pane(const char* key, DockTool::Content content, const char* text = "")
+DockTool::Design pane(const char* key, DockTool::Content content, const char* image = "", const char* text = "")
 {
-    return {.key = QLatin1String(key), .kind = Kind::Static, .text = QString::fromUtf8(text), .content = content};
+    return {.key = QLatin1String(key),
+            .kind = Kind::Static,
+            .image = QLatin1String(image),
+            .text = QString::fromUtf8(text),
+            .content = content};
 }
 }
 
@@ -86,9 +90,9 @@ DockDesign MainDockDesign::design()
               {"cmdPopMailingUserNew", "cmdPopMailingUserMod", "cmdPopMailingUserDel", "/", "cmdPopMailingSelAllGRP",
                "cmdPopMailingSelNotGRP", "/", "cmdPopMailingSvuotaCartella"}),
 
-        pane("stcHelp", DockTool::Content::Text, "Pronto..."),
+        pane("stcHelp", DockTool::Content::Text, "InfoSu", "Pronto..."),
         pane("stcProgress", DockTool::Content::Progress),
-        pane("stcData", DockTool::Content::Date),
+        pane("stcData", DockTool::Content::Date, "Data"),
     };
     d.bars = {
         {.name = QStringLiteral("Menu"),
@@ -145,6 +149,7 @@ QHash<QString, QIcon> MainDockDesign::images()
         {"UserMod", QStyle::SP_FileDialogInfoView},
         {"UserDel", QStyle::SP_TrashIcon},
         {"Cancella", QStyle::SP_DialogDiscardButton},
+        {"Data", QStyle::SP_FileDialogInfoView},
     };
     QHash<QString, QIcon> icons;
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)

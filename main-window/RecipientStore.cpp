@@ -249,5 +249,6 @@ void RecipientStore::setAllSel(bool sel)
 qint64 RecipientStore::tickedCount()
 {
     DbConnection db = open();
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM tb_destinatari WHERE sel = 1")).toLongLong();
+    // Any non-zero sel is ticked, as the grid shows it (Access wrote True as -1).
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM tb_destinatari WHERE sel <> 0")).toLongLong();
 }

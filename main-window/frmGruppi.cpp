@@ -114,13 +114,14 @@ void frmGruppi::CaricaGruppiINI()
     // file that still cannot be read asks again.
     while (!Guard::skip([this] { readRootGroups(); }))
         recover();
-    Guard::skip([] {
-        if (const auto selected = SelectedGroupNode::id(); selected && !RecipientStore::groupExists(*selected))
-            SelectedGroupNode::reset();
-    });
+    // The selected group is found again by its key. A group the rebuilt tree does
+    // not show (deleted, or a subgroup collapsed away) is no longer selected: the
+    // commands must not act on a group the user cannot see.
     if (QTreeWidgetItem* selected = node(SelectedGroupNode::key())) {
         const QSignalBlocker quiet(TREE);
         TREE->setCurrentItem(selected);
+    } else {
+        SelectedGroupNode::reset();
     }
 }
 

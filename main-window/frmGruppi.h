@@ -27,8 +27,8 @@ public:
     // Clears the tree and reads the root's groups again. When the database cannot
     // be read, asks for another one: a valid file becomes the database in use and
     // is read; a cancel or a file that is no recipient database ends the program
-    // (ProgramEnd). SelectedGroupNode stays while its group is still in the
-    // database, else it is reset.
+    // (ProgramEnd). SelectedGroupNode stays while the rebuilt tree shows its
+    // group, else it is reset.
     void CaricaGruppiINI();
     // Reads the subgroups of the node once; keys already in the tree are skipped.
     void LoadChildGroups(const QString& key);

@@ -5,11 +5,13 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -55,7 +57,10 @@ void DockingFrame::build(const DockDesign& design)
     for (const QString& key : design.popupWindows)
         m_popupWindows.insert(key, new PopupWindow(key, this));
 
+    QHash<QString, QString> paneImages;
     for (const DockTool::Design& toolDesign : design.tools) {
+        if (toolDesign.kind == DockTool::Kind::Static)
+            paneImages.insert(toolDesign.key, toolDesign.image);
         auto* item = new DockTool(toolDesign, m_window, this);
         m_commands.add(item);
         if (!toolDesign.image.isEmpty())
@@ -119,6 +124,14 @@ void DockingFrame::build(const DockDesign& design)
             for (const QString& key : bar.items) {
                 if (key == u"/")
                     continue;
+                // A pane's image stands before it.
+                if (const QString image = paneImages.value(key); !image.isEmpty()) {
+                    auto* picture = new QLabel(statusBar);
+                    picture->setObjectName(key + QStringLiteral("Image"));
+                    const int side = m_window->style()->pixelMetric(QStyle::PM_SmallIconSize);
+                    picture->setPixmap(m_images.value(image).pixmap(side, side));
+                    statusBar->addWidget(picture);
+                }
                 QWidget* pane = tool(key)->widget();
                 statusBar->addWidget(pane, first ? 1 : 0);
                 pane->show();

@@ -21,6 +21,7 @@ private slots:
     void setGroupParentRefusesOwnSubtree_data();
     void setGroupParentRefusesOwnSubtree();
     void ticks();
+    void tickedCountAgreesWithTheGridOnAForeignDatabase();
     void recipientRoundTrip();
     void recipientCommands();
     void missingFileIsNeverCreated();
@@ -201,6 +202,26 @@ void tst_RecipientStore::ticks()
     QCOMPARE(RecipientStore::tickedCount(), 2);
     RecipientStore::setAllSel(false);
     QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("sel = 0")), 3);
+}
+
+// A database written by another program may hold Access's True (-1) or no value
+// in sel: what the grid shows ticked is what the send command counts.
+void tst_RecipientStore::tickedCountAgreesWithTheGridOnAForeignDatabase()
+{
+    StoreFixture fx;
+    QStringList columns;
+    for (const auto& column : RecipientRecord::TextColumns)
+        columns << QLatin1String(column.name) + QStringLiteral(" TEXT");
+    fx.exec(QStringLiteral("DROP TABLE tb_destinatari"));
+    fx.exec(QStringLiteral("CREATE TABLE tb_destinatari (id INTEGER PRIMARY KEY, id_grp INTEGER, %1, sel BOOLEAN)")
+                .arg(columns.join(QStringLiteral(", "))));
+    fx.exec(QStringLiteral("INSERT INTO tb_destinatari (id_grp, rgs, sel) VALUES (0, 'A', -1), (0, 'B', 1), "
+                           "(0, 'C', 0), (0, 'D', NULL)"));
+    int shownTicked = 0;
+    for (const RecipientRecord& record : RecipientStore::groupRecipients(0))
+        shownTicked += record.sel ? 1 : 0;
+    QCOMPARE(shownTicked, 2);
+    QCOMPARE(RecipientStore::tickedCount(), shownTicked);
 }
 
 void tst_RecipientStore::recipientRoundTrip()

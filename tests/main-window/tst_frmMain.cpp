@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -92,9 +94,12 @@ private slots:
     void emptyGroup_data();
     void emptyGroup();
     void deleteRecipientRemovesTheCurrentRow();
+    void messagesOfTheCommands_data();
+    void messagesOfTheCommands();
     void groupCommandsNeedASelectedGroup();
     void openMailingList_data();
     void openMailingList();
+    void aSubgroupTheRebuildHidesIsNoLongerSelected();
     void saveMailingListCopy_data();
     void saveMailingListCopy();
     void helpLinks();
@@ -114,6 +119,11 @@ void tst_frmMain::startShowsTheDesignedWindow()
     for (const char* bar : {"Mailing", "Send", "Editor"})
         QVERIFY(s.main->findChild<QToolBar*>(QLatin1String(bar)));
     QCOMPARE(s.main->Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->text(), QStringLiteral("Pronto..."));
+    for (const char* image : {"stcHelpImage", "stcDataImage"}) {
+        const auto* picture = s.main->statusBar()->findChild<QLabel*>(QLatin1String(image));
+        QVERIFY2(picture && !picture->pixmap().isNull(), image);
+    }
+    QVERIFY(!s.main->statusBar()->findChild<QLabel*>(QStringLiteral("stcProgressImage")));
     QCOMPARE(s.main->Dks->DockWindows(QStringLiteral("dckGruppi"))->caption(), QStringLiteral("Gruppi mailing"));
     QCOMPARE(s.tree->TREE->topLevelItemCount(), 1);
     QCOMPARE(s.tree->TREE->topLevelItem(0)->text(0), QStringLiteral("Database Mailing"));
@@ -346,6 +356,65 @@ void tst_frmMain::deleteRecipientRemovesTheCurrentRow()
     QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 2);
 }
 
+void tst_frmMain::messagesOfTheCommands_data()
+{
+    using Icon = MessageBox::Icon;
+    using Buttons = MessageBox::Buttons;
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Icon>("icon");
+    QTest::addColumn<Buttons>("buttons");
+    QTest::newRow("open another database")
+        << "cmdMailingApri" << "beta"
+        << "Il percorso del database che verrà aperto diventerà quello di default per i prossimi avii.\n"
+           "Il database deve stare in una cartella sicura e non potrà essere rinominato o spostato durante "
+           "l'esecuzione per programma.\n"
+           "La cartella contentente il database dovrà avere i permessi di scrittura altrimenti il software non "
+           "funzionerà.\nContinuare?"
+        << Icon::Information << Buttons::YesNo;
+    QTest::newRow("delete a group") << "cmdPopMailingDel" << "beta"
+                                    << "Sicuro di voler eliminare questo gruppo?\nTutti i destinatari appartenenti "
+                                       "a questo gruppo saranno cancellati."
+                                    << Icon::Question << Buttons::YesNo;
+    QTest::newRow("delete a group with subgroups")
+        << "cmdPopMailingDel" << "alfa"
+        << "Impossibile eliminare questo gruppo.\nEliminare tutti i sottogruppi prima di continuare."
+        << Icon::Information << Buttons::Ok;
+    QTest::newRow("empty a group") << "cmdPopMailingSvuotaCartella" << "beta"
+                                   << "Sicuro di voler svuotare questa cartella?\nTutti i destinatari verranno "
+                                      "cancellati.\nOperazione irreversibile."
+                                   << Icon::Information << Buttons::YesNo;
+    QTest::newRow("delete a recipient") << "cmdPopMailingUserDel" << "beta"
+                                        << "Sicuro di voler cancellare questo destinatario?\nOperazione irreversibile."
+                                        << Icon::Information << Buttons::YesNo;
+}
+
+// Each question with its exact lines, icon, buttons and title; a no changes nothing.
+void tst_frmMain::messagesOfTheCommands()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, group);
+    QFETCH(QString, text);
+    QFETCH(MessageBox::Icon, icon);
+    QFETCH(MessageBox::Buttons, buttons);
+    Started s;
+    s.click(group == u"alfa" ? s.alfa : s.beta);
+    s.main->grd->setCurrentIndex(s.main->Adodc->index(0, RecipientGridModel::FirstTextColumn));
+    const qint64 rows = s.main->Adodc->rowCount();
+    s.ui.answers << Answer::No;
+    s.run(key.toLatin1().constData());
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, text);
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(s.ui.messages[0].icon, icon);
+    QCOMPARE(s.ui.messages[0].buttons, buttons);
+    QCOMPARE(s.ui.fileDialogs.size(), 0);
+    QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi")), 3);
+    QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 3);
+    QCOMPARE(s.main->Adodc->rowCount(), rows);
+}
+
 void tst_frmMain::groupCommandsNeedASelectedGroup()
 {
     Started s;
@@ -409,6 +478,21 @@ void tst_frmMain::openMailingList()
     QVERIFY(!Pointer::isBusy());
     if (choice == u"missing")
         QVERIFY(!QFile::exists(other));
+}
+
+void tst_frmMain::aSubgroupTheRebuildHidesIsNoLongerSelected()
+{
+    Started s;
+    s.click(s.alfa);
+    s.click(s.sotto);
+    s.run("cmdMailingApri"); // the dialog is cancelled: the tree is read again, collapsed
+    QVERIFY(!s.tree->node(GroupNodeKey::of(s.sotto)));
+    QVERIFY(!SelectedGroupNode::isSet());
+    // The group popup's commands no longer reach the group the tree hides.
+    s.ui.answers << Answer::Yes;
+    s.run("cmdPopMailingDel");
+    QCOMPARE(s.ui.messages.size(), 1); // the question of cmdMailingApri only
+    QVERIFY(RecipientStore::groupExists(s.sotto));
 }
 
 void tst_frmMain::saveMailingListCopy_data()
