@@ -2,7 +2,6 @@
 
 #include "FileDialog.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -12,30 +11,19 @@
 #include <QUrl>
 
 HtmlImageDialog::HtmlImageDialog(QWidget* parent)
-    : QDialog(parent)
+    : HtmlFormDialog(QStringLiteral("Immagine"), parent)
     , m_source(new QLineEdit(this))
     , m_alternate(new QLineEdit(this))
 {
-    setWindowTitle(QStringLiteral("Immagine"));
     m_source->setObjectName(QStringLiteral("source"));
     m_alternate->setObjectName(QStringLiteral("alternate"));
     auto* browseButton = new QPushButton(QStringLiteral("Sfoglia..."), this);
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(m_source, 1);
     sourceRow->addWidget(browseButton);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Percorso immagine:"), sourceRow);
-    form->addRow(QStringLiteral("Testo alternativo:"), m_alternate);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    resize(420, sizeHint().height());
+    form()->addRow(QStringLiteral("Percorso immagine:"), sourceRow);
+    form()->addRow(QStringLiteral("Testo alternativo:"), m_alternate);
     connect(browseButton, &QPushButton::clicked, this, &HtmlImageDialog::browse);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void HtmlImageDialog::setValues(const QString& source, const QString& alternateText)

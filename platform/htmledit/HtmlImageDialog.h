@@ -1,11 +1,11 @@
 #pragma once
-#include <QDialog>
+#include "HtmlFormDialog.h"
 
 class QLineEdit;
 
 // The image dialog of the design view: the picture's path (typed or chosen with
 // the file dialog) and its alternate text.
-class HtmlImageDialog : public QDialog {
+class HtmlImageDialog : public HtmlFormDialog {
     Q_OBJECT
 public:
     explicit HtmlImageDialog(QWidget* parent = nullptr);

@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
+#include "HtmlFormDialog.h"
 
 class QLineEdit;
 
 // The link dialog of the design view: the address a link leads to.
-class HtmlLinkDialog : public QDialog {
+class HtmlLinkDialog : public HtmlFormDialog {
     Q_OBJECT
 public:
     explicit HtmlLinkDialog(QWidget* parent = nullptr);

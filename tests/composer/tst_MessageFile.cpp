@@ -14,6 +14,22 @@ class tst_MessageFile : public QObject {
 private:
     QTemporaryDir m_dir;
 
+    // What the editor's reading and the sending window's two readings take from a file.
+    static void checkReaders(const QString& path, const QString& subject, MessageFile::Priority priority,
+                             const QStringList& attachments, const QString& editorBody, const QString& sendingBody)
+    {
+        const MessageFile::Content content = MessageFile::readForEditor(path);
+        QCOMPARE(content.subject, subject);
+        QCOMPARE(content.priority, priority);
+        QCOMPARE(content.attachments, attachments);
+        QCOMPARE(content.body, editorBody);
+        const MessageFile::Header header = MessageFile::readHeader(path);
+        QCOMPARE(header.subject, subject);
+        QCOMPARE(header.priority, priority);
+        QCOMPARE(header.attachments, attachments);
+        QCOMPARE(MessageFile::readBody(path), sendingBody);
+    }
+
     QString fileWith(const QByteArray& bytes)
     {
         const QString path = m_dir.filePath(QStringLiteral("m.mss"));
@@ -86,16 +102,7 @@ private slots:
         QStringList paths;
         for (const QString& a : attachments)
             paths << QString(a).replace(u'\n', u' ');
-        const MessageFile::Content read = MessageFile::readForEditor(path);
-        QCOMPARE(read.subject, subjectRead);
-        QCOMPARE(read.priority, priority);
-        QCOMPARE(read.attachments, paths);
-        QCOMPARE(read.body, bodyRead);
-        const MessageFile::Header header = MessageFile::readHeader(path);
-        QCOMPARE(header.subject, subjectRead);
-        QCOMPARE(header.priority, priority);
-        QCOMPARE(header.attachments, paths);
-        QCOMPARE(MessageFile::readBody(path), bodyRead);
+        checkReaders(path, subjectRead, priority, paths, bodyRead, bodyRead);
     }
 
     void readers_data()
@@ -167,19 +174,7 @@ private slots:
         QFETCH(QStringList, attachments);
         QFETCH(QString, editorBody);
         QFETCH(QString, sendingBody);
-        const QString path = fileWith(bytes);
-
-        const MessageFile::Content content = MessageFile::readForEditor(path);
-        QCOMPARE(content.subject, subject);
-        QCOMPARE(content.priority, priority);
-        QCOMPARE(content.attachments, attachments);
-        QCOMPARE(content.body, editorBody);
-
-        const MessageFile::Header header = MessageFile::readHeader(path);
-        QCOMPARE(header.subject, subject);
-        QCOMPARE(header.priority, priority);
-        QCOMPARE(header.attachments, attachments);
-        QCOMPARE(MessageFile::readBody(path), sendingBody);
+        checkReaders(fileWith(bytes), subject, priority, attachments, editorBody, sendingBody);
     }
 
     void unreadableFile()

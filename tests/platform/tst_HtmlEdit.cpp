@@ -60,6 +60,20 @@ void select(HtmlEdit& edit, const QString& selector, bool collapse = false)
 }
 }
 
+// A shown window holding the view and, below it, another control to move the focus to.
+struct ShownWithNeighbour {
+    ShownWithNeighbour()
+    {
+        edit->setGeometry(0, 0, 400, 300);
+        other->setGeometry(0, 310, 100, 20);
+        window.resize(400, 340);
+        window.show();
+    }
+    QWidget window;
+    HtmlEdit* edit = new HtmlEdit(&window);
+    QLineEdit* other = new QLineEdit(&window);
+};
+
 class tst_HtmlEdit : public QObject {
     Q_OBJECT
 
@@ -477,14 +491,10 @@ private slots:
 
     void events()
     {
-        QWidget window;
-        auto* edit = new HtmlEdit(&window);
-        auto* other = new QLineEdit(&window);
-        edit->setGeometry(0, 0, 400, 300);
-        other->setGeometry(0, 310, 100, 20);
-        window.resize(400, 340);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownWithNeighbour shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        HtmlEdit* edit = shown.edit;
+        QLineEdit* other = shown.other;
         load(*edit, QStringLiteral("<p style=\"font-size: 40px\">testo</p>"));
         QWebEngineView* view = edit->findChild<QWebEngineView*>();
         QTRY_VERIFY(view->focusProxy());
@@ -513,13 +523,11 @@ private slots:
 
     void validateOnlyForAnotherControlOfTheWindow()
     {
-        QWidget window;
-        auto* edit = new HtmlEdit(&window);
-        auto* other = new QLineEdit(&window);
-        edit->setGeometry(0, 0, 200, 100);
-        other->setGeometry(0, 110, 100, 20);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShownWithNeighbour shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QWidget& window = shown.window;
+        HtmlEdit* edit = shown.edit;
+        QLineEdit* other = shown.other;
         load(*edit, QStringLiteral("<p>testo</p>"));
         QWebEngineView* view = edit->findChild<QWebEngineView*>();
         QTRY_VERIFY(view->focusProxy());

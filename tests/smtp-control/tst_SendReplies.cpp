@@ -14,6 +14,12 @@ Q_DECLARE_METATYPE(ScriptedSmtpServer::Answer)
 class tst_SendReplies : public QObject {
     Q_OBJECT
 private:
+    // A port that nothing listens on now.
+    static quint16 freePort(QHostAddress::SpecialAddress address)
+    {
+        QTcpServer probe;
+        return probe.listen(address, 0) ? probe.serverPort() : 0;
+    }
     static void configure(Quillet& q, quint16 port)
     {
         q.InitProperties();
@@ -162,12 +168,7 @@ private slots:
 
     void refusedConnection()
     {
-        quint16 port;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = freePort(QHostAddress::LocalHost);
         Quillet q;
         configure(q, port);
         q.setTimeOut(30);
@@ -201,12 +202,7 @@ private slots:
     // finds it free again.
     void fixedLocalPortServesEverySend()
     {
-        quint16 localPort;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
-            localPort = probe.serverPort();
-        }
+        const quint16 localPort = freePort(QHostAddress::AnyIPv4);
         ScriptedSmtpServer server;
         Quillet q;
         configure(q, server.port());
