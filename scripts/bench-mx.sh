@@ -38,13 +38,19 @@ best=$("$mxquery" "$domain" | head -n1)
 [ "$best" = "mx1.$domain" ] || { echo "mxquery answered '$best', not mx1.$domain" >&2; exit 1; }
 dig_once | grep -q "^10 mx1.$domain.$" || { echo "dig did not find mx1.$domain" >&2; exit 1; }
 
+# Turn about, so a change of the machine's load weighs on both alike.
 now() { date +%s%N; }
-start=$(now)
-for _ in $(seq "$count"); do "$mxquery" "$domain" > /dev/null; done
-mx_ns=$(( $(now) - start ))
-start=$(now)
-for _ in $(seq "$count"); do dig_once > /dev/null; done
-dig_ns=$(( $(now) - start ))
+mx_ns=0
+dig_ns=0
+for _ in $(seq "$count"); do
+  t0=$(now)
+  "$mxquery" "$domain" > /dev/null
+  t1=$(now)
+  dig_once > /dev/null
+  t2=$(now)
+  mx_ns=$(( mx_ns + t1 - t0 ))
+  dig_ns=$(( dig_ns + t2 - t1 ))
+done
 
 echo "lookups=$count domain=$domain server=127.0.0.1:$port (dnsmasq $("$dnsmasq" --version | head -n1 | awk '{print $3}'))"
 awk -v n="$count" -v m="$mx_ns" -v d="$dig_ns" 'BEGIN {
