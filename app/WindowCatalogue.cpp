@@ -4,6 +4,7 @@
 #include "GridLanguageTarget.h"
 #include "LanguageResolver.h"
 #include "WindowRegistry.h"
+#include "frmAccount.h"
 #include "frmDestinatario.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
@@ -16,6 +17,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
+    WindowRegistry::add<frmAccount>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

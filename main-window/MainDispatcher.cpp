@@ -11,6 +11,7 @@
 #include "bImpostazioni.h"
 #include "bLANG.h"
 #include "bVAR.h"
+#include "frmAccount.h"
 #include "frmDestinatario.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
@@ -63,6 +64,8 @@ void MainDispatcher::execute(const QString& key)
             QDesktopServices::openUrl(QUrl::fromLocalFile(help));
     } else if (key == u"cmdLang") {
         bLANG::SelectLanguage();
+    } else if (key == u"cmdFileAccount") {
+        WindowRegistry::get<frmAccount>()->showOver(&m_window);
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -95,8 +98,7 @@ void MainDispatcher::execute(const QString& key)
             openRecipientForm(*group, true);
         }
     }
-    // cmdFileAccount, cmdEditor and the imports open windows that are not part of
-    // the program yet.
+    // cmdEditor and the imports open windows that are not part of the program yet.
 }
 
 void MainDispatcher::openMailingList()
