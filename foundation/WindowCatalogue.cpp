@@ -5,8 +5,11 @@
 #include "LanguageResolver.h"
 #include "WindowRegistry.h"
 #include "frmDestinatario.h"
+#include "frmImpDB.h"
+#include "frmImpTXT.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
+#include "frmScelta.h"
 #include "frmSplash.h"
 
 void WindowCatalogue::registerAll()
@@ -15,6 +18,9 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
+    WindowRegistry::add<frmScelta>();
+    WindowRegistry::add<frmImpDB>();
+    WindowRegistry::add<frmImpTXT>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

@@ -13,6 +13,8 @@
 #include "bVAR.h"
 #include "frmDestinatario.h"
 #include "frmGruppi.h"
+#include "frmImpDB.h"
+#include "frmImpTXT.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
 
@@ -63,6 +65,10 @@ void MainDispatcher::execute(const QString& key)
             QDesktopServices::openUrl(QUrl::fromLocalFile(help));
     } else if (key == u"cmdLang") {
         bLANG::SelectLanguage();
+    } else if (key == u"cmdMailingImpTXT") {
+        WindowRegistry::get<frmImpTXT>()->showOver(&m_window);
+    } else if (key == u"cmdMailingImpDB") {
+        WindowRegistry::get<frmImpDB>()->showOver(&m_window);
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -95,8 +101,8 @@ void MainDispatcher::execute(const QString& key)
             openRecipientForm(*group, true);
         }
     }
-    // cmdFileAccount, cmdEditor and the imports open windows that are not part of
-    // the program yet.
+    // cmdFileAccount, cmdEditor and the address-book and Outlook imports open
+    // windows that are not part of the program yet.
 }
 
 void MainDispatcher::openMailingList()
