@@ -4,7 +4,6 @@
 
 #include <QDirIterator>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,10 +20,8 @@ bool OutlookDataFile::open(QString* reason)
     m_entries.clear();
     if (m_path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive))
         return VCardContacts::readFile(m_path, &VCardContacts::fromOutlookCard, m_entries, reason);
-    if (!QFileInfo(m_path).isFile()) {
-        *reason = QStringLiteral("Impossibile aprire il file %1: non è un file.").arg(m_path);
+    if (!VCardContacts::isRegularFile(m_path, reason))
         return false;
-    }
     QTemporaryDir folder;
     if (!folder.isValid()) {
         *reason = QStringLiteral("Impossibile creare una cartella temporanea: %1").arg(folder.errorString());

@@ -112,13 +112,21 @@ ContactEntry VCardContacts::fromOutlookCard(const VCard& card)
     return entry;
 }
 
+bool VCardContacts::isRegularFile(const QString& path, QString* reason)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return true;
+    *reason = info.exists() ? QStringLiteral("Impossibile aprire %1: non è un file.").arg(path)
+                            : QStringLiteral("Impossibile aprire il file %1: il file non esiste.").arg(path);
+    return false;
+}
+
 bool VCardContacts::readFile(const QString& path, Mapping mapping, QList<ContactEntry>& entries, QString* reason)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        *reason = QStringLiteral("Impossibile aprire il file %1: non è un file.").arg(path);
+    if (!isRegularFile(path, reason))
         return false;
-    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *reason = QStringLiteral("Impossibile aprire il file %1: %2").arg(path, file.errorString());
         return false;

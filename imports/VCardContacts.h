@@ -19,6 +19,9 @@ ContactEntry fromAddressBookCard(const VCard& card);
 // line), postal code and city of the work ADR, a work voice TEL, a work fax TEL.
 ContactEntry fromOutlookCard(const VCard& card);
 
+// Whether the path names a regular file (never a folder, a device or a pipe,
+// whose opening could block); the reason for the user otherwise.
+bool isRegularFile(const QString& path, QString* reason);
 // Reads every card of a vCard file through the mapping and appends the entries.
 // False with the reason when the file cannot be read or holds no card.
 bool readFile(const QString& path, Mapping mapping, QList<ContactEntry>& entries, QString* reason);
