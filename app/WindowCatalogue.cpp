@@ -6,8 +6,11 @@
 #include "WindowRegistry.h"
 #include "frmAccount.h"
 #include "frmDestinatario.h"
+#include "frmImpDB.h"
+#include "frmImpTXT.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
+#include "frmScelta.h"
 #include "frmSplash.h"
 
 void WindowCatalogue::registerAll()
@@ -18,6 +21,9 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
     WindowRegistry::add<frmAccount>();
+    WindowRegistry::add<frmScelta>();
+    WindowRegistry::add<frmImpDB>();
+    WindowRegistry::add<frmImpTXT>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

@@ -11,6 +11,7 @@ packages=(
   libgl-dev libxkbcommon-dev fonts-dejavu-core
   python3 python3-aiosmtpd dnsmasq-base bind9-dnsutils openssl
   qtkeychain-qt6-dev gnome-keyring dbus
+  mdbtools pst-utils
 )
 
 missing=()
