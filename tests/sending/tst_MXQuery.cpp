@@ -76,6 +76,7 @@ private slots:
     void domainChecks_data();
     void domainChecks();
     void noServer();
+    void serverUnreachable();
     void replies_data();
     void replies();
     void ipv6Server();
@@ -321,6 +322,29 @@ void tst_MXQuery::noServer()
     qputenv("CORVENA_DNS_SERVER", "127.0.0.1:1");
     QCOMPARE(lookUp(kDomain), QString());
     QCOMPARE(BestMxHost, QStringLiteral("mx.corvena.test"));
+}
+
+void tst_MXQuery::serverUnreachable()
+{
+    // A server entry without an address ends the lookup quietly, with an empty result.
+    useSettings("domain corvena.test\n", QStringLiteral("127.0.0.1:0"));
+    QCOMPARE(lookUp(kDomain), QString());
+    QCOMPARE(BestMxHost, QString());
+    QCOMPARE(QueriedDomain, kDomain);
+
+    // A closed port reports itself at once: no wait for the time-out.
+    quint16 closedPort = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        closedPort = probe.localPort();
+    }
+    useSettings("domain corvena.test\n", QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(lookUp(kDomain), QStringLiteral("Problem receiving MX query"));
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(BestMxHost, QString());
 }
 
 void tst_MXQuery::replies_data()
