@@ -12,21 +12,12 @@
 #include <csignal>
 
 using AccountFixture::account;
+using AccountFixture::bytesOf;
+using AccountFixture::withoutPassword;
 using AccountFixture::file;
 using Result = SecretStore::Result;
 
 namespace {
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-AccountRecord withoutPassword(AccountRecord a)
-{
-    a.password.clear();
-    return a;
-}
 }
 
 // The account store against a real secret store: gnome-keyring in a private
@@ -44,6 +35,8 @@ private slots:
 
 private:
     QString readSecret(const QString& key);
+    // The accounts of the file, read with the keyring.
+    AccountStore opened(const QString& path);
 
     QTemporaryDir m_session;
     QProcess m_bus;
@@ -107,6 +100,13 @@ QString tst_AccountKeyring::readSecret(const QString& key)
     return result == Result::Done ? secret : QStringLiteral("<%1>").arg(result == Result::NotFound ? "none" : "failed");
 }
 
+AccountStore tst_AccountKeyring::opened(const QString& path)
+{
+    AccountStore store(path, m_keychain);
+    store.load();
+    return store;
+}
+
 void tst_AccountKeyring::secretsRoundTrip()
 {
     QCOMPARE(readSecret(QStringLiteral("smtp://nobody@nowhere:25")), QStringLiteral("<none>"));
@@ -120,15 +120,13 @@ void tst_AccountKeyring::passwordLeavesTheFileAndReadsBack()
 {
     TestHome home;
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("s3cret"));
     store.add(a);
     QCOMPARE(bytesOf(path), file({withoutPassword(a)}));
     QCOMPARE(AccountFixture::mode(path), 0600);
     QCOMPARE(readSecret(AccountStore::loginKey(a)), QStringLiteral("s3cret"));
-    AccountStore again(path, m_keychain);
-    again.load();
+    AccountStore again = opened(path);
     QCOMPARE(again.at(0).password, QStringLiteral("s3cret"));
 }
 
@@ -136,16 +134,14 @@ void tst_AccountKeyring::sharedLoginAndDeletion()
 {
     TestHome home;
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     store.add(account(QStringLiteral("Bruno"), QStringLiteral("shared"), QStringLiteral("one")));
     store.add(account(QStringLiteral("Carla"), QStringLiteral("shared"), QStringLiteral("two")));
     const QString login = AccountStore::loginKey(store.at(0));
     QCOMPARE(readSecret(login), QStringLiteral("two"));
     store.remove(0);
     QCOMPARE(readSecret(login), QStringLiteral("two"));
-    AccountStore again(path, m_keychain);
-    again.load();
+    AccountStore again = opened(path);
     QCOMPARE(again.count(), 1);
     QCOMPARE(again.at(0).password, QStringLiteral("two"));
     again.remove(0);
@@ -157,8 +153,7 @@ void tst_AccountKeyring::secretFollowsAnEditedServer()
 {
     TestHome home;
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     store.add(account(QStringLiteral("Dario"), QStringLiteral("dario"), QStringLiteral("pd")));
     const QString before = AccountStore::loginKey(store.at(0));
     AccountRecord moved = store.at(0);
@@ -176,8 +171,7 @@ void tst_AccountKeyring::legacyPasswordMovesToTheKeyring()
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
     const AccountRecord e = account(QStringLiteral("Elena"), QStringLiteral("elena"), QStringLiteral("clear"));
     home.writeFile(QStringLiteral("data/Account.imp"), file({e}));
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     QCOMPARE(store.at(0).password, QStringLiteral("clear"));
     QCOMPARE(bytesOf(path), file({withoutPassword(e)}));
     QCOMPARE(AccountFixture::mode(path), 0600);
