@@ -25,20 +25,31 @@
 #include <QtTest>
 
 using AccountFixture::account;
+using AccountFixture::bytesOf;
+using AccountFixture::withoutPassword;
 
 namespace {
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 AccountRecord direct(const QString& name)
 {
     AccountRecord a = account(name, QString(), QString(), QString(), QString());
     a.useSmtp = QStringLiteral("0");
     a.authentication = QStringLiteral("0");
     return a;
+}
+
+// The fields as designed: empty texts, port 25, local port 0, EHLO, use-SMTP
+// ticked, authentication unticked with the login disabled.
+void verifyFreshFields(const frmAccount& w)
+{
+    for (QLineEdit* box : {w.txtNomeVisual, w.txtEmail, w.txtServerSMTP, w.txtUsername, w.txtPassword})
+        QCOMPARE(box->text(), QString());
+    QCOMPARE(w.txtServerPORT->text(), QStringLiteral("25"));
+    QCOMPARE(w.txtOutPort->text(), QStringLiteral("0"));
+    QCOMPARE(w.cmbSaluto->currentText(), QStringLiteral("EHLO"));
+    QVERIFY(w.chkUsaSMTP->isChecked());
+    QVERIFY(!w.chkAutentick->isChecked());
+    QVERIFY(!w.txtUsername->isEnabled());
+    QVERIFY(!w.lbl[11]->isEnabled());
 }
 
 // An editor on its own account file and an in-memory secret store.
@@ -200,13 +211,7 @@ void tst_frmAccount::designedState()
     QCOMPARE(e.w.txtServerPORT->maxLength(), 5);
     QCOMPARE(e.w.txtPassword->maxLength(), 255);
     QCOMPARE(e.w.txtPassword->echoMode(), QLineEdit::Password);
-    QCOMPARE(e.w.txtServerPORT->text(), QStringLiteral("25"));
-    QCOMPARE(e.w.txtOutPort->text(), QStringLiteral("0"));
-    QCOMPARE(e.w.cmbSaluto->currentText(), QStringLiteral("EHLO"));
-    QVERIFY(e.w.chkUsaSMTP->isChecked());
-    QVERIFY(!e.w.chkAutentick->isChecked());
-    QVERIFY(!e.w.txtUsername->isEnabled());
-    QVERIFY(!e.w.lbl[11]->isEnabled());
+    verifyFreshFields(e.w);
     QVERIFY(!e.w.cmbSaluto->isEnabled());
     QVERIFY(!e.w.cmdModifica->isEnabled());
     QCOMPARE(e.w.mnuElimina->text(), QStringLiteral("&Elimina Account"));
@@ -359,14 +364,7 @@ void tst_frmAccount::deletionDownToAnEmptyList()
     QCOMPARE(e.w.lstAccount->count(), 0);
     QCOMPARE(bytesOf(e.path), QByteArray(""));
     QVERIFY(!e.w.cmdModifica->isEnabled());
-    for (QLineEdit* box : {e.w.txtNomeVisual, e.w.txtEmail, e.w.txtServerSMTP, e.w.txtUsername, e.w.txtPassword})
-        QCOMPARE(box->text(), QString());
-    QCOMPARE(e.w.txtServerPORT->text(), QStringLiteral("25"));
-    QCOMPARE(e.w.txtOutPort->text(), QStringLiteral("0"));
-    QCOMPARE(e.w.cmbSaluto->currentText(), QStringLiteral("EHLO"));
-    QVERIFY(e.w.chkUsaSMTP->isChecked());
-    QVERIFY(!e.w.chkAutentick->isChecked());
-    QVERIFY(!e.w.txtUsername->isEnabled());
+    verifyFreshFields(e.w);
     QVERIFY(e.secrets.entries.isEmpty());
 
     // The next account is written with id 0.
