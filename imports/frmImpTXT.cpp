@@ -86,10 +86,13 @@ void frmImpTXT::import()
     const TextImportReader::Columns columns = chosenColumns();
     const QString path = txtPath->text();
     const ImportRun::Outcome outcome = ImportRun::run(this, destination(), [&](ImportRun& run) {
-        const QStringList lines = TextImportReader::readLines(path);
-        for (const QString& line : lines)
-            run.store(TextImportReader::values(TextImportReader::fields(line, txtSep->text()), columns),
-                      TextImportReader::EmailCut);
+        TextImportReader reader(path);
+        QStringView line;
+        QList<QStringView> fields;
+        while (reader.nextLine(line)) {
+            TextImportReader::fields(line, txtSep->text(), fields);
+            run.store(TextImportReader::values(fields, columns), TextImportReader::EmailCut);
+        }
     });
     if (outcome == ImportRun::Outcome::Stored)
         hide();
