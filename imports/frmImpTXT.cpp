@@ -21,7 +21,9 @@ frmImpTXT::frmImpTXT()
       cmdImportaTXT(button(QStringLiteral("cmdImportaTXT"), QStringLiteral("&Importa destinatari"),
                            twips(4275, 3300, 2190, 465)))
 {
-    lbl[1]->setGeometry(twips(4725, 375, 1320, lbl[1]->height() * 15));
+    // Right-aligned at its designed right edge; a wider caption grows to the left.
+    const QRect separator = twips(4725, 375, 1320, lbl[1]->height() * 15);
+    lbl[1]->setGeometry(separator.adjusted(qMin(0, separator.width() - lbl[1]->width()), 0, 0, 0));
     lbl[1]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lbl[2]->setGeometry(twips(75, 3225, 6390, 195));
     txtPath->setObjectName(QStringLiteral("txtPath"));

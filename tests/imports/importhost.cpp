@@ -158,10 +158,7 @@ int main(int argc, char* argv[])
         window->opt[parser.isSet(newGroup) ? 1 : 0]->click();
         if (parser.isSet(newGroup))
             window->txtCartella->setText(parser.value(newGroup));
-        if (importButton->isEnabled())
-            importButton->click();
-        else
-            std::printf("import button disabled\n");
+        importButton->click();
         // A window that stays open after a message is closed by its own button.
         if (window->isVisible())
             window->cmdChiudi->click();
