@@ -20,6 +20,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "SelectedGroupNode.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bGlobal.h"
 #include "bMain.h"
@@ -113,6 +114,7 @@ int main(int argc, char* argv[])
     Printer printer;
     MessageBox::setBackend(&printer);
     FileDialog::setBackend(&printer);
+    WindowCatalogue::registerAll();
     if (!bMain::Main())
         return 1;
     frmMain* main = WindowRegistry::get<frmMain>();
