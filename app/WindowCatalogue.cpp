@@ -4,6 +4,7 @@
 #include "GridLanguageTarget.h"
 #include "LanguageResolver.h"
 #include "WindowRegistry.h"
+#include "frmAccount.h"
 #include "frmDestinatario.h"
 #include "frmImpDB.h"
 #include "frmImpTXT.h"
@@ -19,6 +20,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
+    WindowRegistry::add<frmAccount>();
     WindowRegistry::add<frmScelta>();
     WindowRegistry::add<frmImpDB>();
     WindowRegistry::add<frmImpTXT>();

@@ -4,6 +4,8 @@
 //
 //   importhost text FILE [--sep SEP] --map COLUMN=FIELD... (--new-group NAME | --group ID)
 //   importhost mdb FILE [--password P] --table T --map COLUMN=SOURCECOLUMN... (--new-group NAME | --group ID)
+//   importhost vcard FILE (--new-group NAME | --group ID)
+//   importhost pst FILE (--new-group NAME | --group ID)
 //
 // COLUMN is a recipient column (email, rgs, nom, piva, ind, cap, loc, prov, tel,
 // fax, campo1 .. campo9); FIELD is the number of a field of a line (1 to 18).
@@ -27,11 +29,13 @@
 #include "frmImpDB.h"
 #include "frmImpTXT.h"
 #include "frmMain.h"
+#include "frmScelta.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,7 +53,9 @@ public:
         std::fflush(stdout);
         return r.buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
     }
-    QString ask(const FileDialog::Request&) override { return {}; }
+    QString ask(const FileDialog::Request&) override { return file; }
+
+    QString file; // what the user picks in a file dialog
 };
 
 int usage(const QString& problem)
@@ -75,12 +81,39 @@ qint64 recipients()
 }
 }
 
+// The address-book or Outlook command, with frmScelta answered and the file picked.
+int importContacts(frmMain* main, const QStringList& positional, const QString& newGroup, Printer& printer,
+                   qint64 before)
+{
+    printer.file = positional[1];
+    auto* choice = WindowRegistry::get<frmScelta>();
+    QTimer::singleShot(0, choice, [&] {
+        choice->opt[newGroup.isNull() ? 0 : 1]->click();
+        if (!newGroup.isNull())
+            choice->txtCartella->setText(newGroup);
+        choice->cmdOK->click();
+    });
+    QProgressBar* progress = main->Dks->Commands().GetStatic(QStringLiteral("stcProgress"))->progressBar();
+    const int maximumBefore = progress->maximum();
+    bool progressSet = false;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&] { progressSet = true; });
+    main->Dks->Commands()
+        .Item(positional[0] == u"vcard" ? QStringLiteral("cmdMailingImpOE") : QStringLiteral("cmdMailingImpMSO"))
+        ->action()
+        ->trigger();
+    if (progressSet || progress->maximum() != maximumBefore)
+        std::printf("progress %d %d\n", progress->maximum(), progress->value());
+    std::printf("stored %lld\n", recipients() - before);
+    WindowRegistry::closeAll();
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("text or mdb"));
+    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("text, mdb, vcard or pst"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the file to import"));
     const QCommandLineOption sep(QStringLiteral("sep"), QStringLiteral("field separator"), QStringLiteral("SEP"), ";");
     const QCommandLineOption map(QStringLiteral("map"), QStringLiteral("COLUMN=FIELD"), QStringLiteral("MAP"));
@@ -95,12 +128,15 @@ int main(int argc, char* argv[])
     if (!parser.parse(app.arguments()))
         return usage(parser.errorText());
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2 || (positional[0] != u"text" && positional[0] != u"mdb"))
-        return usage(QStringLiteral("importhost text|mdb FILE [options]"));
+    static const QStringList modes{QStringLiteral("text"), QStringLiteral("mdb"), QStringLiteral("vcard"),
+                                   QStringLiteral("pst")};
+    if (positional.size() != 2 || !modes.contains(positional[0]))
+        return usage(QStringLiteral("importhost text|mdb|vcard|pst FILE [options]"));
     const bool text = positional[0] == u"text";
+    const bool contacts = positional[0] == u"vcard" || positional[0] == u"pst";
     if (parser.isSet(newGroup) == parser.isSet(group))
         return usage(QStringLiteral("give --new-group NAME or --group ID"));
-    if (!text && !parser.isSet(table))
+    if (positional[0] == u"mdb" && !parser.isSet(table))
         return usage(QStringLiteral("the mdb mode needs --table"));
     QList<QPair<int, QString>> mapping;
     for (const QString& pair : parser.values(map)) {
@@ -121,6 +157,9 @@ int main(int argc, char* argv[])
     if (parser.isSet(group))
         SelectedGroupNode::set(parser.value(group).toLongLong());
     const qint64 before = recipients();
+    if (contacts)
+        return importContacts(main, positional, parser.isSet(newGroup) ? parser.value(newGroup) : QString(), printer,
+                              before);
 
     // The command opens the window modally; the user's steps run inside it.
     SlotImportDialog* window = nullptr;
