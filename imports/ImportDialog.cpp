@@ -1,6 +1,7 @@
 #include "ImportDialog.h"
 
 #include "ColorRef.h"
+#include "FittingOption.h"
 #include "bTheme.h"
 
 #include <QCloseEvent>
@@ -12,15 +13,15 @@ namespace {
 void paint(QWidget* widget, qint32 colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ColorRef::toQColor(colour));
+    palette.setColor(widget->backgroundRole(), ColorRef::toQColor(colour));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
 }
 
 ImportDialog::ImportDialog(int widthTwips, int heightTwips, const QString& caption)
-    : opt{new QRadioButton(QStringLiteral("Aggiungi i destinatari nella cartella selezionata."), this),
-          new QRadioButton(QStringLiteral("Aggiungi i destinatari in una nuova cartella."), this)},
+    : opt{new FittingOption(QStringLiteral("Aggiungi i destinatari nella cartella selezionata."), this),
+          new FittingOption(QStringLiteral("Aggiungi i destinatari in una nuova cartella."), this)},
       txtCartella(new QLineEdit(QStringLiteral("Nuova cartella"), this))
 {
     QFont tahoma(QStringLiteral("Tahoma"));

@@ -49,6 +49,18 @@ void SlotImportDialog::placeSlots(const std::array<QPoint, FieldSlots::Count>& l
     }
 }
 
+void SlotImportDialog::placeCaptions()
+{
+    for (QLabel* over : lblcmp)
+        over->adjustSize();
+}
+
+void SlotImportDialog::showEvent(QShowEvent* event)
+{
+    placeCaptions();
+    ImportDialog::showEvent(event);
+}
+
 void SlotImportDialog::placeLines(int top0, int top1)
 {
     ln[0]->setGeometry(0, top0 / 15, width(), 1);

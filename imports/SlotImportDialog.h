@@ -40,4 +40,8 @@ protected:
     void placeLines(int top0, int top1);
     // Paints a box's background with an RGB colour.
     static void tint(QWidget* box, int red, int green, int blue);
+    // Sizes the labels to their captions, which the language file may have
+    // changed since; run again each time the window shows.
+    virtual void placeCaptions();
+    void showEvent(QShowEvent* event) override;
 };

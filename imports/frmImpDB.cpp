@@ -76,6 +76,13 @@ frmImpDB::frmImpDB()
     connect(cmdImportaDB, &QPushButton::clicked, this, [this] { Guard::handler([this] { import(); }); });
 }
 
+void frmImpDB::placeCaptions()
+{
+    SlotImportDialog::placeCaptions();
+    for (QLabel* caption : {lbl[0], lbl[1], lbl[3]})
+        caption->adjustSize();
+}
+
 AccessSource frmImpDB::source() const
 {
     return AccessSource(txtDatabase->text(), txtPassword->text());

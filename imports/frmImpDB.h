@@ -27,6 +27,9 @@ public:
     QComboBox* cmbTab;
     QPushButton* cmdImportaDB;
 
+protected:
+    void placeCaptions() override;
+
 private:
     AccessSource source() const;
     void browse();

@@ -21,9 +21,9 @@ frmImpTXT::frmImpTXT()
       cmdImportaTXT(button(QStringLiteral("cmdImportaTXT"), QStringLiteral("&Importa destinatari"),
                            twips(4275, 3300, 2190, 465)))
 {
-    lbl[1]->setGeometry(twips(4725, 375, 1320, lbl[1]->height() * 15));
     lbl[1]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lbl[2]->setGeometry(twips(75, 3225, 6390, 195));
+    placeCaptions();
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setGeometry(twips(75, 300, 3600, 315));
     tint(txtPath, 192, 255, 192);
@@ -60,6 +60,15 @@ frmImpTXT::frmImpTXT()
     connect(cmdImportaTXT, &QPushButton::clicked, this, [this] { Guard::handler([this] { import(); }); });
 }
 
+void frmImpTXT::placeCaptions()
+{
+    SlotImportDialog::placeCaptions();
+    lbl[0]->adjustSize();
+    // Right-aligned at its designed right edge; a wider caption grows to the left.
+    const QRect separator = twips(4725, 375, 1320, lbl[1]->sizeHint().height() * 15);
+    lbl[1]->setGeometry(separator.adjusted(qMin(0, separator.width() - lbl[1]->sizeHint().width()), 0, 0, 0));
+}
+
 void frmImpTXT::load()
 {
     ImportDialog::load();
@@ -86,10 +95,13 @@ void frmImpTXT::import()
     const TextImportReader::Columns columns = chosenColumns();
     const QString path = txtPath->text();
     const ImportRun::Outcome outcome = ImportRun::run(this, destination(), [&](ImportRun& run) {
-        const QStringList lines = TextImportReader::readLines(path);
-        for (const QString& line : lines)
-            run.store(TextImportReader::values(TextImportReader::fields(line, txtSep->text()), columns),
-                      TextImportReader::EmailCut);
+        TextImportReader reader(path);
+        QStringView line;
+        QList<QStringView> fields;
+        while (reader.nextLine(line)) {
+            TextImportReader::fields(line, txtSep->text(), fields);
+            run.store(TextImportReader::values(fields, columns), TextImportReader::EmailCut);
+        }
     });
     if (outcome == ImportRun::Outcome::Stored)
         hide();

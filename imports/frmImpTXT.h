@@ -20,6 +20,9 @@ public:
     QLineEdit* txtSep;
     QPushButton* cmdImportaTXT;
 
+protected:
+    void placeCaptions() override;
+
 private:
     void browse();
     void import();

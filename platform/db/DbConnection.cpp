@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QUrl>
 #include <QUrlQuery>
 #include <sqlite3.h>
@@ -151,8 +152,16 @@ DbConnection::Statement::~Statement()
 
 void DbConnection::Statement::bind(int place, const QString& text)
 {
-    if (sqlite3_bind_text16(m_statement, place, text.constData(), int(text.size() * sizeof(QChar)),
-                            SQLITE_TRANSIENT) != SQLITE_OK)
+    if (place < 1 || place > sqlite3_bind_parameter_count(m_statement))
+        fail(QStringLiteral("Nessun valore %1 nell'istruzione.").arg(place));
+    if (m_texts.size() < size_t(place))
+        m_texts.resize(size_t(place));
+    QByteArray& utf8 = m_texts[size_t(place - 1)];
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    utf8.resize(encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(utf8.data(), text);
+    utf8.resize(end - utf8.constData());
+    if (sqlite3_bind_text(m_statement, place, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 

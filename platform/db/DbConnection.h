@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,6 +58,9 @@ public:
     private:
         sqlite3* m_db;
         sqlite3_stmt* m_statement = nullptr;
+        // The UTF-8 of each bound text, kept until the next run: SQLite reads it
+        // in place instead of converting and copying every value.
+        std::vector<QByteArray> m_texts;
     };
     // The id of the row that the connection's last INSERT stored.
     qint64 lastInsertId();

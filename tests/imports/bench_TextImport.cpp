@@ -21,7 +21,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 QByteArray lines(int count)
 {

@@ -22,6 +22,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "SelectedGroupNode.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bGlobal.h"
 #include "bMain.h"
@@ -149,6 +150,7 @@ int main(int argc, char* argv[])
     Printer printer;
     MessageBox::setBackend(&printer);
     FileDialog::setBackend(&printer);
+    WindowCatalogue::registerAll();
     if (!bMain::Main())
         return 1;
     frmMain* main = WindowRegistry::get<frmMain>();
@@ -197,10 +199,7 @@ int main(int argc, char* argv[])
         window->opt[parser.isSet(newGroup) ? 1 : 0]->click();
         if (parser.isSet(newGroup))
             window->txtCartella->setText(parser.value(newGroup));
-        if (importButton->isEnabled())
-            importButton->click();
-        else
-            std::printf("import button disabled\n");
+        importButton->click();
         // A window that stays open after a message is closed by its own button.
         if (window->isVisible())
             window->cmdChiudi->click();
