@@ -40,7 +40,7 @@ bool Base64File::open()
 
 bool Base64File::next(QByteArray& lines, qint64& fullLines)
 {
-    lines.clear();
+    lines.resize(0); // keeps its room for the next block
     fullLines = 0;
     if (m_ended)
         return false;

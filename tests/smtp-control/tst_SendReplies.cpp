@@ -32,6 +32,17 @@ private:
         q.setBodyTXT(QStringLiteral(".prima riga col punto\r\nseconda"));
     }
     using Answer = ScriptedSmtpServer::Answer;
+    // What a row names: an attachment's path, the server's answer to a command (in capitals;
+    // empty for silence), or a property's value.
+    static void apply(Quillet& q, ScriptedSmtpServer& server, const QString& what, const QString& value)
+    {
+        if (what == u"attachment")
+            q.Attachments()->Add(value, QStringLiteral("a.bin"));
+        else if (what == what.toUpper())
+            server.answer(what.toLatin1(), value.isEmpty() ? Answer{} : Answer{{value.toLatin1() + "\r\n"}});
+        else
+            q.setProperty(what.toLatin1(), value);
+    }
 
 private slots:
     void replies_data()
@@ -260,10 +271,7 @@ private slots:
         ScriptedSmtpServer server;
         Quillet q;
         configure(q, server.port());
-        if (property == u"attachment")
-            q.Attachments()->Add(value, QStringLiteral("a.bin"));
-        else
-            q.setProperty(property.toLatin1(), value);
+        apply(q, server, property, value);
         EventLog events(&q);
         q.Send();
         QVERIFY(events.endedOnce());
@@ -299,12 +307,7 @@ private slots:
         QTemporaryDir dir;
         q.setLogWrite(true);
         q.setLogFile(dir.filePath(QStringLiteral("smtp.xt1")));
-        if (property == u"attachment")
-            q.Attachments()->Add(value, QStringLiteral("a.pdf"));
-        else if (property == u"RCPT" || property == u"MAIL")
-            server.answer(property.toLatin1(), value.isEmpty() ? Answer{} : Answer{{value.toLatin1() + "\r\n"}});
-        else
-            q.setProperty(property.toLatin1(), value);
+        apply(q, server, property, value);
         EventLog events(&q);
         q.Send();
         QVERIFY(events.endedOnce());
