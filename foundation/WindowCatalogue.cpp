@@ -7,6 +7,7 @@
 #include "frmDestinatario.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
+#include "frmPropBody.h"
 #include "frmSplash.h"
 
 void WindowCatalogue::registerAll()
@@ -15,6 +16,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
+    WindowRegistry::add<frmPropBody>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);
