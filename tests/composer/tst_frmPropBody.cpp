@@ -5,7 +5,7 @@
 #include "WindowRegistry.h"
 #include "frmPropBody.h"
 
-#include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
