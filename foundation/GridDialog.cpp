@@ -9,9 +9,29 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
+// The heading: drawn smaller where the fonts at hand would not fit its text into
+// the designed width (the designed font may be missing), never cut.
+class Heading : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QFont shown = font();
+        while (shown.pointSizeF() > 8 && QFontMetricsF(shown).horizontalAdvance(text()) > width())
+            shown.setPointSizeF(shown.pointSizeF() - 0.5);
+        painter.setFont(shown);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+};
+
 void fill(QWidget* widget, qint32 colour)
 {
     QPalette palette = widget->palette();
@@ -22,7 +42,7 @@ void fill(QWidget* widget, qint32 colour)
 }
 
 GridDialog::GridDialog(const QPixmap& picture, const QRect& pictureTwips, const QRect& headingTwips)
-    : pic(new QFrame(this)), img(new QLabel(pic)), lbl(new QLabel(pic)), ln(new QFrame(pic)),
+    : pic(new QFrame(this)), img(new QLabel(pic)), lbl(new Heading(pic)), ln(new QFrame(pic)),
       prp(new PropertiesList(this)), cmdAnnulla(new QPushButton(QStringLiteral("Annulla"), this)),
       cdmSalva(new QPushButton(QStringLiteral("Salva"), this))
 {
