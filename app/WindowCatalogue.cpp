@@ -10,6 +10,7 @@
 #include "frmImpTXT.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
+#include "frmPropBody.h"
 #include "frmScelta.h"
 #include "frmSplash.h"
 
@@ -24,6 +25,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmScelta>();
     WindowRegistry::add<frmImpDB>();
     WindowRegistry::add<frmImpTXT>();
+    WindowRegistry::add<frmPropBody>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

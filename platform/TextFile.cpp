@@ -4,7 +4,12 @@
 #include "Failure.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 constexpr int kFileNotFound = 53;
@@ -60,11 +65,33 @@ void TextFile::writeLines(const QString& path, const QStringList& lines)
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Failure(kPathAccessError, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Failure(kPathAccessError, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    writeBytes(path, bytes);
+}
+
+void TextFile::writeBytes(const QString& path, const QByteArray& bytes)
+{
+    const auto failed = [&path](const QString& reason) {
+        return Failure(kPathAccessError, QStringLiteral("Impossibile scrivere '%1': %2").arg(path, reason));
+    };
+    if (path.isEmpty())
+        throw failed(QStringLiteral("nessun nome di file"));
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    // Unbuffered: every failing write is seen here, none is left to a flush
+    // whose failure the commit would not notice.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw failed(file.errorString());
+    QString reason;
+    if (file.write(bytes) != bytes.size())
+        reason = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        throw failed(reason);
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
 }
 
 QString TextFile::trimSpaces(const QString& text)
