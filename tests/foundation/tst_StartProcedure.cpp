@@ -9,6 +9,7 @@
 #include "bMain.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
 #include <QtTest>
 
@@ -76,6 +77,9 @@ void tst_StartProcedure::errorLogHoldsOneStartLine()
     QVERIFY2(log.startsWith("Inizio applicazione: "), log.constData());
     QVERIFY(log.endsWith("\r\n"));
     QCOMPARE(log.count("\r\n"), 1);
+    // The general date form: "22/01/2007 20.04.46".
+    static const QRegularExpression form(QStringLiteral("^Inizio applicazione: \\d\\d/\\d\\d/\\d{4} \\d\\d\\.\\d\\d\\.\\d\\d\r\n$"));
+    QVERIFY2(form.match(QString::fromUtf8(log)).hasMatch(), log.constData());
 }
 
 void tst_StartProcedure::databasePath_data()
