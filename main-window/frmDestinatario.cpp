@@ -83,6 +83,12 @@ frmDestinatario::frmDestinatario()
                      QString::fromUtf8(item.description));
     }
 
+    // No default button: Enter belongs to the field being edited, and the form
+    // closes only by a click of Salva or Annulla.
+    for (QPushButton* button : {cmdAnnulla, cdmSalva}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
     cmdAnnulla->setGeometry(twips(75, 5325, 1965, 390));
     cdmSalva->setObjectName(QStringLiteral("cdmSalva"));
