@@ -385,6 +385,7 @@ void tst_frmDestinatario::designedTextsFitTheirRoom()
         form->prp->Item(QLatin1String(item.key))->setCaption(QString::fromUtf8(item.caption));
     form->show();
     QCOMPARE(QFontInfo(form->lbl->font()).family(), QStringLiteral("Tahoma"));
+    QVERIFY(QFontInfo(form->lbl->font()).bold());
     const QFontMetrics heading(form->lbl->font());
     QVERIFY2(heading.horizontalAdvance(form->lbl->text()) <= form->lbl->width(),
              qPrintable(QStringLiteral("%1 > %2").arg(heading.horizontalAdvance(form->lbl->text())).arg(form->lbl->width())));
