@@ -4,10 +4,19 @@
 #include "bImpostazioni.h"
 
 #include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QUrl>
 #include <QWidget>
+
+// The pictures live in the program's static library: its resource is registered
+// by hand, outside any namespace.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(foundation);
+}
 
 namespace {
 QPoint toPixels(QPoint twips)
@@ -43,6 +52,7 @@ QLabel* linkLabel(QWidget* window, const char* name, QPoint twips, const QString
 
 BrandPanel::BrandPanel(QWidget* window, const Positions& twips)
 {
+    registerResources();
     QFont base(QStringLiteral("Tahoma"));
     base.setPointSizeF(8.25);
     window->setFont(base);
@@ -71,6 +81,18 @@ BrandPanel::BrandPanel(QWidget* window, const Positions& twips)
     const QUrl home(QLatin1String(AppVersion::HomePage));
     Link = linkLabel(window, "Link", twips.link, home.host() + home.path());
     MailTo = linkLabel(window, "MailTo", twips.mailTo, QLatin1String(AppVersion::SupportAddress));
+
+    // The thin fixed single border, drawn over the edges of the pictures; clicks
+    // pass through it to the window.
+    border = new QFrame(window);
+    border->setObjectName(QStringLiteral("border"));
+    border->setFrameShape(QFrame::Box);
+    border->setLineWidth(1);
+    border->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QGridLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(border);
+    border->raise();
 }
 
 QString BrandPanel::versionText()

@@ -1,11 +1,13 @@
 #pragma once
 #include <QPoint>
 
+class QFrame;
 class QLabel;
 class QWidget;
 
-// The controls that the splash and the about window share: banner, logo, product
-// name, version and the two addresses, placed at the window's own positions (twips).
+// What the splash and the about window share: the white ground and thin single
+// border, and the controls banner, logo, product name, version and the two
+// addresses, placed at the window's own positions (twips).
 class BrandPanel {
 public:
     struct Positions {
@@ -19,6 +21,7 @@ public:
     QLabel* lblVersion;
     QLabel* Link;
     QLabel* MailTo;
+    QFrame* border;
 
     // "Ver. 3.0.2130".
     static QString versionText();

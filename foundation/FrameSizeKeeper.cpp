@@ -26,14 +26,16 @@ void FrameSizeKeeper::resizeOuter(QWidget* window, QSize outer)
 bool FrameSizeKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
-    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show)
+    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show &&
+        type != QEvent::WindowStateChange)
         return false;
     auto* window = static_cast<QWidget*>(watched);
+    // The frame that counts is the normal state's: a window shown maximised gets
+    // its outer size when it is first restored.
     const QSize extra = frameExtra(window);
-    if (!window->isVisible() || extra.isNull())
+    if (!window->isVisible() || extra.isNull() || window->windowState() != Qt::WindowNoState)
         return false;
-    if (window->windowState() == Qt::WindowNoState)
-        window->resize(m_outer - extra);
+    window->resize(m_outer - extra);
     deleteLater();
     window->removeEventFilter(this);
     return false;

@@ -6,7 +6,8 @@ class QWidget;
 
 // Gives a window an outer size (frame included). Before the window manager has
 // framed the window its frame is unknown, so the size is set once more when the
-// frame first shows up: a stored placement then does not grow by the frame.
+// frame of the normal state first shows up (for a window shown maximised, when it
+// is first restored): a stored placement then does not grow by the frame.
 class FrameSizeKeeper : public QObject {
     Q_OBJECT
 public:

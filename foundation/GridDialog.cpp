@@ -73,6 +73,12 @@ GridDialog::GridDialog(const QPixmap& picture, const QRect& pictureTwips, const 
     cmdAnnulla->setGeometry(twips(75, 5325, 1965, 390));
     cdmSalva->setObjectName(QStringLiteral("cdmSalva"));
     cdmSalva->setGeometry(twips(2475, 5325, 1965, 390));
+    // No default button: Enter belongs to the field being edited, and the dialog
+    // closes only by a click of Salva or Annulla.
+    for (QPushButton* button : {cmdAnnulla, cdmSalva}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connect(cmdAnnulla, &QPushButton::clicked, this, [this] { hide(); });
 }
 

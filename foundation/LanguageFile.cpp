@@ -1,7 +1,11 @@
 #include "LanguageFile.h"
 
+#include <vector>
+
 namespace {
 const QString kMemberTag = QStringLiteral("[<NOME>]");
+const QString kTagOpen = QStringLiteral("[<LNG");
+const QString kTagClose = QStringLiteral(">]");
 const QString kMarkOpen = QStringLiteral(">> ");
 const QString kMarkClose = QStringLiteral(" <<");
 }
@@ -40,27 +44,33 @@ std::optional<LanguageFile::Entry> LanguageFile::entry(const QString& line, int 
     const qsizetype memberAt = line.indexOf(kMemberTag);
     if (memberAt < 0)
         return std::nullopt;
-    // Every tag up to the closing one, each after the one before.
-    qsizetype previous = memberAt;
-    qsizetype textStart = -1;
-    qsizetype textEnd = -1;
-    Entry result;
-    for (int k = 1; k <= languageCount + 1; ++k) {
-        const QString t = tag(k);
-        const qsizetype at = line.indexOf(t);
-        if (at < 0 || at <= previous)
-            return std::nullopt;
-        if (k == 1)
-            result.member = line.mid(memberAt + kMemberTag.size(), at - memberAt - kMemberTag.size());
-        if (k == language)
-            textStart = at + t.size();
-        if (k == language + 1)
-            textEnd = at;
-        previous = at;
+    // One pass over the line: where each tag up to the closing one first stands.
+    const int last = languageCount + 1;
+    std::vector<qsizetype> first(size_t(last) + 1, -1);
+    const QStringView text(line);
+    for (qsizetype at = text.indexOf(kTagOpen); at >= 0; at = text.indexOf(kTagOpen, at + 1)) {
+        qsizetype digits = at + kTagOpen.size();
+        qsizetype end = digits;
+        while (end < text.size() && end - digits < 10 && text.at(end).isDigit() && text.at(end).unicode() < 128)
+            ++end;
+        if (end == digits || text.at(digits) == u'0' || !text.mid(end).startsWith(kTagClose))
+            continue;
+        const qint64 k = text.mid(digits, end - digits).toLongLong();
+        if (k <= last && first[size_t(k)] < 0)
+            first[size_t(k)] = at;
     }
-    if (textEnd < textStart)
-        return std::nullopt;
-    result.text = line.mid(textStart, textEnd - textStart);
+    // Every tag after the one before.
+    qsizetype previous = memberAt;
+    for (int k = 1; k <= last; ++k) {
+        if (first[size_t(k)] <= previous)
+            return std::nullopt;
+        previous = first[size_t(k)];
+    }
+    Entry result;
+    const qsizetype memberStart = memberAt + kMemberTag.size();
+    result.member = line.mid(memberStart, first[1] - memberStart);
+    const qsizetype textStart = first[size_t(language)] + tag(language).size();
+    result.text = line.mid(textStart, first[size_t(language) + 1] - textStart);
     return result;
 }
 
@@ -78,7 +88,9 @@ LanguageFile::LanguageList LanguageFile::languageList(const QStringList& names, 
 {
     LanguageList list;
     list.entries = names;
-    for (int i = 0; i < names.size(); ++i) {
+    // No choice (a missing or empty "LANGz.lng") names no language, not even one
+    // declared with an empty name.
+    for (int i = 0; i < names.size() && !chosen.isEmpty(); ++i) {
         if (names.at(i) == chosen) {
             list.entries[i] = kMarkOpen + names.at(i) + kMarkClose;
             list.current = i + 1;

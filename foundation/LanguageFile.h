@@ -47,7 +47,8 @@ public:
     static QStringList languageNames(const QStringList& lines);
 
     // Marks the entries whose name is `chosen` (the first line of "LANGz.lng"); the
-    // last of them is current. When none matches, language 1 is current and marked.
+    // last of them is current. When none matches, or nothing was chosen (an empty
+    // text), language 1 is current and marked.
     static LanguageList languageList(const QStringList& names, const QString& chosen);
 
     // Calls `apply` with the key (object name, ".", member) and the text of

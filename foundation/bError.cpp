@@ -5,12 +5,12 @@
 #include "bImpostazioni.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 void bError::StartErrorLog()
 {
     Guard::skip([] {
-        const QString now = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        // The general date form of the start line: "22/01/2007 20.04.46".
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH.mm.ss"));
         TextFile::writeLines(bImpostazioni::AppPath() + QStringLiteral("Error.txt"),
                              {QStringLiteral("Inizio applicazione: ") + now});
     });

@@ -15,6 +15,10 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // The provider's "unspecified error", which it raises for a file it cannot open.
 constexpr int kDatabaseError = -2147467259;
@@ -40,10 +44,18 @@ void bFunctions::ShellOpen(QWidget* owner, const QString& target)
 
 bool bFunctions::FileExists(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty())
         return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    // Opened without waiting (a named pipe would wait for a writer), then only a
+    // regular file counts.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 bool bFunctions::IsValidEmail(const QString& text)

@@ -10,7 +10,8 @@ namespace bFunctions {
 void CenterOnTop(QWidget* window);
 // Opens a web or mail address with the desktop's programs; reports nothing.
 void ShellOpen(QWidget* owner, const QString& target);
-// Whether the file opens for reading.
+// Whether the path names a regular file that opens for reading; never waits (a
+// named pipe or a device is no file).
 bool FileExists(const QString& path);
 bool IsValidEmail(const QString& text);
 // Whether the file is a recipient database (holds tb_destinatari and tb_gruppi).

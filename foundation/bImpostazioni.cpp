@@ -9,8 +9,11 @@
 #include "TextFile.h"
 #include "WindowRegistry.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -45,9 +48,26 @@ bool takenByWindow(double twips)
     return std::isfinite(single) && std::abs(double(single)) / bImpostazioni::TwipsPerPixel <= QWIDGETSIZE_MAX;
 }
 
-QString numberText(double value)
+
+// Outer bounds whose title bar (the strip along their top) no screen shows, as a
+// damaged file may give, are moved onto the main screen; others stay as they are.
+QRect onScreen(const QRect& bounds)
 {
-    return QString::number(value, 'g', 9);
+    constexpr int kTitleBar = 24;
+    const QRect titleBar(bounds.topLeft(), QSize(std::max(bounds.width(), 1), kTitleBar));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        if (screen->availableGeometry().intersects(titleBar))
+            return bounds;
+    }
+    const QScreen* main = QGuiApplication::primaryScreen();
+    if (!main)
+        return bounds;
+    const QRect area = main->availableGeometry();
+    QRect moved = bounds;
+    moved.moveLeft(std::clamp(bounds.left(), area.left(), std::max(area.left(), area.right() + 1 - bounds.width())));
+    moved.moveTop(std::clamp(bounds.top(), area.top(), std::max(area.top(), area.bottom() + 1 - bounds.height())));
+    return moved;
 }
 
 // The window's outer bounds, in twips, into the record.
@@ -120,8 +140,10 @@ void bImpostazioni::LoadFormPlacement(QWidget* window)
         }
         }
     }
-    window->move(toPixels(record.left), toPixels(record.top));
-    FrameSizeKeeper::resizeOuter(window, QSize(toPixels(record.width), toPixels(record.height)));
+    const QRect bounds = onScreen(
+        QRect(toPixels(record.left), toPixels(record.top), toPixels(record.width), toPixels(record.height)));
+    window->move(bounds.topLeft());
+    FrameSizeKeeper::resizeOuter(window, bounds.size());
     switch (record.windowState) {
     case 0: window->setWindowState(Qt::WindowNoState); break;
     case 1: window->setWindowState(Qt::WindowMinimized); break;
@@ -138,7 +160,7 @@ void bImpostazioni::SaveFormPlacement(QWidget* window)
     if (record.windowState == 0)
         takeBounds(record, window);
     TextFile::writeLines(placementFile(window),
-                         {kHeader, kTags[0] + numberText(record.left), kTags[1] + numberText(record.top),
-                          kTags[2] + numberText(record.width), kTags[3] + numberText(record.height),
+                         {kHeader, kTags[0] + Numeric::plainText(record.left), kTags[1] + Numeric::plainText(record.top),
+                          kTags[2] + Numeric::plainText(record.width), kTags[3] + Numeric::plainText(record.height),
                           kTags[4] + QString::number(record.windowState == 1 ? 0 : record.windowState)});
 }

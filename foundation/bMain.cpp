@@ -1,8 +1,10 @@
 #include "bMain.h"
 
+#include "DesignedFonts.h"
 #include "Guard.h"
 #include "Pointer.h"
 #include "ProgramEnd.h"
+#include "QtStandardTexts.h"
 #include "TextFile.h"
 #include "WindowRegistry.h"
 #include "bError.h"
@@ -35,6 +37,8 @@ bool bMain::Main()
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(QApplication::style()->standardPalette());
+    DesignedFonts::install();
+    QtStandardTexts::install(QLocale::system());
     bError::StartErrorLog();
     if (!WindowRegistry::hasFactory(kMainWindow))
         return false; // a program without its main window has nothing to run

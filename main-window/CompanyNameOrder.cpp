@@ -50,7 +50,10 @@ QString CompanyNameOrder::key(const QString& name)
     return folded;
 }
 
-void CompanyNameOrder::sort(QList<RecipientRecord>& rows)
+namespace {
+// Sorts rows by the key of their name, equal keys by id.
+template <class Row, class Name>
+void sortByName(QList<Row>& rows, Name name)
 {
     struct Entry {
         QString key;
@@ -60,14 +63,25 @@ void CompanyNameOrder::sort(QList<RecipientRecord>& rows)
     std::vector<Entry> entries;
     entries.reserve(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
-        entries.push_back({key(rows.at(i).text[RecipientRecord::Rgs]), rows.at(i).id, i});
+        entries.push_back({CompanyNameOrder::key(name(rows.at(i))), rows.at(i).id, i});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         const int order = QString::compare(a.key, b.key);
         return order != 0 ? order < 0 : a.id < b.id;
     });
-    QList<RecipientRecord> sorted;
+    QList<Row> sorted;
     sorted.reserve(rows.size());
     for (const Entry& entry : entries)
         sorted.append(std::move(rows[entry.index]));
     rows = std::move(sorted);
+}
+}
+
+void CompanyNameOrder::sort(QList<RecipientRecord>& rows)
+{
+    sortByName(rows, [](const RecipientRecord& row) -> const QString& { return row.text[RecipientRecord::Rgs]; });
+}
+
+void CompanyNameOrder::sort(QList<GroupRecord>& groups)
+{
+    sortByName(groups, [](const GroupRecord& group) -> const QString& { return group.nome; });
 }

@@ -112,6 +112,9 @@ void MainDispatcher::execute(const QString& key)
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
         deleteRecipient();
+    } else if (key == u"cmdPopMailingUserMod") {
+        // A row carries its own group: no selected group is needed.
+        editRecipient();
     } else if (key.startsWith(u"cmdPopMailing")) {
         const auto group = SelectedGroupNode::id();
         if (!group)
@@ -135,9 +138,7 @@ void MainDispatcher::execute(const QString& key)
         } else if (key == u"cmdPopMailingSvuotaCartella") {
             emptyGroup(*group);
         } else if (key == u"cmdPopMailingUserNew") {
-            openRecipientForm(*group, false);
-        } else if (key == u"cmdPopMailingUserMod") {
-            openRecipientForm(*group, true);
+            openRecipientForm(*group, 0);
         }
     }
     // cmdEditor opens a window that is not part of the program yet.
@@ -224,18 +225,19 @@ void MainDispatcher::emptyGroup(qint64 groupId)
     m_window.RefreshRecipientGrid();
 }
 
-void MainDispatcher::openRecipientForm(qint64 groupId, bool existing)
+void MainDispatcher::editRecipient()
 {
-    qint64 recipientId = 0;
-    if (existing) {
-        const int row = m_window.grd->currentIndex().row();
-        if (row < 0 || row >= m_window.Adodc->rowCount())
-            return;
-        const RecipientRecord& recipient = m_window.Adodc->recipient(row);
-        recipientId = recipient.id;
-        // The recipient stays in the group it is shown in.
-        groupId = recipient.idGrp;
-    }
+    const int row = m_window.grd->currentIndex().row();
+    if (row < 0 || row >= m_window.Adodc->rowCount())
+        return;
+    const RecipientRecord& recipient = m_window.Adodc->recipient(row);
+    // The recipient stays in the group it is shown in.
+    openRecipientForm(recipient.idGrp, recipient.id);
+}
+
+void MainDispatcher::openRecipientForm(qint64 groupId, qint64 recipientId)
+{
+    const bool existing = recipientId != 0;
     auto* form = WindowRegistry::get<frmDestinatario>();
     const QString& title = existing ? bVAR::varModDestinatario : bVAR::varAddDestinatario;
     form->setWindowTitle(u' ' + title);

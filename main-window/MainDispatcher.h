@@ -6,9 +6,10 @@ class QWidget;
 class frmMain;
 
 // The main window's command handler: every tool of its docking frame arrives here
-// by its key. Group and recipient commands act on SelectedGroupNode and on the
-// grid's current row; a command without its group or row does nothing. Failures
-// pass to the caller's guard.
+// by its key. Group commands (a new recipient among them) act on SelectedGroupNode,
+// the commands on a recipient on the grid's current row in the row's own group; a
+// command without its group or row does nothing. Failures pass to the caller's
+// guard.
 class MainDispatcher {
 public:
     explicit MainDispatcher(frmMain& window) : m_window(window) {}
@@ -20,7 +21,9 @@ private:
     void deleteGroup(qint64 groupId);
     void groupToTopLevel(qint64 groupId);
     void emptyGroup(qint64 groupId);
-    void openRecipientForm(qint64 groupId, bool existing);
+    void editRecipient();
+    // A new recipient of the group (recipientId 0) or the stored one.
+    void openRecipientForm(qint64 groupId, qint64 recipientId);
     void deleteRecipient();
     void send();
     void openMailingList();

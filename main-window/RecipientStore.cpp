@@ -62,11 +62,11 @@ GroupRecord readGroup(const QSqlQuery& query)
 QList<GroupRecord> RecipientStore::childGroups(qint64 parentId)
 {
     DbConnection db = open();
-    QSqlQuery query = db.run(QStringLiteral("SELECT id, id_up, nome FROM tb_gruppi WHERE id_up = ? ORDER BY nome COLLATE NOCASE ASC"),
-                             {parentId});
+    QSqlQuery query = db.run(QStringLiteral("SELECT id, id_up, nome FROM tb_gruppi WHERE id_up = ?"), {parentId});
     QList<GroupRecord> groups;
     while (query.next())
         groups << readGroup(query);
+    CompanyNameOrder::sort(groups);
     return groups;
 }
 

@@ -12,7 +12,7 @@
 class RecipientStore {
 public:
     // Groups.
-    static QList<GroupRecord> childGroups(qint64 parentId); // sorted by name, ignoring case
+    static QList<GroupRecord> childGroups(qint64 parentId); // in CompanyNameOrder of their names
     static std::optional<GroupRecord> group(qint64 id);
     // Group 0 (the root) always exists.
     static bool groupExists(qint64 id);

@@ -1,6 +1,7 @@
 #include "frmGruppi.h"
 
 #include "DockingFrame.h"
+#include "DragData.h"
 #include "Failure.h"
 #include "FileDialog.h"
 #include "GroupNodeKey.h"
@@ -23,6 +24,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
@@ -76,8 +79,21 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
     TREE->viewport()->setMouseTracking(true);
     TREE->viewport()->setAcceptDrops(true);
     TREE->viewport()->installEventFilter(this);
-    connect(TREE, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { Guard::handler([&] { nodeClick(item); }); });
+    // The group shown as selected is SelectedGroupNode, whatever moved the
+    // selection: a click, the keyboard, the press that starts a drag.
+    connect(TREE, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { Guard::handler([&] { currentChanged(current); }); });
+    connect(TREE, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        Guard::handler([&] {
+            // The press of this click selected the node already.
+            if (std::exchange(m_pressSelected, false))
+                return;
+            nodeClick(item);
+        });
+    });
+    // A collapsed node takes the selection of a group it hides.
+    connect(TREE, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { Guard::handler([&] { collapsed(item); }); });
     connect(TREE, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item) { Guard::handler([&] { afterLabelEdit(item); }); });
 }
@@ -95,7 +111,10 @@ QTreeWidgetItem* frmGruppi::addNode(QTreeWidgetItem* parent, qint64 id, const QS
 
 void frmGruppi::readRootGroups()
 {
-    TREE->clear();
+    {
+        const QSignalBlocker quiet(TREE);
+        TREE->clear();
+    }
     m_dropHighlight = nullptr;
     const QList<GroupRecord> groups = RecipientStore::childGroups(0);
     const QSignalBlocker quiet(TREE);
@@ -117,17 +136,28 @@ void frmGruppi::CaricaGruppiINI()
     // The selected group is found again by its key. A group the rebuilt tree does
     // not show (deleted, or a subgroup collapsed away) is no longer selected: the
     // commands must not act on a group the user cannot see.
-    if (QTreeWidgetItem* selected = node(SelectedGroupNode::key())) {
-        const QSignalBlocker quiet(TREE);
-        TREE->setCurrentItem(selected);
-    } else {
+    if (!node(SelectedGroupNode::key()))
         SelectedGroupNode::reset();
-    }
+    showSelection();
+}
+
+void frmGruppi::showSelection()
+{
+    const QSignalBlocker quiet(TREE);
+    QTreeWidgetItem* selected = node(SelectedGroupNode::key());
+    for (QTreeWidgetItem* up = selected ? selected->parent() : nullptr; up; up = up->parent())
+        up->setExpanded(true);
+    TREE->setCurrentItem(selected);
 }
 
 void frmGruppi::recover()
 {
     frmMain* main = mainWindow();
+    // The questions stand where the splash would cover them: it steps aside
+    // while they are asked.
+    const QPointer<QWidget> splash = WindowRegistry::existing(QStringLiteral("frmSplash"));
+    if (splash)
+        splash->hide();
     MessageBox::show(main,
                      QStringLiteral("Impossibile trovare il database.\nCaricare un'altro database prima di continuare."),
                      kTitle, MessageBox::Icon::Critical);
@@ -147,6 +177,8 @@ void frmGruppi::recover()
         MessageBox::show(main, QStringLiteral("Formato file errato"), kTitle);
         throw ProgramEnd();
     }
+    if (splash)
+        splash->show();
 }
 
 QTreeWidgetItem* frmGruppi::node(const QString& key) const
@@ -189,7 +221,12 @@ void frmGruppi::removeNode(const QString& key)
         if (step == item)
             m_dropHighlight = nullptr;
     }
-    delete item;
+    {
+        // The selection does not move to a neighbour on its own.
+        const QSignalBlocker quiet(TREE);
+        delete item;
+    }
+    showSelection();
 }
 
 void frmGruppi::moveNodeToRoot(const QString& key, const QString& nome)
@@ -205,9 +242,12 @@ void frmGruppi::moveNodeToRoot(const QString& key, const QString& nome)
     }
     if (item->parent() == root)
         return;
-    const QSignalBlocker quiet(TREE);
-    item->parent()->removeChild(item);
-    root->addChild(item);
+    {
+        const QSignalBlocker quiet(TREE);
+        item->parent()->removeChild(item);
+        root->addChild(item);
+    }
+    showSelection();
 }
 
 void frmGruppi::StartLabelEdit()
@@ -226,8 +266,34 @@ void frmGruppi::nodeClick(QTreeWidgetItem* item)
     setDropHighlight(nullptr);
     CurrentNodeKey = key;
     SelectedGroupNode::set(*id);
+    {
+        const QSignalBlocker quiet(TREE);
+        TREE->setCurrentItem(item);
+    }
     LoadChildGroups(key);
     reloadGrid();
+}
+
+void frmGruppi::currentChanged(QTreeWidgetItem* current)
+{
+    if (m_pressing)
+        m_pressSelected = true;
+    if (current) {
+        nodeClick(current);
+        return;
+    }
+    SelectedGroupNode::reset();
+    mainWindow()->ClearRecipientGrid();
+}
+
+void frmGruppi::collapsed(QTreeWidgetItem* item)
+{
+    for (QTreeWidgetItem* up = TREE->currentItem(); up; up = up->parent()) {
+        if (up->parent() == item) {
+            TREE->setCurrentItem(item);
+            return;
+        }
+    }
 }
 
 void frmGruppi::reloadGrid()
@@ -274,10 +340,7 @@ void frmGruppi::dropRecipient(qint64 recipientId, QTreeWidgetItem* target)
     // The row is written first: a failed write leaves grid and selection as they were.
     RecipientStore::moveRecipient(recipientId, *group);
     SelectedGroupNode::set(*group);
-    {
-        const QSignalBlocker quiet(TREE);
-        TREE->setCurrentItem(target);
-    }
+    showSelection();
     reloadGrid();
 }
 
@@ -301,10 +364,14 @@ void frmGruppi::dropGroup(const QString& key, QTreeWidgetItem* target)
     }
     // The database first: the tree follows only what was written.
     RecipientStore::setGroupParent(*id, *parentId);
-    const QSignalBlocker quiet(TREE);
-    item->parent()->removeChild(item);
-    target->addChild(item);
-    target->setExpanded(true);
+    {
+        const QSignalBlocker quiet(TREE);
+        item->parent()->removeChild(item);
+        target->addChild(item);
+        target->setExpanded(true);
+    }
+    // The moved group stays the one selected, and shown so.
+    showSelection();
 }
 
 void frmGruppi::setDropHighlight(QTreeWidgetItem* item)
@@ -328,8 +395,7 @@ bool frmGruppi::dragEvent(QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* move = static_cast<QDragMoveEvent*>(event);
-        const QMimeData* data = move->mimeData();
-        if (!data->hasFormat(RecipientMimeType) && !data->hasFormat(GroupMimeType)) {
+        if (!DragData::recipientOf(move->mimeData()) && !DragData::groupOf(move->mimeData())) {
             move->ignore();
             return true;
         }
@@ -344,17 +410,18 @@ bool frmGruppi::dragEvent(QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         setDropHighlight(nullptr);
+        const auto recipient = DragData::recipientOf(drop->mimeData());
+        const auto group = DragData::groupOf(drop->mimeData());
+        if (!recipient && !group) {
+            drop->ignore();
+            return true;
+        }
         QTreeWidgetItem* target = TREE->itemAt(drop->position().toPoint());
-        const QMimeData* data = drop->mimeData();
         Guard::handler([&] {
-            if (data->hasFormat(RecipientMimeType)) {
-                bool ok = false;
-                const qint64 id = QString::fromLatin1(data->data(RecipientMimeType)).toLongLong(&ok);
-                if (ok)
-                    dropRecipient(id, target);
-            } else if (data->hasFormat(GroupMimeType)) {
-                dropGroup(QString::fromUtf8(data->data(GroupMimeType)), target);
-            }
+            if (recipient)
+                dropRecipient(*recipient, target);
+            else
+                dropGroup(*group, target);
         });
         drop->setDropAction(Qt::MoveAction);
         drop->accept();
@@ -379,12 +446,15 @@ bool frmGruppi::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton) {
             m_pressPos = mouse->position().toPoint();
             m_pressKey = keyOf(TREE->itemAt(m_pressPos));
+            m_pressing = event->type() == QEvent::MouseButtonPress;
+            m_pressSelected = false;
         }
         return false;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         m_pressKey.clear();
+        m_pressing = false;
         if (mouse->button() != Qt::RightButton)
             return false;
         Guard::handler([this] { showPopup(); });
@@ -400,8 +470,7 @@ bool frmGruppi::eventFilter(QObject* watched, QEvent* event)
         if (!(mouse->buttons() & Qt::LeftButton) || m_pressKey.isEmpty() || m_pressKey == GroupNodeKey::of(0) ||
             (mouse->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
             return false;
-        auto* data = new QMimeData;
-        data->setData(GroupMimeType, m_pressKey.toUtf8());
+        QMimeData* data = DragData::group(m_pressKey);
         m_pressKey.clear();
         auto* drag = new QDrag(TREE);
         drag->setMimeData(data);

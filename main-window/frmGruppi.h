@@ -13,15 +13,10 @@ class QTreeWidgetItem;
 // when their parent is clicked. A click selects the group and fills the grid;
 // the right button opens the group popups; a recipient row dragged from the grid
 // moves the recipient to the group dropped on; a group node dragged onto another
-// node moves the group there.
+// node moves the group there. Drags of another program are refused (DragData).
 class frmGruppi : public QWidget {
     Q_OBJECT
 public:
-    // What a drag of a grid row carries: the recipient's id as decimal text.
-    static inline const QString RecipientMimeType = QStringLiteral("application/x-corvena-recipient");
-    // What a drag of a group node carries: the node's key.
-    static inline const QString GroupMimeType = QStringLiteral("application/x-corvena-group");
-
     frmGruppi();
 
     // Clears the tree and reads the root's groups again. When the database cannot
@@ -64,6 +59,11 @@ private:
     void recover();
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, qint64 id, const QString& nome);
     void nodeClick(QTreeWidgetItem* item);
+    void currentChanged(QTreeWidgetItem* current);
+    void collapsed(QTreeWidgetItem* item);
+    // Shows SelectedGroupNode as the tree's selection (nothing when none), its
+    // parents expanded.
+    void showSelection();
     void reloadGrid();
     void afterLabelEdit(QTreeWidgetItem* item);
     void showPopup();
@@ -75,4 +75,6 @@ private:
     QTreeWidgetItem* m_dropHighlight = nullptr;
     QPoint m_pressPos;
     QString m_pressKey;
+    bool m_pressing = false;      // a left press is under way
+    bool m_pressSelected = false; // and it moved the selection
 };

@@ -2,6 +2,7 @@
 
 #include "ColorRef.h"
 #include "DockingFrame.h"
+#include "DragData.h"
 #include "FileDialog.h"
 #include "Guard.h"
 #include "MailingListFile.h"
@@ -55,6 +56,8 @@ frmMain::frmMain()
     grd->setAlternatingRowColors(true);
     grd->verticalHeader()->hide();
     grd->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Headers keep their weight while a row is selected.
+    grd->horizontalHeader()->setHighlightSections(false);
     grd->viewport()->setMouseTracking(true);
     grd->viewport()->installEventFilter(this);
     Dks->setClientWidget(grd);
@@ -66,6 +69,7 @@ frmMain::frmMain()
         Guard::handler([&] { Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->setText(tool->description()); });
     });
     connect(Adodc, &RecipientGridModel::refreshed, this, [this] { Guard::handler([this] { layoutGridColumns(); }); });
+    connect(Adodc, &QAbstractItemModel::headerDataChanged, this, [this] { Guard::handler([this] { fitGridHeaders(); }); });
     connect(grd, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { Guard::handler([&] { gridClick(index); }); });
     connect(grd, &QAbstractItemView::doubleClicked, this,
@@ -129,6 +133,17 @@ void frmMain::layoutGridColumns()
         header->moveSection(header->visualIndex(order[position]), position);
     grd->setColumnHidden(RecipientGridModel::IdColumn, true);
     grd->setColumnHidden(RecipientGridModel::GroupColumn, true);
+    fitGridHeaders();
+}
+
+void frmMain::fitGridHeaders()
+{
+    QHeaderView* header = grd->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const int needed = header->sectionSizeHint(column);
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
 }
 
 void frmMain::ReloadRecipientGrid()
@@ -174,8 +189,7 @@ bool frmMain::gridMouseMove(QMouseEvent* event)
         return false;
     const qint64 id = Adodc->recipient(m_gridPressRow).id;
     m_gridPressRow = -1;
-    auto* data = new QMimeData;
-    data->setData(frmGruppi::RecipientMimeType, QByteArray::number(id));
+    QMimeData* data = DragData::recipient(id);
     auto* drag = new QDrag(grd);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction);

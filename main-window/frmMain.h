@@ -57,6 +57,8 @@ protected:
 private:
     void applyGridColours(bool withBackColours);
     void layoutGridColumns();
+    // Widens every column whose header text would not fit.
+    void fitGridHeaders();
     void gridClick(const QModelIndex& index);
     void gridDoubleClick(const QModelIndex& index);
     // The status line, and the drag of the pressed row; returns whether it dragged.

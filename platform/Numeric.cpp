@@ -1,6 +1,8 @@
 #include "Numeric.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <limits>
+#include <string_view>
 
 double Numeric::leadingNumber(const QString& text)
 {
@@ -32,5 +34,32 @@ double Numeric::leadingNumber(const QString& text)
             i = j;
         }
     }
-    return std::strtod(s.mid(start, i - start).constData(), nullptr);
+    // Read apart from the C locale, which the application takes from the user's
+    // (an Italian one would stop at the ".").
+    const char* first = s.constData() + start;
+    const char* last = s.constData() + i;
+    const bool negative = *first == '-';
+    if (*first == '+' || *first == '-')
+        ++first;
+    double value = 0.0;
+    const std::errc error = std::from_chars(first, last, value).ec;
+    if (error == std::errc::result_out_of_range) {
+        // Too large, or too small to tell from 0.
+        const std::string_view digits(first, size_t(last - first));
+        const bool tiny = digits.find("e-") != digits.npos || digits.find("E-") != digits.npos ||
+                          digits.find_first_of("123456789") > digits.find('.');
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (error != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+QString Numeric::plainText(float value)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed);
+    if (error != std::errc())
+        return QStringLiteral("0");
+    return QString::fromLatin1(text, end - text);
 }

@@ -14,8 +14,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int ItemRole = Qt::UserRole;
+constexpr int kCaptionWidth = 130; // the designed width of the captions' column
 
 PropertyItem* itemAt(const QModelIndex& index)
 {
@@ -112,7 +115,7 @@ PropertiesList::PropertiesList(QWidget* parent)
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_tree->header()->setStretchLastSection(true);
     m_tree->header()->setMinimumSectionSize(0);
-    m_tree->setColumnWidth(0, 130);
+    m_tree->setColumnWidth(0, kCaptionWidth);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setItemDelegateForColumn(1, new ValueDelegate(this));
     m_tree->setAlternatingRowColors(false);
@@ -125,6 +128,12 @@ PropertiesList::PropertiesList(QWidget* parent)
     m_help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_editorFont = font();
 
+    connect(m_tree->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first) {
+                if (first.column() == 0)
+                    fitCaptions();
+            });
+    connect(m_tree->model(), &QAbstractItemModel::rowsInserted, this, [this] { fitCaptions(); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* row) { showDescription(row); });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int column) {
@@ -216,6 +225,12 @@ void PropertiesList::edit(PropertyItem* item)
 PropertyItem* PropertiesList::itemOf(const QTreeWidgetItem* row) const
 {
     return row ? qobject_cast<PropertyItem*>(row->data(0, ItemRole).value<QObject*>()) : nullptr;
+}
+
+void PropertiesList::fitCaptions()
+{
+    const QAbstractItemView* view = m_tree; // the tree's own measure, with its indentation
+    m_tree->setColumnWidth(0, std::max(kCaptionWidth, view->sizeHintForColumn(0)));
 }
 
 void PropertiesList::showDescription(const QTreeWidgetItem* row)

@@ -42,6 +42,8 @@ public:
 private:
     PropertyItem* itemOf(const QTreeWidgetItem* row) const;
     void showDescription(const QTreeWidgetItem* row);
+    // The captions' column as wide as its longest caption, never below its design.
+    void fitCaptions();
 
     QTreeWidget* m_tree;
     QLabel* m_help;

@@ -3,6 +3,7 @@
 #include "frmInfoSu.h"
 #include "frmSplash.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
@@ -13,7 +14,35 @@ private slots:
     void cleanup() { WindowRegistry::closeAll(); }
     void splashShowsNameAndVersion();
     void aboutWindowHidesOnlyOnItsFreeArea();
+    void designedPicturesAndBorder_data();
+    void designedPicturesAndBorder();
 };
+
+void tst_AboutWindows::designedPicturesAndBorder_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("splash") << "frmSplash";
+    QTest::newRow("about") << "frmInfoSu";
+}
+
+// Both windows carry the banner and the logo at their designed sizes, and a thin
+// dark border around the white ground.
+void tst_AboutWindows::designedPicturesAndBorder()
+{
+    QFETCH(QString, window);
+    QWidget* shown = window == u"frmSplash" ? static_cast<QWidget*>(WindowRegistry::get<frmSplash>())
+                                            : WindowRegistry::get<frmInfoSu>();
+    const BrandPanel& panel = window == u"frmSplash" ? static_cast<frmSplash*>(shown)->panel
+                                                     : static_cast<frmInfoSu*>(shown)->panel;
+    QCOMPARE(panel.Picture1->pixmap().size(), QSize(350, 21));
+    QCOMPARE(panel.Image1->pixmap().size(), QSize(140, 91));
+    const QImage picture = shown->grab().toImage();
+    const int middle = picture.height() / 2;
+    for (const QPoint edge : {QPoint(0, middle), QPoint(picture.width() - 1, middle),
+                              QPoint(picture.width() / 2, picture.height() - 1)})
+        QVERIFY2(picture.pixelColor(edge).lightness() < 128, qPrintable(QStringLiteral("%1,%2").arg(edge.x()).arg(edge.y())));
+    QCOMPARE(picture.pixelColor(picture.width() / 2, middle + 20), QColor(Qt::white));
+}
 
 void tst_AboutWindows::splashShowsNameAndVersion()
 {

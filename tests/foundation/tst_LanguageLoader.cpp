@@ -50,6 +50,7 @@ private slots:
     void pickingTheCurrentLanguageDoesNothing();
     void pickingAnotherLanguageStoresIt();
     void failedStoreIsShown();
+    void readerTimeGrowsLinearlyWithTheLanguages();
 
 private:
     ListMenu m_menu;
@@ -132,6 +133,12 @@ void tst_LanguageLoader::rules_data()
                                                 << "uno" << first << 1;
     QTest::newRow("choice with a trailing blank: language 1") << kThree + QStringList{kSection, good}
                                                               << QByteArray("EN \r\n") << "uno" << first << 1;
+    QTest::newRow("no choice file, empty names: language 1")
+        << QStringList{"[<LNG1>]", "[<LNG2>]", kSection, "[<NOME>]Attenzione[<LNG1>]uno[<LNG2>]due[<LNG3>]"}
+        << QByteArray("-") << "uno" << QStringList{">>  <<", ""} << 1;
+    QTest::newRow("tag with a leading zero is text")
+        << kThree + QStringList{kSection, "[<NOME>]Attenzione[<LNG1>]a[<LNG02>]b[<LNG2>]c[<LNG3>]d[<LNG4>]"}
+        << QByteArray("IT") << "a[<LNG02>]b" << first << 1;
     QTest::newRow("one language, empty text")
         << QStringList{"[<LNG1>]IT", kSection, "[<NOME>]Attenzione[<LNG1>][<LNG2>]"} << QByteArray("IT") << ""
         << QStringList{">> IT <<"} << 1;
@@ -241,6 +248,30 @@ void tst_LanguageLoader::failedStoreIsShown()
              qPrintable(ui.messages.at(0).text));
     QVERIFY(QFileInfo(home.path() + QStringLiteral("LANGz.lng")).isDir());
     QCOMPARE(home.readFile(QStringLiteral("LANGz.lng/keep")), QByteArray("x"));
+}
+
+// Many declared languages: each entry line is read in one pass, not once per tag.
+void tst_LanguageLoader::readerTimeGrowsLinearlyWithTheLanguages()
+{
+    constexpr int count = 20000;
+    QStringList file;
+    QString line = QStringLiteral("[<NOME>]Attenzione");
+    for (int k = 1; k <= count; ++k) {
+        file << QStringLiteral("[<LNG1>]L%1").arg(k); // the position numbers a declaration
+        line += QStringLiteral("[<LNG%1>]t%1").arg(k);
+    }
+    line += QStringLiteral("[<LNG%1>]").arg(count + 1);
+    file << kSection << line << line;
+    TestHome home;
+    home.writeFile(QStringLiteral("LANG.lng"), lines(file));
+    home.writeFile(QStringLiteral("LANGz.lng"), QByteArray("L19999\r\n"));
+    QElapsedTimer clock;
+    clock.start();
+    bLANG::ApplyLanguage();
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(bVAR::Attenzione, QStringLiteral("t19999"));
+    // A pass per tag takes minutes here; one pass a small fraction of a second.
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_MAIN(tst_LanguageLoader)

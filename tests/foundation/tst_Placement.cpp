@@ -3,7 +3,9 @@
 #include "TextFile.h"
 #include "bImpostazioni.h"
 
+#include <QScreen>
 #include <QWidget>
+#include <clocale>
 #include <QtTest>
 
 class tst_Placement : public QObject {
@@ -18,6 +20,8 @@ private slots:
     void missingFileKeepsTheDesign();
     void maximisedWithoutFileStoresTheDesign();
     void saveFailurePassesToTheCaller();
+    void numbersInPlainDecimalWhateverTheLocale();
+    void maximisedRestoresToItsStoredBounds();
 
 private:
     void freshHome()
@@ -69,6 +73,15 @@ void tst_Placement::reading_data()
     QTest::newRow("maximised") << "mnLeft........: 1500\r\nmnTop.........: 3000\r\nmnWidth.......: 6000\r\n"
                                   "mnHeight......: 4500\r\nmnWindowState.: 2\r\n"
                                << QRect(100, 200, 400, 300) << 2;
+    QTest::newRow("title bar above every screen comes back")
+        << "mnLeft........: 1500\r\nmnTop.........: -150000\r\nmnWidth.......: 6000\r\nmnHeight......: 4500\r\n"
+        << QRect(100, 0, 400, 300) << 0;
+    QTest::newRow("title bar beyond the right edge comes back")
+        << "mnLeft........: 600000\r\nmnTop.........: 3000\r\nmnWidth.......: 6000\r\nmnHeight......: 4500\r\n"
+        << QRect(QGuiApplication::primaryScreen()->availableGeometry().right() + 1 - 400, 200, 400, 300) << 0;
+    QTest::newRow("partly off the screen stays") << "mnLeft........: -1500\r\nmnTop.........: 3000\r\n"
+                                                    "mnWidth.......: 6000\r\nmnHeight......: 4500\r\n"
+                                                 << QRect(-100, 200, 400, 300) << 0;
     QTest::newRow("state rounds halves to even") << "mnLeft........: 1500\r\nmnTop.........: 3000\r\n"
                                                     "mnWidth.......: 6000\r\nmnHeight......: 4500\r\n"
                                                     "mnWindowState.: 2.5\r\n"
@@ -187,6 +200,53 @@ void tst_Placement::saveFailurePassesToTheCaller()
     QWidget window;
     window.setObjectName(QStringLiteral("frmMain"));
     QVERIFY_THROWS_EXCEPTION(Failure, bImpostazioni::SaveFormPlacement(&window));
+}
+
+// Under a locale with a decimal comma the file still reads and writes "." and
+// never an exponent: the numbers of a maximised window come back as they were.
+void tst_Placement::numbersInPlainDecimalWhateverTheLocale()
+{
+    const QByteArray before = setlocale(LC_ALL, nullptr);
+    if (!setlocale(LC_ALL, "it_IT.UTF-8"))
+        QSKIP("the it_IT.UTF-8 locale is not installed");
+    freshHome();
+    m_home->writeFile(QStringLiteral("data/frmDecimal.imp"),
+                      "mnLeft........: 1500.5\r\nmnTop.........: 0.00001\r\nmnWidth.......: 12030\r\n"
+                      "mnHeight......: 4500.25\r\nmnWindowState.: 2\r\n");
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmDecimal"));
+    bImpostazioni::LoadFormPlacement(&window);
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    bImpostazioni::SaveFormPlacement(&window);
+    const QStringList lines = written(QStringLiteral("frmDecimal"));
+    setlocale(LC_ALL, before.constData());
+    QCOMPARE(lines.mid(1), (QStringList{"mnLeft........: 1500.5", "mnTop.........: 0.00001", "mnWidth.......: 12030",
+                                        "mnHeight......: 4500.25", "mnWindowState.: 2"}));
+}
+
+// A window that opens maximised restores to the stored outer bounds, frame
+// included, and writes them back unchanged: no growth from one run to the next.
+void tst_Placement::maximisedRestoresToItsStoredBounds()
+{
+    freshHome();
+    const QByteArray file = "[Form frmMain]\r\nmnLeft........: 1500\r\nmnTop.........: 3000\r\n"
+                            "mnWidth.......: 12030\r\nmnHeight......: 4500\r\nmnWindowState.: 2\r\n";
+    m_home->writeFile(QStringLiteral("data/frmGrow.imp"), file);
+    for (int run = 0; run < 2; ++run) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("frmGrow"));
+        bImpostazioni::LoadFormPlacement(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_COMPARE(window.frameGeometry().size(), QSize(802, 300));
+        QVERIFY(window.frameGeometry().size() != window.size()); // a frame is there
+        window.setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(window.windowState() & Qt::WindowMaximized);
+        bImpostazioni::SaveFormPlacement(&window);
+        QCOMPARE(m_home->readFile(QStringLiteral("data/frmGrow.imp")), file);
+    }
 }
 
 QTEST_MAIN(tst_Placement)

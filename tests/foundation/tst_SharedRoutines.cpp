@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 class tst_SharedRoutines : public QObject {
     Q_OBJECT
 private slots:
@@ -21,6 +26,7 @@ private slots:
     void stripQuotes_data();
     void stripQuotes();
     void fileExists();
+    void fileExistsNeverWaits();
     void isValidDatabase_data();
     void isValidDatabase();
     void isValidDatabaseRaisesForWhatIsNoDatabase();
@@ -137,6 +143,25 @@ void tst_SharedRoutines::fileExists()
     QVERIFY(!bFunctions::FileExists(m_dir.path()));
     QVERIFY(!bFunctions::FileExists(m_dir.filePath(QStringLiteral("absent.txt"))));
     QVERIFY(!bFunctions::FileExists(QString()));
+}
+
+// A path read from a message file may name a pipe or a device: the answer comes at
+// once, and it is no.
+void tst_SharedRoutines::fileExistsNeverWaits()
+{
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto answer = std::async(std::launch::async, [&] { return bFunctions::FileExists(pipe); });
+    const bool answered = answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Release the waiting open before failing.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        answer.wait();
+        ::close(writer);
+    }
+    QVERIFY(answered);
+    QVERIFY(!answer.get());
+    QVERIFY(!bFunctions::FileExists(QStringLiteral("/dev/null")));
 }
 
 QString tst_SharedRoutines::makeDatabase(const QString& name, const QStringList& tables)

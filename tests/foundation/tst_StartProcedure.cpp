@@ -6,9 +6,13 @@
 #include "bError.h"
 #include "bGlobal.h"
 #include "bImpostazioni.h"
+#include "QtStandardTexts.h"
 #include "bMain.h"
 
+#include <QDialogButtonBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 #include <QtTest>
 
@@ -19,6 +23,8 @@ private slots:
     void cleanup();
     void startsOnTheDefaultDatabase();
     void reachesTheMainWindowByItsName();
+    void splashIsPaintedAndLeavesTheQuestionsFree();
+    void qtStandardTextsInTheUsersLanguage();
     void errorLogHoldsOneStartLine();
     void databasePath_data();
     void databasePath();
@@ -76,6 +82,62 @@ void tst_StartProcedure::errorLogHoldsOneStartLine()
     QVERIFY2(log.startsWith("Inizio applicazione: "), log.constData());
     QVERIFY(log.endsWith("\r\n"));
     QCOMPARE(log.count("\r\n"), 1);
+    // The general date form: "22/01/2007 20.04.46".
+    static const QRegularExpression form(QStringLiteral("^Inizio applicazione: \\d\\d/\\d\\d/\\d{4} \\d\\d\\.\\d\\d\\.\\d\\d\r\n$"));
+    QVERIFY2(form.match(QString::fromUtf8(log)).hasMatch(), log.constData());
+}
+
+// The splash is painted at each of its two showings, though no event loop runs
+// yet, and it steps aside while the start asks for a database.
+void tst_StartProcedure::splashIsPaintedAndLeavesTheQuestionsFree()
+{
+    struct SplashWatch : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == u"frmSplash")
+                ++paints;
+            return false;
+        }
+    } watch;
+    struct AskingUi : ScriptedUi {
+        QList<bool> splashShown;
+        MessageBox::Answer ask(const MessageBox::Request& request) override
+        {
+            const QWidget* splash = WindowRegistry::existing(QStringLiteral("frmSplash"));
+            splashShown << (splash && splash->isVisible());
+            return ScriptedUi::ask(request);
+        }
+        QString ask(const FileDialog::Request& request) override
+        {
+            const QWidget* splash = WindowRegistry::existing(QStringLiteral("frmSplash"));
+            splashShown << (splash && splash->isVisible());
+            return ScriptedUi::ask(request);
+        }
+    };
+    TestHome home;
+    AskingUi ui;
+    const QString database = home.addDatabase(QStringLiteral("altro.db"));
+    home.writeFile(QStringLiteral("data/pathDBase.imp"), "[Path dabatase Ostrel]\r\n/manca/data.db\r\n");
+    ui.fileNames << database;
+    qApp->installEventFilter(&watch);
+    const bool started = bMain::Main();
+    qApp->removeEventFilter(&watch);
+    QVERIFY(started);
+    QCOMPARE(ui.splashShown, (QList<bool>{false, false}));
+    QVERIFY2(watch.paints >= 2, qPrintable(QString::number(watch.paints)));
+}
+
+// Qt's own texts speak the user's language.
+void tst_StartProcedure::qtStandardTextsInTheUsersLanguage()
+{
+    QVERIFY(QtStandardTexts::install(QLocale(QLocale::Italian, QLocale::Italy)));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
+    const QString yes = buttons.button(QDialogButtonBox::Yes)->text();
+    QVERIFY(!QtStandardTexts::install(QLocale::c()));
+    QCOMPARE(cancel, QStringLiteral("Annulla"));
+    QCOMPARE(yes, QStringLiteral("&Sì"));
 }
 
 void tst_StartProcedure::databasePath_data()

@@ -13,6 +13,7 @@ private slots:
     void valuesStayData_data();
     void valuesStayData();
     void childGroupsSortedByName();
+    void groupNamesSortIgnoringAccents();
     void copyGroupCopiesOwnRecipientsWithTicks();
     void copyGroupIsAllOrNothing();
     void deleteGroupRemovesItsRecipientsOnly();
@@ -77,6 +78,20 @@ void tst_RecipientStore::childGroupsSortedByName()
     QVERIFY(!RecipientStore::hasSubgroups(a));
     QVERIFY(RecipientStore::groupExists(0));
     QVERIFY(!RecipientStore::groupExists(999));
+}
+
+// Groups sort as the recipients do: accents and case play no part.
+void tst_RecipientStore::groupNamesSortIgnoringAccents()
+{
+    StoreFixture fx;
+    const qint64 zeta = fx.addGroup(0, QStringLiteral("Zeta"));
+    const qint64 evian = fx.addGroup(0, QStringLiteral("Évian"));
+    const qint64 eta = fx.addGroup(0, QStringLiteral("eta"));
+    const qint64 ecole = fx.addGroup(0, QStringLiteral("école"));
+    QList<qint64> order;
+    for (const GroupRecord& group : RecipientStore::childGroups(0))
+        order << group.id;
+    QCOMPARE(order, (QList<qint64>{ecole, eta, evian, zeta}));
 }
 
 void tst_RecipientStore::copyGroupCopiesOwnRecipientsWithTicks()

@@ -1,4 +1,5 @@
 #include "DockingFrame.h"
+#include "DesignedFonts.h"
 #include "GroupNodeKey.h"
 #include "LanguageKeyTable.h"
 #include "LanguageResolver.h"
@@ -18,7 +19,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontInfo>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +114,8 @@ private slots:
     void editRewritesTheRowInPlace();
     void cancelWritesNothing();
     void closeBoxIsRefused();
+    void enterClosesNothing();
+    void designedTextsFitTheirRoom();
     void aRecipientDeletedMeanwhileOpensNoForm();
     void missingValuesShowEmptyAndStoreEmpty();
     void refusedStatementKeepsTheFormOpen();
@@ -347,6 +352,61 @@ void tst_frmDestinatario::closeBoxIsRefused()
         form->cmdAnnulla->click();
     }));
     QVERIFY(open);
+}
+
+// Enter, on the form or in a field being edited, neither saves nor cancels: only
+// the two buttons close the form.
+void tst_frmDestinatario::enterClosesNothing()
+{
+    Form f;
+    bool open = false;
+    QVERIFY(f.run("cmdPopMailingUserNew", [&](frmDestinatario* form) {
+        set(form, QStringLiteral("Email"), QStringLiteral("nuovo@x.it"));
+        QTest::keyClick(form, Qt::Key_Return);
+        QTest::keyClick(form, Qt::Key_Enter);
+        form->cmdAnnulla->setFocus();
+        QTest::keyClick(form->cmdAnnulla, Qt::Key_Return);
+        open = form->isVisible() && form->prp->Item(QStringLiteral("Email"))->valueText() == u"nuovo@x.it";
+        form->cdmSalva->click();
+    }));
+    QVERIFY(open);
+    QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), 3);
+}
+
+// In the fonts of its design, no text of the form is cut: the heading in Tahoma
+// 18 pt bold, the captions of the property list.
+void tst_frmDestinatario::designedTextsFitTheirRoom()
+{
+    DesignedFonts::install();
+    Form f;
+    auto* form = WindowRegistry::get<frmDestinatario>();
+    form->lbl->setText(QStringLiteral("Nuovo destinatario"));
+    for (const RecipientForm::TextItem& item : RecipientForm::textItems())
+        form->prp->Item(QLatin1String(item.key))->setCaption(QString::fromUtf8(item.caption));
+    form->show();
+    QCOMPARE(QFontInfo(form->lbl->font()).family(), QStringLiteral("Tahoma"));
+    QVERIFY(QFontInfo(form->lbl->font()).bold());
+    const QFontMetrics heading(form->lbl->font());
+    QVERIFY2(heading.horizontalAdvance(form->lbl->text()) <= form->lbl->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(heading.horizontalAdvance(form->lbl->text())).arg(form->lbl->width())));
+    QVERIFY(heading.height() <= form->lbl->height());
+    auto* list = form->prp->findChild<QTreeWidget*>(QStringLiteral("properties"));
+    QVERIFY(list);
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    QStringList cut;
+    const QAbstractItemModel* model = list->model();
+    for (int top = 0; top < model->rowCount(); ++top) {
+        const QModelIndex header = model->index(top, 0);
+        for (int row = 0; row < model->rowCount(header); ++row) {
+            const QModelIndex caption = model->index(row, 0, header);
+            const QFont font = caption.data(Qt::FontRole).isValid() ? caption.data(Qt::FontRole).value<QFont>() : list->font();
+            const int needed = QFontMetrics(font).horizontalAdvance(caption.data().toString()) + margins;
+            if (needed > list->visualRect(caption).width())
+                cut << caption.data().toString();
+        }
+    }
+    form->hide();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
 }
 
 void tst_frmDestinatario::aRecipientDeletedMeanwhileOpensNoForm()

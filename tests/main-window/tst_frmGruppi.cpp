@@ -1,4 +1,5 @@
 #include "DockingFrame.h"
+#include "DragData.h"
 #include "GroupNodeKey.h"
 #include "Guard.h"
 #include "Pointer.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 
 namespace {
 using Answer = MessageBox::Answer;
@@ -62,26 +64,39 @@ struct Tree {
         }
         return names;
     }
-    // Drops a drag's data on the node of a group (none: where no node lies), as the
-    // tree receives it.
-    void drop(const QString& format, const QByteArray& bytes, std::optional<qint64> group)
+    // Where the node of a group (none: where no node lies) is, on a node one sees.
+    QPoint dropPoint(std::optional<qint64> group)
     {
         tree->TREE->viewport()->resize(400, 400);
-        QPoint at(5, 390);
-        if (group) {
-            QTreeWidgetItem* item = node(*group);
-            QVERIFY(item);
-            for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-                QVERIFY(up->isExpanded()); // a node one sees
-            at = tree->TREE->visualItemRect(item).center();
+        if (!group)
+            return {5, 390};
+        QTreeWidgetItem* item = node(*group);
+        if (!item)
+            return {};
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) {
+            if (!up->isExpanded())
+                return {};
         }
-        QMimeData data;
-        data.setData(format, bytes);
-        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        return tree->TREE->visualItemRect(item).center();
+    }
+    // Sends the tree a drag's entry and drop at the point; returns whether it took
+    // the drag.
+    bool enterAndDrop(QMimeData* data, QPoint at)
+    {
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(tree->TREE->viewport(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(tree->TREE->viewport(), &drop);
+        return enter.isAccepted();
+    }
+    // Drops the data of a drag this program started (DragData) on the node of a
+    // group (none: where no node lies), as the tree receives it.
+    void drop(QMimeData* data, std::optional<qint64> group)
+    {
+        const std::unique_ptr<QMimeData> owned(data);
+        const QPoint at = dropPoint(group);
+        QVERIFY(!at.isNull());
+        QVERIFY(enterAndDrop(data, at));
     }
 
     StoreFixture fx;
@@ -120,6 +135,10 @@ private slots:
     void groupDrop_data();
     void groupDrop();
     void groupDropRefusedByTheDatabaseLeavesTheTree();
+    void dropsFromAnotherProgramAreRefused_data();
+    void dropsFromAnotherProgramAreRefused();
+    void theSelectedGroupIsTheOneShown_data();
+    void theSelectedGroupIsTheOneShown();
     void rightButtonOpensThePopupOfTheSelectedGroup_data();
     void rightButtonOpensThePopupOfTheSelectedGroup();
     void mouseMoveShowsTheHelpLine();
@@ -163,7 +182,7 @@ void tst_frmGruppi::aNewChildBeforeTheFirstClickIsNotShownTwice()
     // A group is dropped on Alfa before Alfa was ever clicked: Alfa has one child
     // node, but its subgroups were not read.
     t.click(t.beta);
-    t.drop(frmGruppi::GroupMimeType, GroupNodeKey::of(t.beta).toUtf8(), t.alfa);
+    t.drop(DragData::group(GroupNodeKey::of(t.beta)), t.alfa);
     QCOMPARE(t.children(t.alfa), (QStringList{"Sotto", "Beta"}));
     t.click(t.alfa);
     QCOMPARE(t.children(t.alfa), (QStringList{"Sotto", "Beta"}));
@@ -244,7 +263,7 @@ void tst_frmGruppi::recipientDrop()
     else if (target == u"sotto")
         group = t.sotto;
     t.node(t.alfa)->setExpanded(true);
-    t.drop(frmGruppi::RecipientMimeType, QByteArray::number(t.rossi), group);
+    t.drop(DragData::recipient(t.rossi), group);
     const qint64 now = RecipientStore::recipient(t.rossi)->idGrp;
     QCOMPARE(now, moved ? *group : t.alfa);
     QCOMPARE(SelectedGroupNode::id(), moved ? *group : t.alfa);
@@ -297,7 +316,7 @@ void tst_frmGruppi::groupDrop()
     QTreeWidgetItem* parentNodeBefore = t.node(moving)->parent();
     if (parentAfter == -2)
         parentAfter = *id(target);
-    t.drop(frmGruppi::GroupMimeType, GroupNodeKey::of(moving).toUtf8(), id(target));
+    t.drop(DragData::group(GroupNodeKey::of(moving)), id(target));
 
     const qint64 expected = parentAfter == -1 ? parentBefore : parentAfter;
     if (moving != 0) {
@@ -318,11 +337,96 @@ void tst_frmGruppi::groupDropRefusedByTheDatabaseLeavesTheTree()
 {
     Tree t;
     t.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tb_gruppi BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    t.drop(frmGruppi::GroupMimeType, GroupNodeKey::of(t.beta).toUtf8(), t.alfa);
+    t.drop(DragData::group(GroupNodeKey::of(t.beta)), t.alfa);
     QCOMPARE(RecipientStore::group(t.beta)->idUp, 0);
     QCOMPARE(t.node(t.beta)->parent(), t.node(0));
     // The target's subgroups were read all the same.
     QCOMPARE(t.children(t.alfa), QStringList{"Sotto"});
+}
+
+void tst_frmGruppi::dropsFromAnotherProgramAreRefused_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("run"); // the mark of the run that dragged; empty: none
+    QTest::newRow("a recipient row, no mark") << DragData::RecipientFormat << QByteArray();
+    QTest::newRow("a group node, no mark") << DragData::GroupFormat << QByteArray();
+    QTest::newRow("a recipient row of another run") << DragData::RecipientFormat << QByteArray(16, 'x');
+    QTest::newRow("a group node of another run") << DragData::GroupFormat << QByteArray(16, 'x');
+}
+
+// A drag from another running instance carries ids of another database: the tree
+// does not take it, and nothing moves.
+void tst_frmGruppi::dropsFromAnotherProgramAreRefused()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, run);
+    Tree t;
+    t.click(t.alfa);
+    QMimeData data;
+    data.setData(format, format == DragData::RecipientFormat ? QByteArray::number(t.rossi)
+                                                              : GroupNodeKey::of(t.beta).toUtf8());
+    if (!run.isEmpty())
+        data.setData(DragData::RunFormat, run);
+    QVERIFY(!t.enterAndDrop(&data, t.dropPoint(t.alfa)));
+    QCOMPARE(RecipientStore::recipient(t.rossi)->idGrp, t.alfa);
+    QCOMPARE(RecipientStore::group(t.beta)->idUp, 0);
+    QCOMPARE(t.node(t.beta)->parent(), t.node(0));
+    QCOMPARE(SelectedGroupNode::id(), t.alfa);
+}
+
+void tst_frmGruppi::theSelectedGroupIsTheOneShown_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("arrow down") << "down" << "sotto";
+    QTest::newRow("arrow up") << "up" << "root";
+    QTest::newRow("collapsing the parent") << "collapse" << "alfa";
+    QTest::newRow("the press that starts a drag") << "press" << "beta";
+    QTest::newRow("a group dropped on a collapsed group") << "drop" << "beta";
+    QTest::newRow("a recipient dropped on a group") << "row" << "beta";
+}
+
+// Whatever moved it, the group shown as selected is the group the commands act
+// on, and it is never hidden.
+void tst_frmGruppi::theSelectedGroupIsTheOneShown()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, selected);
+    Tree t;
+    t.main->show();
+    QTreeWidget* tree = t.tree->TREE;
+    t.click(t.alfa);
+    t.node(t.alfa)->setExpanded(true);
+    if (step == u"collapse")
+        t.click(t.sotto);
+    if (step == u"down" || step == u"up") {
+        tree->setFocus();
+        QTest::keyClick(tree, step == u"down" ? Qt::Key_Down : Qt::Key_Up);
+    } else if (step == u"collapse") {
+        t.node(t.alfa)->setExpanded(false);
+    } else if (step == u"press") {
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, t.dropPoint(t.beta));
+    } else if (step == u"drop") {
+        t.click(t.beta);
+        t.node(t.alfa)->setExpanded(false);
+        t.drop(DragData::group(GroupNodeKey::of(t.beta)), t.alfa);
+    } else if (step == u"row") {
+        t.drop(DragData::recipient(t.rossi), t.beta);
+    }
+    const qint64 expected = selected == u"root" ? 0 : selected == u"alfa" ? t.alfa
+                          : selected == u"sotto"  ? t.sotto : t.beta;
+    QCOMPARE(SelectedGroupNode::id(), expected);
+    QTreeWidgetItem* shown = tree->currentItem();
+    QVERIFY(shown);
+    QCOMPARE(shown, t.node(expected));
+    QVERIFY(shown->isSelected());
+    QCOMPARE(tree->selectedItems().size(), 1);
+    for (QTreeWidgetItem* up = shown->parent(); up; up = up->parent())
+        QVERIFY(up->isExpanded());
+    // The grid shows the selected group.
+    QCOMPARE(t.main->Adodc->groupId(), expected);
+    if (step == u"press")
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, t.dropPoint(t.beta));
 }
 
 void tst_frmGruppi::rightButtonOpensThePopupOfTheSelectedGroup_data()

@@ -1,4 +1,5 @@
 #include "DockingFrame.h"
+#include "DesignedFonts.h"
 #include "GroupNodeKey.h"
 #include "Pointer.h"
 #include "RecipientGridModel.h"
@@ -10,6 +11,8 @@
 #include "bGlobal.h"
 #include "bImpostazioni.h"
 #include "bVAR.h"
+#include "PropertiesList.h"
+#include "frmDestinatario.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
@@ -18,7 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QMenuBar>
+#include <QStyle>
+#include <QPushButton>
 #include <QTableView>
 #include <QDialog>
 #include <QLabel>
@@ -100,6 +106,8 @@ private slots:
     void openMailingList_data();
     void openMailingList();
     void aSubgroupTheRebuildHidesIsNoLongerSelected();
+    void rowCommandsUseTheRowsOwnGroup();
+    void gridHeadersFitWhileARowIsSelected();
     void saveMailingListCopy_data();
     void saveMailingListCopy();
     void helpLinks();
@@ -493,6 +501,57 @@ void tst_frmMain::aSubgroupTheRebuildHidesIsNoLongerSelected()
     s.run("cmdPopMailingDel");
     QCOMPARE(s.ui.messages.size(), 1); // the question of cmdMailingApri only
     QVERIFY(RecipientStore::groupExists(s.sotto));
+}
+
+// The grid keeps the rows of a group the rebuilt tree no longer selects: a command
+// on a row acts on that row, in the row's own group, as the delete does.
+void tst_frmMain::rowCommandsUseTheRowsOwnGroup()
+{
+    Started s;
+    s.fx.addRecipient(s.sotto, QStringLiteral("Neri"), QStringLiteral("n@x.it"));
+    s.click(s.alfa);
+    s.click(s.sotto);
+    s.run("cmdMailingApri"); // the dialog is cancelled
+    QVERIFY(!SelectedGroupNode::isSet());
+    QCOMPARE(s.main->Adodc->rowCount(), 1);
+    s.main->grd->setCurrentIndex(s.main->Adodc->index(0, RecipientGridModel::FirstTextColumn));
+    QString group;
+    QString email;
+    QTimer::singleShot(0, s.main, [&] {
+        auto* form = qobject_cast<frmDestinatario*>(WindowRegistry::existing(QStringLiteral("frmDestinatario")));
+        if (!form || !form->isVisible())
+            return;
+        group = form->txtIDgroup->text();
+        email = form->prp->Item(QStringLiteral("Email"))->valueText();
+        form->cmdAnnulla->click();
+    });
+    s.run("cmdPopMailingUserMod");
+    QCOMPARE(email, QStringLiteral("n@x.it"));
+    QCOMPARE(group, QString::number(s.sotto));
+}
+
+// A header text is never cut, also while a row is selected (when a header that
+// highlights its sections writes them in bold).
+void tst_frmMain::gridHeadersFitWhileARowIsSelected()
+{
+    DesignedFonts::install();
+    Started s;
+    s.main->show();
+    s.click(s.alfa);
+    s.main->grd->selectRow(0);
+    QHeaderView* header = s.main->grd->horizontalHeader();
+    QFont font = header->font();
+    font.setBold(header->highlightSections());
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    QStringList cut;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QString text = s.main->Adodc->headerData(column, Qt::Horizontal).toString();
+        if (QFontMetrics(font).horizontalAdvance(text) + margins > header->sectionSize(column))
+            cut << text;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
 }
 
 void tst_frmMain::saveMailingListCopy_data()

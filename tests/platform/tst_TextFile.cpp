@@ -100,6 +100,7 @@ void tst_TextFile::readsLines_data()
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("utf-8") << QByteArray("caff\xC3\xA8 \xE2\x82\xAC\r\n") << QStringList{u"caffè €"_qs};
     QTest::newRow("bom dropped") << QByteArray("\xEF\xBB\xBFx\r\n") << QStringList{"x"};
+    QTest::newRow("second bom is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n") << QStringList{u"\uFEFFx"_qs};
     QTest::newRow("windows-1252") << QByteArray("caff\xE8 \x80 \x96\r\n") << QStringList{u"caffè € –"_qs};
     QTest::newRow("undefined 1252 codes") << QByteArray("\x81\x8D\x8F\x90\x9D")
                                            << QStringList{u"\u0081\u008D\u008F\u0090\u009D"_qs};
