@@ -10,6 +10,7 @@ packages=(
   libqscintilla2-qt6-dev mdbtools-dev
   libgl-dev libxkbcommon-dev fonts-dejavu-core
   python3 python3-aiosmtpd dnsmasq-base openssl
+  qtkeychain-qt6-dev gnome-keyring dbus
 )
 
 missing=()

@@ -1,0 +1,314 @@
+#include "AccountStore.h"
+
+#include "Cp1252.h"
+#include "Failure.h"
+#include "KeychainSecretStore.h"
+#include "SecretStore.h"
+#include "TextFile.h"
+#include "bBinary.h"
+#include "bImpostazioni.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+constexpr int kPathAccessError = 75;
+constexpr qsizetype kPasswordField = 7;
+
+QByteArray lineBytes(const QStringList& fields)
+{
+    return bBinary::ToBitText(fields.join(u'|')).toLatin1() + "\r\n";
+}
+
+[[noreturn]] void writeFailed(const QString& path, const QString& reason)
+{
+    throw Failure(kPathAccessError,
+                  QStringLiteral("Impossibile scrivere il file degli account %1: %2").arg(path, reason));
+}
+
+// Replaces the file whole: the bytes go to a new file beside it, readable and
+// writable by its owner only, which is then renamed over the old one.
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp); // left over from a write that was cut short
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        writeFailed(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        const QString reason = file.errorString();
+        file.remove();
+        writeFailed(path, reason);
+    }
+    file.close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temp);
+        writeFailed(path, reason);
+    }
+}
+}
+
+AccountStore::AccountStore() : AccountStore(defaultPath(), KeychainSecretStore::shared()) {}
+
+AccountStore::AccountStore(QString path, SecretStore& secrets) : m_path(std::move(path)), m_secrets(&secrets) {}
+
+QString AccountStore::defaultPath()
+{
+    return bImpostazioni::DataPath() + QStringLiteral("Account.imp");
+}
+
+QString AccountStore::loginKey(const AccountRecord& account)
+{
+    return QStringLiteral("smtp://") + QString::fromLatin1(QUrl::toPercentEncoding(account.userName)) + u'@'
+        + QString::fromLatin1(QUrl::toPercentEncoding(account.serverSmtp)) + u':'
+        + QString::fromLatin1(QUrl::toPercentEncoding(account.serverPort));
+}
+
+bool AccountStore::canHold(const QString& text)
+{
+    for (const QChar c : text) {
+        if (Cp1252::codeOf(c) < 0)
+            return false;
+    }
+    return true;
+}
+
+QStringList AccountStore::listTexts() const
+{
+    QStringList texts;
+    for (const AccountRecord& account : m_accounts)
+        texts << account.listText();
+    return texts;
+}
+
+void AccountStore::load()
+{
+    m_accounts.clear();
+    m_lines.clear();
+    m_entries.clear();
+    m_unread.clear();
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    for (const QString& line : TextFile::splitLines(TextFile::decode(bytes))) {
+        const QStringList fields = bBinary::FromBitText(line).split(u'|');
+        std::optional<AccountRecord> account = AccountRecord::fromFields(fields);
+        if (!account)
+            continue;
+        account->id = QString::number(m_accounts.size());
+        m_accounts << *account;
+        m_lines << fields;
+    }
+
+    // Passwords still in the file: one per login, unless its accounts disagree.
+    QHash<QString, QString> inFile;
+    QSet<QString> disagreeing;
+    for (const AccountRecord& account : std::as_const(m_accounts)) {
+        if (account.password.isEmpty())
+            continue;
+        const QString login = loginKey(account);
+        const auto found = inFile.constFind(login);
+        if (found == inFile.cend())
+            inFile.insert(login, account.password);
+        else if (*found != account.password)
+            disagreeing.insert(login);
+    }
+    for (const QString& login : std::as_const(disagreeing))
+        inFile.remove(login);
+
+    QSet<QString> absent;
+    bool storeAnswers = true;
+    for (AccountRecord& account : m_accounts) {
+        if (!account.password.isEmpty())
+            continue;
+        const QString login = loginKey(account);
+        if (inFile.contains(login)) {
+            account.password = inFile.value(login);
+            continue;
+        }
+        if (m_entries.contains(login)) {
+            account.password = m_entries.value(login);
+            continue;
+        }
+        if (absent.contains(login) || m_unread.contains(login))
+            continue;
+        if (!storeAnswers) {
+            m_unread.insert(login);
+            continue;
+        }
+        QString secret;
+        switch (m_secrets->read(login, secret)) {
+        case SecretStore::Result::Done:
+            m_entries.insert(login, secret);
+            account.password = secret;
+            break;
+        case SecretStore::Result::NotFound:
+            absent.insert(login);
+            break;
+        case SecretStore::Result::Failed:
+            storeAnswers = false;
+            m_unread.insert(login);
+            break;
+        }
+    }
+
+    if (inFile.isEmpty())
+        return;
+    // Move the passwords of the file into the store; the file loses them only
+    // where the store confirmed.
+    Plan moved = plan(m_accounts, std::nullopt);
+    bool anyMoved = false;
+    for (auto it = inFile.cbegin(); it != inFile.cend(); ++it)
+        anyMoved = anyMoved || moved.confirmed.contains(it.key());
+    if (!anyMoved)
+        return;
+    try {
+        commit(std::move(moved), false);
+    } catch (const Failure&) {
+        // The file keeps its passwords; the store holds them too.
+    }
+}
+
+AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::optional<qsizetype> given)
+{
+    Plan result;
+    // No field may hold the separator of the line.
+    for (AccountRecord& account : accounts) {
+        for (QString* field : {&account.displayName, &account.email, &account.serverSmtp, &account.serverPort,
+                               &account.authentication, &account.userName, &account.password, &account.greeting,
+                               &account.localPort, &account.useSmtp})
+            field->remove(u'|');
+    }
+    if (given && !accounts.at(*given).password.isEmpty()) {
+        const QString login = loginKey(accounts.at(*given));
+        const QString password = accounts.at(*given).password;
+        for (AccountRecord& account : accounts) {
+            if (loginKey(account) == login)
+                account.password = password;
+        }
+    }
+
+    QHash<QString, QString> wanted;
+    QSet<QString> disagreeing;
+    for (const AccountRecord& account : std::as_const(accounts)) {
+        if (account.password.isEmpty())
+            continue;
+        const QString login = loginKey(account);
+        const auto found = wanted.constFind(login);
+        if (found == wanted.cend())
+            wanted.insert(login, account.password);
+        else if (*found != account.password)
+            disagreeing.insert(login);
+    }
+
+    bool storeAnswers = true;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const QString& login = it.key();
+        if (disagreeing.contains(login))
+            continue;
+        const auto known = m_entries.constFind(login);
+        if (known != m_entries.cend() && *known == it.value()) {
+            result.confirmed.insert(login);
+            continue;
+        }
+        if (!storeAnswers)
+            continue;
+        if (m_secrets->write(login, it.value()) == SecretStore::Result::Done) {
+            m_entries.insert(login, it.value());
+            m_unread.remove(login);
+            result.confirmed.insert(login);
+        } else {
+            storeAnswers = false;
+        }
+    }
+
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        AccountRecord account = accounts.at(i);
+        account.id = QString::number(i);
+        QStringList fields = account.fields();
+        if (result.confirmed.contains(loginKey(account)))
+            fields[kPasswordField].clear();
+        result.accounts << account;
+        result.lines << fields;
+    }
+    return result;
+}
+
+void AccountStore::commit(Plan plan, bool append)
+{
+    QByteArray bytes;
+    if (append) {
+        QFile file(m_path);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                writeFailed(m_path, file.errorString());
+            bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                writeFailed(m_path, file.errorString());
+        }
+        if (!bytes.isEmpty() && !bytes.endsWith('\r') && !bytes.endsWith('\n'))
+            bytes += "\r\n";
+        bytes += lineBytes(plan.lines.last());
+    } else {
+        for (const QStringList& line : std::as_const(plan.lines))
+            bytes += lineBytes(line);
+    }
+    replaceFile(m_path, bytes);
+    m_accounts = std::move(plan.accounts);
+    m_lines = std::move(plan.lines);
+    removeUnusedSecrets();
+}
+
+void AccountStore::removeUnusedSecrets()
+{
+    QSet<QString> holding; // logins whose accounts hold a password
+    for (const AccountRecord& account : std::as_const(m_accounts)) {
+        if (!account.password.isEmpty())
+            holding.insert(loginKey(account));
+    }
+    const QStringList known = m_entries.keys();
+    for (const QString& login : known) {
+        if (holding.contains(login))
+            continue;
+        if (m_secrets->remove(login) == SecretStore::Result::Failed)
+            return; // kept; the next write tries again
+        m_entries.remove(login);
+    }
+}
+
+void AccountStore::add(const AccountRecord& account)
+{
+    QList<AccountRecord> accounts = m_accounts;
+    accounts << account;
+    Plan next = plan(accounts, accounts.size() - 1);
+    // The lines before it stay as they are when none of them changes.
+    const bool append = next.lines.mid(0, m_lines.size()) == m_lines;
+    commit(std::move(next), append);
+}
+
+void AccountStore::change(qsizetype id, const AccountRecord& account)
+{
+    if (id < 0 || id >= m_accounts.size())
+        return;
+    QList<AccountRecord> accounts = m_accounts;
+    accounts[id] = account;
+    commit(plan(accounts, id), false);
+}
+
+void AccountStore::remove(qsizetype id)
+{
+    if (id < 0 || id >= m_accounts.size())
+        return;
+    QList<AccountRecord> accounts = m_accounts;
+    accounts.removeAt(id);
+    commit(plan(accounts, std::nullopt), false);
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include "AccountRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class SecretStore;
+
+// The sender accounts: the account file "Account.imp" of the data folder and the
+// table of accounts read from it, indexed by id. Each line of the file is the bit
+// text of the eleven fields joined by "|", ended by CR LF; line k holds id k.
+//
+// The passwords live in the secret store, one secret per login (user name, server
+// and port), shared by every account of that login. A password is left out of the
+// file only once the store has confirmed it; while the store fails it stays in its
+// field. A file holding passwords is moved to that form when it is read. The file
+// is readable by its owner only and is always replaced whole through a temporary
+// file, so a failed write leaves the previous file as it was.
+class AccountStore {
+public:
+    // The account file of the data folder and the desktop's secret store.
+    AccountStore();
+    AccountStore(QString path, SecretStore& secrets);
+
+    static QString defaultPath();
+    // The secret store's key of an account's login.
+    static QString loginKey(const AccountRecord& account);
+    // Whether the file can hold the text: every character has a Windows-1252 code.
+    static bool canHold(const QString& text);
+
+    // Reads the file into the table, replacing it; a missing or unreadable file
+    // gives no accounts. A line that does not decode to eleven fields is skipped;
+    // an account's id is its position among the lines read. The passwords come
+    // from their fields or, where a field is empty, from the secret store (empty
+    // when the store cannot be read).
+    void load();
+
+    const QList<AccountRecord>& accounts() const { return m_accounts; }
+    qsizetype count() const { return m_accounts.size(); }
+    const AccountRecord& at(qsizetype id) const { return m_accounts.at(id); }
+    QStringList listTexts() const;
+
+    // Each writer changes the table only once the file holds the change, and
+    // throws Failure when the file could not be written. A password given for a
+    // login becomes the password of every account of that login.
+    // Appends an account with id count().
+    void add(const AccountRecord& account);
+    // Replaces fields 1 to 10 of an account and rewrites the file.
+    void change(qsizetype id, const AccountRecord& account);
+    // Removes an account, the later ones moving up one place, and rewrites the file.
+    void remove(qsizetype id);
+
+private:
+    struct Plan {
+        QList<AccountRecord> accounts;
+        QList<QStringList> lines;
+        QSet<QString> confirmed; // logins whose password the store holds
+    };
+    Plan plan(QList<AccountRecord> accounts, std::optional<qsizetype> given);
+    void commit(Plan plan, bool append);
+    // Removes the secrets of logins that no account uses with a password any more.
+    void removeUnusedSecrets();
+
+    QString m_path;
+    SecretStore* m_secrets;
+    QList<AccountRecord> m_accounts;
+    QList<QStringList> m_lines;         // the fields of the lines read or written, in file order
+    QHash<QString, QString> m_entries;  // logins the store is known to hold, with their password
+    QSet<QString> m_unread;             // logins whose secret the store could not give
+};

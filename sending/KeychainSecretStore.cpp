@@ -1,0 +1,73 @@
+#include "KeychainSecretStore.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+namespace {
+const QString kService = QStringLiteral("Corvena");
+}
+
+KeychainSecretStore::KeychainSecretStore(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+
+KeychainSecretStore& KeychainSecretStore::shared()
+{
+    static KeychainSecretStore store;
+    return store;
+}
+
+SecretStore::Result KeychainSecretStore::run(QKeychain::Job* job, QString* secret)
+{
+    // The job deletes itself once it has finished, also after a time-out here.
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    Result result = Result::Failed;
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
+        switch (done->error()) {
+        case QKeychain::NoError:
+            result = Result::Done;
+            if (secret)
+                if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+                    *secret = reading->textData();
+            break;
+        case QKeychain::EntryNotFound:
+            result = Result::NotFound;
+            break;
+        default:
+            result = Result::Failed;
+            break;
+        }
+        loop.quit();
+    });
+    QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
+    job->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+
+SecretStore::Result KeychainSecretStore::read(const QString& key, QString& secret)
+{
+    auto* job = new QKeychain::ReadPasswordJob(kService);
+    job->setKey(key);
+    QString text;
+    const Result result = run(job, &text);
+    if (result == Result::Done)
+        secret = text;
+    return result;
+}
+
+SecretStore::Result KeychainSecretStore::write(const QString& key, const QString& secret)
+{
+    auto* job = new QKeychain::WritePasswordJob(kService);
+    job->setKey(key);
+    job->setTextData(secret);
+    return run(job, nullptr);
+}
+
+SecretStore::Result KeychainSecretStore::remove(const QString& key)
+{
+    auto* job = new QKeychain::DeletePasswordJob(kService);
+    job->setKey(key);
+    return run(job, nullptr);
+}

@@ -1,0 +1,382 @@
+#include "AccountFixture.h"
+#include "AccountStore.h"
+#include "Failure.h"
+#include "KeychainSecretStore.h"
+#include "MemorySecrets.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+using AccountFixture::account;
+using AccountFixture::file;
+using AccountFixture::line;
+using AccountFixture::mode;
+
+namespace {
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes, int permissions = 0644)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(
+                                            (permissions & 0600 ? QFileDevice::ReadOwner | QFileDevice::WriteOwner : 0)
+                                            | (permissions & 0044 ? QFileDevice::ReadGroup | QFileDevice::ReadOther : 0))));
+}
+
+QList<QStringList> fieldsOf(const AccountStore& store)
+{
+    QList<QStringList> all;
+    for (const AccountRecord& a : store.accounts())
+        all << a.fields();
+    return all;
+}
+
+AccountRecord withoutPassword(AccountRecord a)
+{
+    a.password.clear();
+    return a;
+}
+}
+
+class tst_AccountStore : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void reading_data();
+    void reading();
+    void writesAndDeletions();
+    void legacyPasswordMovesToTheStore();
+    void legacyPasswordStaysWhileTheStoreFails();
+    void sharedLoginHasOneSecret();
+    void secretFollowsAnEditedLogin();
+    void clearedPasswordLeavesTheStore();
+    void unreadSecretIsKept();
+    void separatorsNeverReachTheFile();
+    void failedWriteLeavesTheFileWhole();
+    void withoutAKeyringDaemonThePasswordStaysInTheFile();
+
+private:
+    QString m_path;
+};
+
+void tst_AccountStore::initTestCase()
+{
+    // No session bus: the desktop's secret store cannot be reached in this test.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvena-no-bus");
+}
+
+void tst_AccountStore::reading_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // null: no file
+    QTest::addColumn<QStringList>("names");
+
+    const AccountRecord a = withoutPassword(account(QStringLiteral("Anna")));
+    const AccountRecord b = withoutPassword(account(QStringLiteral("Bruno"), QStringLiteral("b")));
+    const AccountRecord c = withoutPassword(account(QStringLiteral("Carla"), QStringLiteral("c")));
+    auto idAs = [](AccountRecord r, const char* id) {
+        r.id = QLatin1String(id);
+        return line(r.fields());
+    };
+    QTest::newRow("missing file") << QByteArray() << QStringList();
+    QTest::newRow("empty file") << QByteArray("") << QStringList();
+    QTest::newRow("three accounts") << file({a, b, c}) << QStringList{"Anna", "Bruno", "Carla"};
+    QTest::newRow("huge and negative ids") << idAs(a, "2000000000") + idAs(b, "-1") + idAs(c, "x")
+                                           << QStringList{"Anna", "Bruno", "Carla"};
+    QTest::newRow("five fields") << idAs(a, "0") + line({"1", "Eva", "e@x.it", "s", "25"}) + idAs(b, "2")
+                                 << QStringList{"Anna", "Bruno"};
+    QStringList twelve = c.fields();
+    twelve[1] = QStringLiteral("Car|la");
+    QTest::newRow("separator in a name") << idAs(a, "0") + line(twelve) << QStringList{"Anna"};
+    QTest::newRow("blank line, LF and no final line end")
+        << idAs(a, "0") + "\r\n" + idAs(b, "1").chopped(2) + "\n" + idAs(c, "2").chopped(2)
+        << QStringList{"Anna", "Bruno", "Carla"};
+    QTest::newRow("not bit text") << QByteArray("hello|world\r\n") + idAs(a, "1") << QStringList{"Anna"};
+}
+
+void tst_AccountStore::reading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    if (!bytes.isNull())
+        writeBytes(path, bytes);
+    AccountStore store(path, secrets);
+    store.load();
+    QStringList read;
+    for (qsizetype i = 0; i < store.count(); ++i) {
+        read << store.at(i).displayName;
+        QCOMPARE(store.at(i).id, QString::number(i));
+    }
+    QCOMPARE(read, names);
+    // Reading never writes.
+    QCOMPARE(bytesOf(path), bytes.isNull() ? QByteArray() : bytes);
+    QCOMPARE(QFile::exists(path), !bytes.isNull());
+}
+
+void tst_AccountStore::writesAndDeletions()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    writeBytes(path, "", 0644); // an older, world-readable file
+    AccountStore store(path, secrets);
+    store.load();
+    const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("a"), QStringLiteral("p1"));
+    const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("p2"));
+    const AccountRecord c = account(QStringLiteral("Carla"), QStringLiteral("c"), QStringLiteral("p3"));
+    QList<AccountRecord> expected;
+    for (const AccountRecord& r : {a, b, c}) {
+        store.add(r);
+        expected << withoutPassword(r);
+        QCOMPARE(bytesOf(path), file(expected));
+        QCOMPARE(mode(path), 0600);
+    }
+    QCOMPARE(store.listTexts(), (QStringList{"Anna [anna@x.it]", "Bruno [bruno@x.it]", "Carla [carla@x.it]"}));
+    QCOMPARE(store.at(2).id, QStringLiteral("2"));
+    QCOMPARE(store.at(1).password, QStringLiteral("p2"));
+    QCOMPARE(secrets.entries.size(), 3);
+
+    store.remove(1);
+    QCOMPARE(bytesOf(path), file({withoutPassword(a), withoutPassword(c)}));
+    QCOMPARE(store.at(1).displayName, QStringLiteral("Carla"));
+    QCOMPARE(store.at(1).id, QStringLiteral("1"));
+    QVERIFY(!secrets.entries.contains(AccountStore::loginKey(b)));
+
+    AccountStore again(path, secrets);
+    again.load();
+    QCOMPARE(fieldsOf(again), fieldsOf(store));
+    QCOMPARE(again.at(1).password, QStringLiteral("p3"));
+
+    store.remove(0);
+    store.remove(0);
+    QCOMPARE(bytesOf(path), QByteArray(""));
+    QCOMPARE(store.count(), 0);
+    QVERIFY(secrets.entries.isEmpty());
+    store.add(b);
+    QCOMPARE(bytesOf(path), file({withoutPassword(b)}));
+    QCOMPARE(mode(path), 0600);
+}
+
+void tst_AccountStore::legacyPasswordMovesToTheStore()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("old secret"));
+    // Bruno shares Anna's login, and the file gives the password once.
+    const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("u"), QString());
+    writeBytes(path, file({a, b}), 0644);
+    AccountStore store(path, secrets);
+    store.load();
+    QCOMPARE(store.at(0).password, QStringLiteral("old secret"));
+    QCOMPARE(store.at(1).password, QStringLiteral("old secret"));
+    QCOMPARE(secrets.entries, (QHash<QString, QString>{{AccountStore::loginKey(a), "old secret"}}));
+    QCOMPARE(bytesOf(path), file({withoutPassword(a), b}));
+    QCOMPARE(mode(path), 0600);
+}
+
+void tst_AccountStore::legacyPasswordStaysWhileTheStoreFails()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    secrets.failing = true;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    const AccountRecord a = account(QStringLiteral("Anna"));
+    const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("b"), QString());
+    const QByteArray before = file({a, b});
+    writeBytes(path, before);
+    AccountStore store(path, secrets);
+    store.load();
+    QCOMPARE(store.at(0).password, QStringLiteral("pw"));
+    QCOMPARE(store.at(1).password, QString());
+    QCOMPARE(bytesOf(path), before);
+
+    // A new account while the store fails: its password stays in its field.
+    const AccountRecord c = account(QStringLiteral("Carla"), QStringLiteral("c"), QStringLiteral("p3"));
+    store.add(c);
+    QCOMPARE(bytesOf(path), file({a, b, c}));
+    QCOMPARE(mode(path), 0600);
+
+    // Once the store answers, the next reading moves both passwords out.
+    secrets.failing = false;
+    AccountStore later(path, secrets);
+    later.load();
+    QCOMPARE(later.at(2).password, QStringLiteral("p3"));
+    QCOMPARE(bytesOf(path), file({withoutPassword(a), b, withoutPassword(c)}));
+    QCOMPARE(secrets.entries.value(AccountStore::loginKey(a)), QStringLiteral("pw"));
+}
+
+void tst_AccountStore::sharedLoginHasOneSecret()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    AccountStore store(path, secrets);
+    store.load();
+    store.add(account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("x")));
+    store.add(account(QStringLiteral("Other"), QStringLiteral("v"), QStringLiteral("v1")));
+    store.add(account(QStringLiteral("Bruno"), QStringLiteral("u"), QStringLiteral("y")));
+    const QString login = AccountStore::loginKey(store.at(0));
+    // The newest password is the login's password, for every account of it.
+    QCOMPARE(secrets.entries.value(login), QStringLiteral("y"));
+    QCOMPARE(store.at(0).password, QStringLiteral("y"));
+    QCOMPARE(secrets.entries.size(), 2);
+
+    store.remove(0);
+    QCOMPARE(secrets.entries.value(login), QStringLiteral("y")); // Bruno still uses it
+    store.remove(1);
+    QVERIFY(!secrets.entries.contains(login));
+    QCOMPARE(secrets.entries.size(), 1);
+}
+
+void tst_AccountStore::secretFollowsAnEditedLogin()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    AccountStore store(path, secrets);
+    store.load();
+    const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("x"));
+    store.add(a);
+    for (const char* field : {"user", "server", "port"}) {
+        const QString before = AccountStore::loginKey(store.at(0));
+        AccountRecord edited = store.at(0);
+        if (qstrcmp(field, "user") == 0)
+            edited.userName += u'2';
+        else if (qstrcmp(field, "server") == 0)
+            edited.serverSmtp.prepend(u'm');
+        else
+            edited.serverPort = QStringLiteral("587");
+        store.change(0, edited);
+        const QString after = AccountStore::loginKey(store.at(0));
+        QVERIFY2(after != before, field);
+        QCOMPARE(secrets.entries, (QHash<QString, QString>{{after, "x"}}));
+    }
+    QCOMPARE(bytesOf(path).count("\r\n"), 1);
+}
+
+void tst_AccountStore::clearedPasswordLeavesTheStore()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    AccountStore store(path, secrets);
+    store.load();
+    store.add(account(QStringLiteral("Anna")));
+    AccountRecord cleared = store.at(0);
+    cleared.password.clear();
+    cleared.authentication = QStringLiteral("0");
+    store.change(0, cleared);
+    QVERIFY(secrets.entries.isEmpty());
+    AccountStore again(path, secrets);
+    again.load();
+    QCOMPARE(again.at(0).password, QString());
+}
+
+void tst_AccountStore::unreadSecretIsKept()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    const AccountRecord a = account(QStringLiteral("Anna"));
+    const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("pb"));
+    secrets.entries = {{AccountStore::loginKey(a), "pw"}, {AccountStore::loginKey(b), "pb"}};
+    writeBytes(path, file({withoutPassword(a), withoutPassword(b)}));
+    secrets.failing = true;
+    AccountStore store(path, secrets);
+    store.load();
+    // The store failed at its first answer and was not asked again.
+    QCOMPARE(secrets.calls.size(), 1);
+    QCOMPARE(store.at(0).password, QString());
+    QCOMPARE(store.at(1).password, QString());
+
+    // Changing an account does not drop the secrets that could not be read.
+    secrets.failing = false;
+    AccountRecord renamed = store.at(1);
+    renamed.displayName = QStringLiteral("Bruna");
+    store.change(1, renamed);
+    QCOMPARE(secrets.entries.value(AccountStore::loginKey(a)), QStringLiteral("pw"));
+    QCOMPARE(secrets.entries.value(AccountStore::loginKey(b)), QStringLiteral("pb"));
+    AccountStore again(path, secrets);
+    again.load();
+    QCOMPARE(again.at(0).password, QStringLiteral("pw"));
+    QCOMPARE(again.at(1).password, QStringLiteral("pb"));
+}
+
+void tst_AccountStore::separatorsNeverReachTheFile()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    AccountStore store(path, secrets);
+    store.load();
+    AccountRecord a = account(QStringLiteral("a|b"));
+    a.localPort = QStringLiteral("1|0");
+    store.add(a);
+    QCOMPARE(store.at(0).displayName, QStringLiteral("ab"));
+    QCOMPARE(store.listTexts(), QStringList{"ab [ab@x.it]"});
+    AccountStore again(path, secrets);
+    again.load();
+    QCOMPARE(again.count(), 1);
+    QCOMPARE(again.at(0).localPort, QStringLiteral("10"));
+}
+
+void tst_AccountStore::failedWriteLeavesTheFileWhole()
+{
+    TestHome home;
+    MemorySecrets secrets;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    AccountStore store(path, secrets);
+    store.load();
+    store.add(account(QStringLiteral("Anna")));
+    store.add(account(QStringLiteral("Bruno"), QStringLiteral("b")));
+    const QByteArray before = bytesOf(path);
+    const auto table = fieldsOf(store);
+    // A folder stands where the new file would be written.
+    QVERIFY(QDir().mkpath(path + QStringLiteral(".new/x")));
+    AccountRecord renamed = store.at(0);
+    renamed.displayName = QStringLiteral("Anita");
+    QVERIFY_THROWS_EXCEPTION(Failure, store.change(0, renamed));
+    QVERIFY_THROWS_EXCEPTION(Failure, store.remove(1));
+    QVERIFY_THROWS_EXCEPTION(Failure, store.add(account(QStringLiteral("Carla"))));
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(fieldsOf(store), table);
+    QVERIFY(QDir(path + QStringLiteral(".new")).removeRecursively());
+    store.change(0, renamed);
+    QCOMPARE(store.at(0).displayName, QStringLiteral("Anita"));
+}
+
+void tst_AccountStore::withoutAKeyringDaemonThePasswordStaysInTheFile()
+{
+    TestHome home;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    KeychainSecretStore keychain(5000);
+    QElapsedTimer clock;
+    clock.start();
+    AccountStore store(path, keychain);
+    store.load();
+    const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("s3cret"));
+    store.add(a);
+    QCOMPARE(bytesOf(path), file({a}));
+    QCOMPARE(mode(path), 0600);
+    AccountStore again(path, keychain);
+    again.load();
+    QCOMPARE(again.at(0).password, QStringLiteral("s3cret"));
+    QCOMPARE(bytesOf(path), file({a}));
+    QVERIFY2(clock.elapsed() < 5000, "a missing daemon is reported at once");
+}
+
+QTEST_MAIN(tst_AccountStore)
+#include "tst_AccountStore.moc"
