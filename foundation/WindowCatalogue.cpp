@@ -6,6 +6,7 @@
 #include "WindowRegistry.h"
 #include "frmDestinatario.h"
 #include "frmInfoSu.h"
+#include "frmInvia.h"
 #include "frmMain.h"
 #include "frmSplash.h"
 
@@ -15,6 +16,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
+    WindowRegistry::add<frmInvia>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

@@ -14,6 +14,7 @@
 #include "frmDestinatario.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
+#include "frmInvia.h"
 #include "frmMain.h"
 
 #include <QDesktopServices>
@@ -118,7 +119,10 @@ void MainDispatcher::send()
         MessageBox::show(&m_window, bVAR::AddDestinatario, bVAR::Attenzione);
         return;
     }
-    // The sending window opens here.
+    auto* window = WindowRegistry::get<frmInvia>();
+    window->SetPrgBar();
+    window->CaricaDati();
+    window->showOver(&m_window);
 }
 
 void MainDispatcher::newGroup(qint64 groupId)
