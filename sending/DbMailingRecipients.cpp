@@ -33,8 +33,20 @@ const QString DbMailingRecipients::SendOrderIndex = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS tb_destinatari_send_order ON tb_destinatari (rgs, email, nom, loc, ind, id) "
     "WHERE sel <> 0");
 
+DbMailingRecipients::~DbMailingRecipients()
+{
+    flush();
+}
+
+void DbMailingRecipients::flush()
+{
+    if (m_untick.valid())
+        m_untick.get();
+}
+
 void DbMailingRecipients::restart()
 {
+    flush();
     m_last.reset();
     // A database made before the index existed gets it here; one that cannot take it
     // (read-only) is still walked, only more slowly.
@@ -46,6 +58,7 @@ void DbMailingRecipients::restart()
 
 std::optional<RecipientRecord> DbMailingRecipients::next()
 {
+    flush();
     const QString columns = selectedColumns();
     QString statement;
     QVariantList values;
@@ -103,6 +116,12 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
 
 void DbMailingRecipients::untick(qint64 id)
 {
-    DbConnection db(bGlobal::DbConnectionString);
-    db.run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
+    flush();
+    m_untick = std::async(std::launch::async, [connection = bGlobal::DbConnectionString, id] {
+        // A failed write leaves the recipient ticked; the walk does not come back to it.
+        Guard::skip([&] {
+            DbConnection db(connection);
+            db.run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
+        });
+    });
 }

@@ -133,5 +133,6 @@ void Mailing::finish()
     if (!m_running)
         return;
     m_running = false;
+    Guard::skip([this] { m_recipients.flush(); });
     emit ended();
 }

@@ -3,7 +3,8 @@
 //      with 100 and with 100,000 ticked recipients;
 //  (b) 200 recipients sent by the real sending window to aiosmtpd on loopback at the
 //      pause "0.0": the time per message beyond the 200 ms pause, against the SMTP
-//      control's own time per message to the same server (the loop of quillet_bench).
+//      control's own time per message to the same server (the loop of quillet_bench),
+//      and for scale the window's control sending back to back.
 // The last two lines are "step-ratio=X" (b over a: 100,000 over 100) and "send-ratio=X".
 #include "ControlRegistry.h"
 #include "DbMailingRecipients.h"
@@ -111,8 +112,9 @@ int main(int argc, char** argv)
                                  "INSERT INTO tb_destinatari (id_grp, rgs, email, sel) "
                                  "SELECT 0, 'Ditta ' || n, 'r' || n || '@example.org', 1 FROM c"),
                   {count});
+        // The same 5 KB as the control's message: half as HTML, half as its text alternative.
         frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Misura per :::rgs:::"),
-                                               QStringLiteral("<html><body><p>") + text.toHtmlEscaped() +
+                                               QStringLiteral("<html><body><p>") + text.left(2500).toHtmlEscaped() +
                                                    QStringLiteral("</p></body></html>")));
         QElapsedTimer timer;
         timer.start();
@@ -121,6 +123,14 @@ int main(int argc, char** argv)
             return 1;
         }
         mailingMs = double(timer.elapsed()) / count - 200;
+        // For scale: the same window's control sending the mailing's last message again,
+        // back to back without a pause (no idle time between the sends).
+        timer.restart();
+        for (int i = 0; i < count; ++i)
+            Dispatch::call(w->SMTP, QStringLiteral("Send"));
+        say(QStringLiteral("the sending window's control, the last message %1 times back to back: %2 ms per message")
+                .arg(count)
+                .arg(double(timer.elapsed()) / count, 0, 'f', 2));
     }
     double controlMs = 0;
     {

@@ -1,5 +1,4 @@
 #include "DbMailingRecipients.h"
-#include "Failure.h"
 #include "TestHome.h"
 #include "bGlobal.h"
 
@@ -126,12 +125,10 @@ void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick()
     QList<qint64> walked;
     while (const auto recipient = recipients.next()) {
         walked << recipient->id;
-        if (recipient->id == locked)
-            QVERIFY_THROWS_EXCEPTION(Failure, recipients.untick(recipient->id));
-        else
-            recipients.untick(recipient->id);
+        recipients.untick(recipient->id);
         QVERIFY(walked.size() <= expected.size());
     }
+    recipients.flush();
     QCOMPARE(walked, expected);
     QCOMPARE(db.column(QStringLiteral("SELECT id FROM tb_destinatari WHERE sel <> 0")), QList<QVariant>{locked});
 }
