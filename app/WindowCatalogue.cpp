@@ -12,6 +12,7 @@
 
 void WindowCatalogue::registerAll()
 {
+    // One line per window.
     WindowRegistry::add<frmMain>();
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
