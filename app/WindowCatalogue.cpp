@@ -4,10 +4,14 @@
 #include "GridLanguageTarget.h"
 #include "LanguageResolver.h"
 #include "WindowRegistry.h"
+#include "frmAccount.h"
 #include "frmDestinatario.h"
+#include "frmImpDB.h"
+#include "frmImpTXT.h"
 #include "frmInfoSu.h"
 #include "frmInvia.h"
 #include "frmMain.h"
+#include "frmScelta.h"
 #include "frmSplash.h"
 
 void WindowCatalogue::registerAll()
@@ -17,6 +21,10 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
+    WindowRegistry::add<frmAccount>();
+    WindowRegistry::add<frmScelta>();
+    WindowRegistry::add<frmImpDB>();
+    WindowRegistry::add<frmImpTXT>();
     WindowRegistry::add<frmInvia>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);

@@ -1,6 +1,8 @@
 #include "MainDispatcher.h"
 
 #include "AppVersion.h"
+#include "ContactImport.h"
+#include "DockingFrame.h"
 #include "GroupNodeKey.h"
 #include "MessageBox.h"
 #include "RecipientGridModel.h"
@@ -11,13 +13,17 @@
 #include "bImpostazioni.h"
 #include "bLANG.h"
 #include "bVAR.h"
+#include "frmAccount.h"
 #include "frmDestinatario.h"
 #include "frmGruppi.h"
+#include "frmImpDB.h"
+#include "frmImpTXT.h"
 #include "frmInfoSu.h"
 #include "frmInvia.h"
 #include "frmMain.h"
 
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -35,6 +41,35 @@ QString lines(std::initializer_list<const char*> texts)
         joined << QString::fromUtf8(text);
     return joined.join(u'\n');
 }
+}
+
+void MainDispatcher::importContacts(void (*import)(QWidget*, QProgressBar*))
+{
+    // While the import waits for its file to be read the window handles events:
+    // nothing may start another import, open another database, change the groups
+    // or start a mailing meanwhile.
+    static const QStringList guarded{QStringLiteral("cmdMailingApri"), QStringLiteral("cmdMailingImpTXT"),
+        QStringLiteral("cmdMailingImpDB"), QStringLiteral("cmdMailingImpOE"), QStringLiteral("cmdMailingImpMSO"),
+        QStringLiteral("cmdInvia")};
+    const DockCommands& commands = m_window.Dks->Commands();
+    QList<DockTool*> disabled;
+    for (DockTool* tool : commands.all()) {
+        if ((guarded.contains(tool->key()) || tool->key().startsWith(u"cmdPopMailing")) && tool->isEnabled()) {
+            tool->setEnabled(false);
+            disabled.append(tool);
+        }
+    }
+    QWidget* tree = m_window.groupTree();
+    const bool treeEnabled = tree && tree->isEnabled();
+    if (tree)
+        tree->setEnabled(false);
+    const auto restore = qScopeGuard([&] {
+        for (DockTool* tool : disabled)
+            tool->setEnabled(true);
+        if (tree)
+            tree->setEnabled(treeEnabled);
+    });
+    import(&m_window, commands.GetStatic(QStringLiteral("stcProgress"))->progressBar());
 }
 
 bool MainDispatcher::confirm(const QString& text, bool question) const
@@ -64,6 +99,16 @@ void MainDispatcher::execute(const QString& key)
             QDesktopServices::openUrl(QUrl::fromLocalFile(help));
     } else if (key == u"cmdLang") {
         bLANG::SelectLanguage();
+    } else if (key == u"cmdFileAccount") {
+        WindowRegistry::get<frmAccount>()->showOver(&m_window);
+    } else if (key == u"cmdMailingImpTXT") {
+        WindowRegistry::get<frmImpTXT>()->showOver(&m_window);
+    } else if (key == u"cmdMailingImpDB") {
+        WindowRegistry::get<frmImpDB>()->showOver(&m_window);
+    } else if (key == u"cmdMailingImpOE") {
+        importContacts(&ContactImport::FromAddressBook);
+    } else if (key == u"cmdMailingImpMSO") {
+        importContacts(&ContactImport::FromOutlook);
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -96,8 +141,7 @@ void MainDispatcher::execute(const QString& key)
             openRecipientForm(*group, true);
         }
     }
-    // cmdFileAccount, cmdEditor and the imports open windows that are not part of
-    // the program yet.
+    // cmdEditor opens a window that is not part of the program yet.
 }
 
 void MainDispatcher::openMailingList()

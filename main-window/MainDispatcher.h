@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QProgressBar;
+class QWidget;
 class frmMain;
 
 // The main window's command handler: every tool of its docking frame arrives here
@@ -22,6 +24,7 @@ private:
     void deleteRecipient();
     void send();
     void openMailingList();
+    void importContacts(void (*import)(QWidget*, QProgressBar*));
     bool confirm(const QString& text, bool question) const;
 
     frmMain& m_window;

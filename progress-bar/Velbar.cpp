@@ -18,6 +18,7 @@ constexpr int kDesignedWidth = 200;
 constexpr int kDesignedHeight = 20;
 constexpr int kLeastWidth = 40;
 constexpr int kLeastHeight = 20;
+constexpr int kOverflow = 6;
 constexpr int kTypeMismatch = 13;
 
 constexpr int kSchemeBackColor1 = 9;
@@ -325,11 +326,17 @@ bool Velbar::ReadProperties(const PropertyBag& bag, ReadFailure& failure)
 {
     bool ok = true;
     QString entry;
+    int failureNumber = kTypeMismatch;
+    // A 32-bit entry takes only a whole number that fits: anything else is refused, never wrapped.
     const auto readInt = [&](const char* name, int fallback, int* into) {
         entry = QString::fromLatin1(name);
-        const QVariant v = bag.read(entry, fallback, &ok);
+        qint64 n = fallback;
+        const IntegerValue::Result result = bag.readInteger(entry, fallback, INT32_MIN, INT32_MAX, n);
+        ok = result == IntegerValue::Result::Taken;
         if (ok)
-            *into = v.toInt();
+            *into = int(n);
+        else
+            failureNumber = result == IntegerValue::Result::Overflow ? kOverflow : kTypeMismatch;
         return ok;
     };
     const auto readBool = [&](const char* name, bool fallback, bool* into) {
@@ -367,7 +374,8 @@ bool Velbar::ReadProperties(const PropertyBag& bag, ReadFailure& failure)
                       readInt("BarOutColor", m_defaultBarOutColor, &m_barOutColor) &&
                       readBool("BorderBar", true, &m_borderBar) && readBool("BorderBarOut", true, &m_borderBarOut);
     if (!read)
-        failure = {kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(entry)};
+        failure = {failureNumber, failureNumber == kOverflow ? QStringLiteral("Overflow: %1").arg(entry)
+                                                             : QStringLiteral("Type mismatch: %1").arg(entry)};
     update();
     return read;
 }

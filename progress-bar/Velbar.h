@@ -35,6 +35,12 @@ class Velbar : public QWidget, public PersistentControl {
     Q_CLASSINFO("dispid:BarStyle", "15")
     Q_CLASSINFO("dispid:Redraw", "16")
     Q_CLASSINFO("dispid:Information", "-552")
+    // The events, numbered apart from the members.
+    Q_CLASSINFO("dispid:Click", "1")
+    Q_CLASSINFO("dispid:DblClick", "2")
+    Q_CLASSINFO("dispid:MouseDown", "3")
+    Q_CLASSINFO("dispid:MouseMove", "4")
+    Q_CLASSINFO("dispid:MouseUp", "5")
     Q_PROPERTY(QFont Font READ controlFont WRITE setControlFont)
     Q_PROPERTY(int BackColorOriented READ backColorOriented WRITE setBackColorOriented)
     Q_PROPERTY(int BackColor1 READ backColor1 WRITE setBackColor1)

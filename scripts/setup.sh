@@ -7,10 +7,11 @@ packages=(
   cmake g++ make pkg-config sqlite3 libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-webchannel-dev
-  libqscintilla2-qt6-dev mdbtools-dev
+  libqscintilla2-qt6-dev mdbtools-dev mdbtools
   libgl-dev libxkbcommon-dev fonts-dejavu-core
-  python3 python3-aiosmtpd dnsmasq-base openssl
+  python3 python3-aiosmtpd dnsmasq-base bind9-dnsutils openssl
   qtkeychain-qt6-dev gnome-keyring dbus
+  mdbtools pst-utils
 )
 
 missing=()

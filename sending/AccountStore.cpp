@@ -54,6 +54,25 @@ void replaceFile(const QString& path, const QByteArray& bytes)
 }
 }
 
+QHash<QString, QString> AccountStore::agreedPasswords(const QList<AccountRecord>& accounts)
+{
+    QHash<QString, QString> agreed;
+    QSet<QString> disagreeing;
+    for (const AccountRecord& account : accounts) {
+        if (account.password.isEmpty())
+            continue;
+        const QString login = loginKey(account);
+        const auto found = agreed.constFind(login);
+        if (found == agreed.cend())
+            agreed.insert(login, account.password);
+        else if (*found != account.password)
+            disagreeing.insert(login);
+    }
+    for (const QString& login : std::as_const(disagreeing))
+        agreed.remove(login);
+    return agreed;
+}
+
 AccountStore::AccountStore() : AccountStore(defaultPath(), KeychainSecretStore::shared()) {}
 
 AccountStore::AccountStore(QString path, SecretStore& secrets) : m_path(std::move(path)), m_secrets(&secrets) {}
@@ -109,21 +128,8 @@ void AccountStore::load()
         m_lines << fields;
     }
 
-    // Passwords still in the file: one per login, unless its accounts disagree.
-    QHash<QString, QString> inFile;
-    QSet<QString> disagreeing;
-    for (const AccountRecord& account : std::as_const(m_accounts)) {
-        if (account.password.isEmpty())
-            continue;
-        const QString login = loginKey(account);
-        const auto found = inFile.constFind(login);
-        if (found == inFile.cend())
-            inFile.insert(login, account.password);
-        else if (*found != account.password)
-            disagreeing.insert(login);
-    }
-    for (const QString& login : std::as_const(disagreeing))
-        inFile.remove(login);
+    // Passwords still in the file.
+    const QHash<QString, QString> inFile = agreedPasswords(m_accounts);
 
     QSet<QString> absent;
     bool storeAnswers = true;
@@ -197,24 +203,11 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
         }
     }
 
-    QHash<QString, QString> wanted;
-    QSet<QString> disagreeing;
-    for (const AccountRecord& account : std::as_const(accounts)) {
-        if (account.password.isEmpty())
-            continue;
-        const QString login = loginKey(account);
-        const auto found = wanted.constFind(login);
-        if (found == wanted.cend())
-            wanted.insert(login, account.password);
-        else if (*found != account.password)
-            disagreeing.insert(login);
-    }
-
+    // Logins whose accounts disagree keep their passwords in the file.
+    const QHash<QString, QString> wanted = agreedPasswords(accounts);
     bool storeAnswers = true;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const QString& login = it.key();
-        if (disagreeing.contains(login))
-            continue;
         const auto known = m_entries.constFind(login);
         if (known != m_entries.cend() && *known == it.value()) {
             result.confirmed.insert(login);

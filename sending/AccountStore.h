@@ -59,6 +59,8 @@ private:
         QList<QStringList> lines;
         QSet<QString> confirmed; // logins whose password the store holds
     };
+    // The password of each login whose accounts with a password all give the same one.
+    static QHash<QString, QString> agreedPasswords(const QList<AccountRecord>& accounts);
     Plan plan(QList<AccountRecord> accounts, std::optional<qsizetype> given);
     void commit(Plan plan, bool append);
     // Removes the secrets of logins that no account uses with a password any more.

@@ -1,5 +1,7 @@
 #include "KeychainSecretStore.h"
 
+#include "Pointer.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -21,7 +23,12 @@ SecretStore::Result KeychainSecretStore::run(QKeychain::Job* job, QString* secre
     // The job deletes itself once it has finished, also after a time-out here.
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
+    if (m_unanswered > 0) {
+        delete job;
+        return Result::Failed;
+    }
     Result result = Result::Failed;
+    bool answered = false;
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
         switch (done->error()) {
@@ -38,11 +45,19 @@ SecretStore::Result KeychainSecretStore::run(QKeychain::Job* job, QString* secre
             result = Result::Failed;
             break;
         }
+        answered = true;
         loop.quit();
     });
     QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
+    const bool wasBusy = Pointer::isBusy();
+    Pointer::setBusy(true);
     job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Pointer::setBusy(wasBusy);
+    if (!answered) {
+        ++m_unanswered;
+        QObject::connect(job, &QKeychain::Job::finished, &m_context, [this] { --m_unanswered; });
+    }
     return result;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 #include "SecretStore.h"
 
+#include <QObject>
+
 namespace QKeychain {
 class Job;
 }
 
 // The desktop's secret store (Secret Service) through QtKeychain, under the
 // service name "Corvena". Each call waits for the store's answer in a local event
-// loop that handles no user input, at most the time-out; a store that does not
-// answer in time counts as failed.
+// loop that handles no user input, at most the time-out, with the hourglass
+// pointer; a store that does not answer in time counts as failed, and so does
+// every call made before that unanswered request has ended (the store may be
+// waiting for the user to unlock it).
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(int timeoutMs = 30000);
@@ -22,4 +26,6 @@ public:
 private:
     Result run(QKeychain::Job* job, QString* secret);
     int m_timeoutMs;
+    QObject m_context;  // receives the end of requests no longer waited for
+    int m_unanswered = 0;
 };

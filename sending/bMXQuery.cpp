@@ -178,6 +178,8 @@ QByteArray exchange(const QHostAddress& server, quint16 port, const QString& dom
         if (datagram.isValid()) {
             if (answersQuery(datagram.data(), id, domain))
                 return datagram.data();
+            if (deadline.hasExpired())
+                fail(kReceiveFailed);  // a stream of forged datagrams does not stretch the wait
             continue;
         }
         if (socket.error() != QAbstractSocket::UnknownSocketError)

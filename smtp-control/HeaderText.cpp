@@ -4,15 +4,19 @@
 
 namespace {
 constexpr int kFoldAt = 76;
-// UTF-8 bytes carried by one encoded word, so the word stays within 75 characters.
-constexpr int kWordBytes = 42;
+// UTF-8 bytes carried by one encoded word: 64 characters, so that a header name of up to
+// ten characters, its colon, a space and the word fit one line of 76 (RFC 2047).
+constexpr int kWordBytes = 39;
 
+// Text that can go as it is: printable ASCII, words parted by single spaces (folding
+// never leaves a line of blanks), and nothing a reader could take for an encoded word.
 bool isPlainAscii(const QString& s)
 {
     for (const QChar c : s)
         if (c.unicode() < 32 || c.unicode() > 126)
             return false;
-    return true;
+    return !s.contains(QLatin1String("=?")) && !s.startsWith(u' ') && !s.endsWith(u' ') &&
+           !s.contains(QLatin1String("  "));
 }
 
 // Encoded words of the text, whole UTF-8 characters in each.

@@ -1,6 +1,7 @@
 #include "MailSend.h"
 
 #include "Base64Encoder.h"
+#include "Base64File.h"
 #include "MimeWriter.h"
 #include "PreparedBodies.h"
 #include "Quillet.h"
@@ -15,23 +16,26 @@ constexpr int kNoServer = 9968;
 constexpr int kBadPort = 9969;
 constexpr int kFileNotFound = 53;
 constexpr int kPathAccess = 75;
+constexpr int kDeviceIo = 57;
+constexpr int kProtocol = 9970;
 constexpr int kImplicitTlsPort = 465;
 // Written data held by the socket before the send waits for it to go out.
-constexpr qint64 kBacklog = 1024 * 1024;
+constexpr qint64 kBacklog = 512 * 1024;
 // The most the send waits for the server's goodbye once the message was accepted.
 constexpr int kQuitSeconds = 5;
 
 // The longest address a path of RFC 5321 can carry.
 constexpr qsizetype kMaxAddress = 254;
 
-// An address for the envelope: nothing that could end or bend the command, ASCII only
-// (the dialogue does not ask for SMTPUTF8), and short enough for the command and header.
+// An address of the envelope or a header: nothing that could end or bend the command or
+// the header line, ASCII only (the dialogue does not ask for SMTPUTF8), one address only
+// (no comma), and short enough for the command and the header line.
 bool isCleanAddress(const QString& address)
 {
     if (address.size() > kMaxAddress)
         return false;
     for (const QChar c : address)
-        if (c.unicode() <= 32 || c.unicode() >= 127 || c == u'<' || c == u'>')
+        if (c.unicode() <= 32 || c.unicode() >= 127 || c == u'<' || c == u'>' || c == u',')
             return false;
     return true;
 }
@@ -123,7 +127,17 @@ bool MailSend::expect(std::initializer_list<int> codes, SmtpConnection::Reply* r
     for (const int code : codes)
         if (r.code == code)
             return true;
+    if (r.code == 0)
+        return fail(kProtocol, QStringLiteral("Malformed reply: %1").arg(r.text()));
     return fail(r.code, r.text());
+}
+
+bool MailSend::failOutOfStep(const SmtpConnection::Reply& reply)
+{
+    // A refusal says why; any other reply out of its turn leaves the outcome unknown.
+    if (reply.code >= 400)
+        return fail(reply.code, reply.text());
+    return fail(kProtocol, QStringLiteral("Reply out of turn: %1 %2").arg(reply.code).arg(reply.text()));
 }
 
 bool MailSend::greet(const QByteArray& hostName, SmtpConnection::Reply& reply)
@@ -140,36 +154,66 @@ bool MailSend::greet(const QByteArray& hostName, SmtpConnection::Reply& reply)
     return false;
 }
 
+bool MailSend::sendFile(const QString& path)
+{
+    // Base64 lines never begin with a period: no transparency step. A file that fails
+    // here, after its check, ends the send before the end of the message, which the
+    // server then never takes.
+    Base64File file(path);
+    if (!file.open())
+        return fail(kFileNotFound, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
+    QByteArray lines;
+    qint64 fullLines = 0;
+    SmtpConnection::Reply reply;
+    while (file.next(lines, fullLines)) {
+        addProgress(fullLines * Base64Encoder::kLineBytes);
+        m_connection.write(lines);
+        if (!m_connection.drain(m_control.TimeOut(), kBacklog))
+            return failFromConnection();
+        if (m_connection.takeArrivedReply(reply))
+            return failOutOfStep(reply);
+        QCoreApplication::processEvents();
+    }
+    if (!file.failure().isEmpty())
+        return fail(kDeviceIo, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
+    return true;
+}
+
 bool MailSend::run()
 {
     Quillet& c = m_control;
+    // The log comes first, so that every failure of the send can be found in it.
+    if (c.LogWrite() && !m_log.open(c.LogFile(), c.XMailer()))
+        return fail(kPathAccess, QStringLiteral("Cannot write the log %1: %2").arg(c.LogFile(), m_log.errorString()));
+
     const QString server = c.ServerSMTP().trimmed();
     if (server.isEmpty())
         return fail(kNoServer, QStringLiteral("No SMTP server"));
     if (c.ServerPort() < 1 || c.ServerPort() > 65535 || c.LocalPort() < 0 || c.LocalPort() > 65535)
         return fail(kBadPort, QStringLiteral("Invalid port"));
-    // The envelope sender is the account's address, never the null sender.
+    // Every address, of the envelope and of the headers, by one rule.
+    const std::pair<const char*, QString> addresses[] = {
+        {"MailToEmail", c.MailToEmail()}, {"Email", c.Email()}, {"FromEmail", c.FromEmail()}, {"ReplyTo", c.ReplyTo()}};
+    for (const auto& [name, address] : addresses)
+        if (!isCleanAddress(address))
+            return fail(kBadAddress, QStringLiteral("Invalid address: %1").arg(QLatin1String(name)));
+    // The envelope sender is the account's address, never the null sender; the From
+    // header names the sender's own address, or the account's when it has none.
     const QString sender = c.Email().isEmpty() ? c.FromEmail() : c.Email();
-    if (!isCleanAddress(c.MailToEmail()))
-        return fail(kBadAddress, QStringLiteral("Invalid address: %1").arg(QStringLiteral("MailToEmail")));
+    const QString from = c.FromEmail().isEmpty() ? c.Email() : c.FromEmail();
     if (sender.isEmpty())
         return fail(kBadAddress, QStringLiteral("No sender address: FromEmail and Email are empty"));
-    if (!isCleanAddress(sender))
-        return fail(kBadAddress, QStringLiteral("Invalid address: %1").arg(c.Email().isEmpty() ? QStringLiteral("FromEmail") : QStringLiteral("Email")));
-
-    if (c.LogWrite() && !m_log.open(c.LogFile(), c.XMailer()))
-        return fail(kPathAccess, QStringLiteral("Cannot write the log %1: %2").arg(c.LogFile(), m_log.errorString()));
 
     const QString hostName = Quillet::LocalHostName();
     PreparedBodies bodies;
     if (!bodies.prepare(c.Format(), c.BodyTXT(), c.BodyHTML(), hostName))
         return fail(kFileNotFound, bodies.failure);
     QList<MimeWriter::Attachment> attachments;
-    cItems* list = c.Attachments();
+    const QSharedPointer<cItems> list = c.Attachments();
     for (int i = 1; i <= list->Count(); ++i)
         attachments.append({list->Item(i)->PathFile(), list->Item(i)->NameFile()});
     MimeWriter writer;
-    const MimeWriter::Fields fields{c.FromName(), c.FromEmail(), c.MailToName(), c.MailToEmail(), c.Subject(),
+    const MimeWriter::Fields fields{c.FromName(), from, c.MailToName(), c.MailToEmail(), c.Subject(),
                                     c.XMailer(),  c.ReplyTo(),   c.Priority(),   c.Format(),      hostName,
                                     QDateTime::currentDateTime()};
     if (!writer.write(fields, bodies, attachments))
@@ -238,12 +282,26 @@ bool MailSend::run()
     command("DATA", QStringLiteral("DATA"));
     if (!expect({354}))
         return false;
+    // The outcome of the message is the reply to its end alone: a reply that comes while
+    // the message is being sent is out of its turn, and the end is never sent after it.
     for (const MailMessage::Piece& piece : writer.message.pieces) {
+        if (!piece.file.isEmpty()) {
+            if (!sendFile(piece.file))
+                return false;
+            continue;
+        }
         addProgress(piece.progress);
         m_connection.write(dotStuffed(piece.bytes));
         if (!m_connection.drain(c.TimeOut(), kBacklog))
             return failFromConnection();
+        if (m_connection.takeArrivedReply(reply))
+            return failOutOfStep(reply);
     }
+    if (!m_connection.drain(c.TimeOut()))
+        return failFromConnection();
+    QCoreApplication::processEvents();
+    if (m_connection.takeArrivedReply(reply))
+        return failOutOfStep(reply);
     if (m_log.isOpen())
         m_log.endOfData();
     addProgress(1);
@@ -252,15 +310,22 @@ bool MailSend::run()
         return failFromConnection();
     if (!expect({250}))
         return false;
+    if (m_connection.takeArrivedReply(reply))
+        return failOutOfStep(reply);
 
-    // The message is accepted: the goodbye is a courtesy whose outcome changes nothing.
+    // The message is accepted: the goodbye is a courtesy whose silence changes nothing. A
+    // refusal in its place, though, is the server's late answer to the message: the
+    // acceptance taken for it came before the message had ended.
     command("QUIT", QStringLiteral("QUIT"));
-    m_connection.nextReply(reply, std::min<int>(c.TimeOut(), kQuitSeconds));
+    if (m_connection.nextReply(reply, std::min<int>(c.TimeOut(), kQuitSeconds)) && reply.code != 221)
+        return failOutOfStep(reply);
     return true;
 }
 
-void MailSend::finish()
+void MailSend::finish(bool sent)
 {
     m_connection.close();
+    if (!sent && m_log.isOpen())
+        m_log.failure(m_errorNumber, m_errorText);
     m_log.close();
 }

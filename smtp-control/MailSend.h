@@ -7,27 +7,33 @@
 
 class Quillet;
 
-// One run of Send: checks, log section, message, then the SMTP dialogue. The message is
-// built whole before connecting, so a file that cannot be read fails the send before
-// anything goes out; the progress still counts what is sent after the server's 354.
+// One run of Send: log section, checks, message, then the SMTP dialogue. The message is
+// laid out before connecting and every file it carries is checked then, so a file that
+// cannot be read fails the send before anything goes out; the files' contents are read
+// and encoded while they are sent. The progress counts what is sent.
 class MailSend {
 public:
     MailSend(Quillet& control, QString& greetingVerb);
     // Runs the send to its end. False with the failure's number and text.
     bool run();
-    // Closes the connection and the log, whatever the outcome.
-    void finish();
+    // Closes the connection and the log, whatever the outcome; a failure is written to
+    // the log first.
+    void finish(bool sent);
     int errorNumber() const { return m_errorNumber; }
     QString errorText() const { return m_errorText; }
 
 private:
     bool fail(int number, const QString& text);
     bool failFromConnection();
+    // A reply that came out of its turn fails the send.
+    bool failOutOfStep(const SmtpConnection::Reply& reply);
     void command(const QByteArray& text, const QString& logged, bool counted = true);
     // Waits for the reply to the last command: true on one of the codes accepted.
     bool expect(std::initializer_list<int> codes, SmtpConnection::Reply* reply = nullptr);
     bool greet(const QByteArray& hostName, SmtpConnection::Reply& reply);
     void addProgress(qint64 n);
+    // Sends the Base64 lines of a file as it reads them.
+    bool sendFile(const QString& path);
 
     Quillet& m_control;
     QString& m_greetingVerb;

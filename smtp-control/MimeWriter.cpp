@@ -1,11 +1,9 @@
 #include "MimeWriter.h"
 
-#include "Base64Encoder.h"
+#include "Base64File.h"
 #include "HeaderText.h"
 #include "QuotedPrintable.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
@@ -16,8 +14,6 @@ const QByteArray kAlternative = "----=_NextPart_MultiPart_TXT";
 const QByteArray kRelated = "----=_NextPart_MultiPart_IMG";
 const QByteArray kMixedHtml = "----=_NextPart_MultiPart_ATT";
 const QByteArray kPreamble = "This is a multi-part message in MIME format.";
-// Encoded lines of a file sent as one piece, so the progress moves while it goes out.
-constexpr qsizetype kLinesPerPiece = 1024;
 
 QByteArray delimiter(const QByteArray& boundary)
 {
@@ -32,42 +28,28 @@ QByteArray rfc2822Date(const QDateTime& when)
                             QByteArray::number(std::abs(offset) / 60 * 100 + std::abs(offset) % 60).rightJustified(4, '0');
     return c.toString(when, QStringLiteral("ddd, d MMM yyyy HH:mm:ss ")).toLatin1() + zone;
 }
-
-void yield()
-{
-    QCoreApplication::processEvents();
-}
 }
 
 void MimeWriter::line(const QByteArray& text)
 {
-    message.pieces.append({text + "\r\n", text.size()});
+    message.pieces.append({text + "\r\n", text.size(), {}});
 }
 
 void MimeWriter::empty()
 {
-    message.pieces.append({"\r\n", 2});
+    message.pieces.append({"\r\n", 2, {}});
 }
 
 void MimeWriter::block(const QByteArray& bytes, qint64 progress)
 {
-    message.pieces.append({bytes, progress});
+    message.pieces.append({bytes, progress, {}});
 }
 
-void MimeWriter::encodedFile(const QByteArray& content)
+void MimeWriter::encodedFile(const QString& path, qint64 size)
 {
-    const QByteArray encoded = Base64Encoder::encodeFile(content, yield);
-    // Each complete encoded line counts the 57 bytes it carries; the short last one nothing.
-    constexpr qsizetype lineSize = 78;
-    qint64 counted = 0;
-    for (qsizetype at = 0; at < encoded.size(); at += kLinesPerPiece * lineSize) {
-        const QByteArray piece = encoded.mid(at, kLinesPerPiece * lineSize);
-        const qint64 fullLines = piece.size() / lineSize;
-        message.pieces.append({piece, fullLines * 57});
-        counted += fullLines * 57;
-    }
-    // The estimate counts the file by its bytes.
-    message.estimate += content.size() - counted;
+    // Read and encoded as it is sent; the estimate counts the file by its bytes.
+    message.pieces.append({{}, 0, path});
+    message.estimate += size;
 }
 
 void MimeWriter::textPart(const QByteArray& boundaryLine, const char* subtype, const QString& body)
@@ -102,7 +84,7 @@ void MimeWriter::imageParts(const PreparedBodies& bodies)
             line("content-Transfer-Encoding: base64");
             line("content-ID: <" + image.contentId + ">");
             empty();
-            encodedFile(image.bytes);
+            encodedFile(image.path, image.size);
             empty();
         }
     }
@@ -111,17 +93,10 @@ void MimeWriter::imageParts(const PreparedBodies& bodies)
 bool MimeWriter::attachmentParts(const QByteArray& boundaryLine, const QList<Attachment>& attachments)
 {
     for (const Attachment& a : attachments) {
-        QFile file(a.path);
-        const QFileInfo info(a.path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-            failure = QStringLiteral("Cannot read the attachment %1: %2")
-                          .arg(a.path, info.exists() && !info.isFile() ? QStringLiteral("not a file") : file.errorString());
-            return false;
-        }
-        const QByteArray content = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            // A file that fails halfway would go out cut short.
-            failure = QStringLiteral("Cannot read the attachment %1: %2").arg(a.path, file.errorString());
+        qint64 size = 0;
+        QString reason;
+        if (!Base64File::check(a.path, size, reason)) {
+            failure = QStringLiteral("Cannot read the attachment %1: %2").arg(a.path, reason);
             return false;
         }
         line(boundaryLine);
@@ -131,7 +106,7 @@ bool MimeWriter::attachmentParts(const QByteArray& boundaryLine, const QList<Att
         line("content-Disposition: attachment;");
         line(HeaderText::fileNameParameters(a.name));
         empty();
-        encodedFile(content);
+        encodedFile(a.path, size);
         empty();
     }
     return true;
@@ -145,8 +120,7 @@ bool MimeWriter::write(const Fields& f, const PreparedBodies& bodies, const QLis
     const bool attached = !attachments.isEmpty();
     const bool images = html && bodies.inlineImageCount() > 0;
 
-    if (!f.fromEmail.isEmpty())
-        line(HeaderText::mailbox("From", f.fromName, f.fromEmail));
+    line(HeaderText::mailbox("From", f.fromName, f.fromEmail));
     line(HeaderText::mailbox("To", f.mailToName, f.mailToEmail));
     line(HeaderText::unstructured("Subject", f.subject));
     line("Date: " + rfc2822Date(f.date));

@@ -1,6 +1,7 @@
 #include "PreparedBodies.h"
 
-#include <QFile>
+#include "Base64File.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -14,8 +15,10 @@ struct Reference {
 };
 
 // The src and background attributes inside the tags of the HTML, in document order.
-QList<Reference> findReferences(const QString& html)
+// `broken` tells that one of them opens a quote that nothing closes: the search ends there.
+QList<Reference> findReferences(const QString& html, bool& broken)
 {
+    broken = false;
     QList<Reference> refs;
     const qsizetype n = html.size();
     qsizetype i = 0;
@@ -52,19 +55,22 @@ QList<Reference> findReferences(const QString& html)
                 ++j;
             qsizetype start = j;
             qsizetype end;
+            const bool image = name == u"src" || name == u"background";
             if (j < n && (html.at(j) == u'"' || html.at(j) == u'\'')) {
                 start = j + 1;
                 end = html.indexOf(html.at(j), start);
-                if (end < 0)
-                    end = n;
-                i = std::min(end + 1, n);
+                if (end < 0) {
+                    broken = image;
+                    return refs;
+                }
+                i = end + 1;
             } else {
                 end = j;
                 while (end < n && !html.at(end).isSpace() && html.at(end) != u'>')
                     ++end;
                 i = end;
             }
-            if (name == u"src" || name == u"background")
+            if (image)
                 refs.append({start, end - start, name == u"background", html.mid(start, end - start)});
         }
     }
@@ -99,11 +105,17 @@ bool PreparedBodies::prepare(int format, const QString& bodyTxt, const QString& 
     sourceImages.clear();
     backgroundImages.clear();
 
+    bool broken = false;
+    const QList<Reference> references = findReferences(bodyHtml, broken);
+    // An image reference whose quote is never closed ends the preparation: the HTML goes
+    // as it was written, without inline images.
+    if (broken)
+        return true;
     QString out;
     out.reserve(bodyHtml.size());
     qsizetype copied = 0;
     const QMimeDatabase mimeTypes;
-    for (const Reference& ref : findReferences(bodyHtml)) {
+    for (const Reference& ref : references) {
         const QString path = localPath(ref.value);
         if (path.isEmpty())
             continue;
@@ -118,19 +130,14 @@ bool PreparedBodies::prepare(int format, const QString& bodyTxt, const QString& 
             if (list[k].path == key)
                 index = k;
         if (index < 0) {
-            QFile file(key);
-            if (!file.open(QIODevice::ReadOnly)) {
-                failure = QStringLiteral("Cannot read the image %1: %2").arg(key, file.errorString());
-                return false;
-            }
             Image image;
             image.path = key;
-            image.bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                failure = QStringLiteral("Cannot read the image %1: %2").arg(key, file.errorString());
+            QString reason;
+            if (!Base64File::check(key, image.size, reason)) {
+                failure = QStringLiteral("Cannot read the image %1: %2").arg(key, reason);
                 return false;
             }
-            image.mimeType = mimeTypes.mimeTypeForData(image.bytes).name();
+            image.mimeType = mimeTypes.mimeTypeForFile(key, QMimeDatabase::MatchContent).name();
             if (!image.mimeType.startsWith(u"image/"))
                 continue; // not an image: the reference stays as it is
             image.contentId = QByteArray("00") + (ref.background ? "Back" : "") + QByteArray::number(list.size() + 1) +

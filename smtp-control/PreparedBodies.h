@@ -11,13 +11,14 @@ class PreparedBodies {
 public:
     struct Image {
         QString path;      // the local file, as found
-        QByteArray bytes;  // its content
+        qint64 size = 0;   // its size when it was checked (its content is read as it is sent)
         QString mimeType;  // from its content
         QByteArray contentId; // without the angle brackets
     };
 
     // `hostName` goes on the right of every content ID. Returns false with a description
-    // when a local image cannot be read.
+    // when a local image cannot be read. An image reference whose quote is never closed
+    // ends the preparation: the HTML is then sent as it was written, without inline images.
     bool prepare(int format, const QString& bodyTxt, const QString& bodyHtml, const QString& hostName);
 
     QString text;

@@ -25,31 +25,40 @@ Quillet::Values defaults()
     return v;
 }
 
-// Reads the stored definition in its order; the first value that cannot be taken ends it.
+// Reads the stored definition in its order. The first value that cannot be taken ends
+// the reading; it and every value after it keep their defaults.
 class BagReader {
 public:
     BagReader(const PropertyBag& bag, PersistentControl::ReadFailure& failure) : m_bag(bag), m_failure(failure) {}
     bool failed() const { return m_failed; }
 
-    void text(const char* name, QString& field, const QString& def)
+    void text(const char* name, QString& field)
     {
-        if (const QVariant v = value(name, def); v.isValid())
+        if (const QVariant v = value(name, field); v.isValid())
             field = v.toString();
     }
-    void flag(const char* name, bool& field, bool def)
+    void flag(const char* name, bool& field)
     {
-        if (const QVariant v = value(name, def); v.isValid())
+        if (const QVariant v = value(name, field); v.isValid())
             field = v.toBool();
     }
-    template <typename T> void number(const char* name, T& field, T def, qint64 low, qint64 high)
+    template <typename T> void number(const char* name, T& field)
     {
-        const QVariant v = value(name, qint64(def));
-        if (!v.isValid())
+        if (m_failed)
             return;
-        const qint64 n = v.toLongLong();
-        if (n < low || n > high)
+        qint64 low = 0;
+        qint64 high = 0;
+        IntegerValue::range(&Quillet::staticMetaObject, name, QMetaType::fromType<T>(), low, high);
+        qint64 n = field;
+        switch (m_bag.readInteger(QLatin1String(name), field, low, high, n)) {
+        case IntegerValue::Result::Taken:
+            field = T(n);
+            return;
+        case IntegerValue::Result::NotANumber:
+            return fail(kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(QLatin1String(name)));
+        case IntegerValue::Result::Overflow:
             return fail(kOverflow, QStringLiteral("Overflow: %1").arg(QLatin1String(name)));
-        field = T(n);
+        }
     }
 
 private:
@@ -91,14 +100,14 @@ void Quillet::setVisible(bool)
     QWidget::setVisible(false);
 }
 
-cItems* Quillet::Attachments()
+QSharedPointer<cItems> Quillet::Attachments()
 {
     if (!m_attachments)
-        m_attachments = new cItems(this);
+        m_attachments = cItems::create();
     return m_attachments;
 }
 
-void Quillet::setAttachments(cItems* list)
+void Quillet::setAttachments(const QSharedPointer<cItems>& list)
 {
     // Sharing a list is no stored value: no change notification.
     m_attachments = list;
@@ -127,33 +136,32 @@ void Quillet::InitProperties()
 
 bool Quillet::ReadProperties(const PropertyBag& bag, ReadFailure& failure)
 {
-    // Values not reached after a failure stay as in a newly created instance.
-    m_values = Values();
-    const Values d = defaults();
+    // Each value starts at its default, which a value that cannot be read leaves in place.
+    m_values = defaults();
     Values& v = m_values;
     BagReader r(bag, failure);
-    r.text("ServerSMTP", v.ServerSMTP, d.ServerSMTP);
-    r.text("Username", v.Username, d.Username);
-    r.text("Password", v.Password, d.Password);
-    r.text("Email", v.Email, d.Email);
-    r.number("ServerPort", v.ServerPort, d.ServerPort, 0, 65535);
-    r.number("LocalPort", v.LocalPort, d.LocalPort, 0, 65535);
-    r.flag("Authentic", v.Authentic, d.Authentic);
-    r.text("FromEmail", v.FromEmail, d.FromEmail);
-    r.text("FromName", v.FromName, d.FromName);
-    r.text("MailToName", v.MailToName, d.MailToName);
-    r.text("MailToEmail", v.MailToEmail, d.MailToEmail);
-    r.text("Subject", v.Subject, d.Subject);
-    r.number("Priority", v.Priority, d.Priority, INT32_MIN, INT32_MAX);
-    r.text("ReplyTo", v.ReplyTo, d.ReplyTo);
-    r.number("Format", v.Format, d.Format, INT32_MIN, INT32_MAX);
-    r.text("BodyHTML", v.BodyHTML, d.BodyHTML);
-    r.text("BodyTXT", v.BodyTXT, d.BodyTXT);
-    r.number("TimeOut", v.TimeOut, d.TimeOut, INT16_MIN, INT16_MAX);
-    r.number("Presentation", v.Presentation, d.Presentation, INT32_MIN, INT32_MAX);
-    r.text("XMailer", v.XMailer, d.XMailer);
-    r.flag("LogWrite", v.LogWrite, d.LogWrite);
-    r.text("LogFile", v.LogFile, d.LogFile);
+    r.text("ServerSMTP", v.ServerSMTP);
+    r.text("Username", v.Username);
+    r.text("Password", v.Password);
+    r.text("Email", v.Email);
+    r.number("ServerPort", v.ServerPort);
+    r.number("LocalPort", v.LocalPort);
+    r.flag("Authentic", v.Authentic);
+    r.text("FromEmail", v.FromEmail);
+    r.text("FromName", v.FromName);
+    r.text("MailToName", v.MailToName);
+    r.text("MailToEmail", v.MailToEmail);
+    r.text("Subject", v.Subject);
+    r.number("Priority", v.Priority);
+    r.text("ReplyTo", v.ReplyTo);
+    r.number("Format", v.Format);
+    r.text("BodyHTML", v.BodyHTML);
+    r.text("BodyTXT", v.BodyTXT);
+    r.number("TimeOut", v.TimeOut);
+    r.number("Presentation", v.Presentation);
+    r.text("XMailer", v.XMailer);
+    r.flag("LogWrite", v.LogWrite);
+    r.text("LogFile", v.LogFile);
     return !r.failed();
 }
 
@@ -195,7 +203,7 @@ void Quillet::Send()
     m_sending = true;
     MailSend send(*this, m_greetingVerb);
     const bool sent = send.run();
-    send.finish();
+    send.finish(sent);
     m_sending = false;
     emit Progress(100.0f);
     if (sent) {

@@ -1,8 +1,8 @@
 #pragma once
+#include "IntegerValue.h"
 #include "PersistentControl.h"
 #include "cItems.h"
 
-#include <QPointer>
 #include <QWidget>
 
 // The SMTP sending control: a host sets its properties, fills its attachment list and
@@ -41,7 +41,10 @@ class Quillet : public QWidget, public PersistentControl {
     Q_CLASSINFO("dispid:xError", "2")
     Q_CLASSINFO("dispid:Progress", "3")
     Q_CLASSINFO("dispid:Sent", "4")
-    Q_PROPERTY(cItems* Attachments READ Attachments WRITE setAttachments)
+    // The TCP ports: what the setters, the stored definition and the component layer accept.
+    Q_CLASSINFO("range:ServerPort", "0 65535")
+    Q_CLASSINFO("range:LocalPort", "0 65535")
+    Q_PROPERTY(QSharedPointer<cItems> Attachments READ Attachments WRITE setAttachments)
     Q_PROPERTY(QString ServerSMTP READ ServerSMTP WRITE setServerSMTP)
     Q_PROPERTY(QString Username READ Username WRITE setUsername)
     Q_PROPERTY(QString Password READ Password WRITE setPassword)
@@ -92,8 +95,10 @@ public:
     explicit Quillet(QWidget* parent = nullptr);
     ~Quillet() override;
 
-    cItems* Attachments();
-    void setAttachments(cItems* list);
+    // The list is shared: a host that sets it on a second control, or keeps the value it
+    // read, keeps it alive whatever happens to this control.
+    QSharedPointer<cItems> Attachments();
+    void setAttachments(const QSharedPointer<cItems>& list);
 #define QUILLET_PROPERTY(Type, Name)                                                                                   \
     Type Name() const { return m_values.Name; }                                                                        \
     void set##Name(Type value) { assign(m_values.Name, value, #Name); }
@@ -101,8 +106,10 @@ public:
     QUILLET_PROPERTY(QString, Username)
     QUILLET_PROPERTY(QString, Password)
     QUILLET_PROPERTY(QString, Email)
-    QUILLET_PROPERTY(int, ServerPort)
-    QUILLET_PROPERTY(int, LocalPort)
+    int ServerPort() const { return m_values.ServerPort; }
+    void setServerPort(int value) { assignInRange(m_values.ServerPort, value, "ServerPort"); }
+    int LocalPort() const { return m_values.LocalPort; }
+    void setLocalPort(int value) { assignInRange(m_values.LocalPort, value, "LocalPort"); }
     QUILLET_PROPERTY(bool, Authentic)
     QUILLET_PROPERTY(QString, FromEmail)
     QUILLET_PROPERTY(QString, FromName)
@@ -153,8 +160,18 @@ private:
         field = value;
         emit propertyChanged(QLatin1String(name));
     }
+    // A value outside the property's declared range is refused: the property keeps its value.
+    template <typename T> void assignInRange(T& field, const T& value, const char* name)
+    {
+        qint64 low = 0;
+        qint64 high = 0;
+        if (IntegerValue::range(&staticMetaObject, name, QMetaType::fromType<T>(), low, high) &&
+            (value < low || value > high))
+            return;
+        assign(field, value, name);
+    }
 
-    QPointer<cItems> m_attachments;
+    QSharedPointer<cItems> m_attachments;
     QString m_greetingVerb;
     bool m_sending = false;
     bool m_errorFlag = false;

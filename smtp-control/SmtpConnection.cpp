@@ -19,6 +19,11 @@ constexpr qsizetype kMaxLine = 64 * 1024;
 // ahead of the commands: more is a server that floods the client's memory.
 constexpr qsizetype kMaxReply = 64 * 1024;
 constexpr qsizetype kMaxQueued = 100;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 }
 
 SmtpConnection::SmtpConnection(QObject* parent) : QObject(parent)
@@ -104,25 +109,7 @@ void SmtpConnection::onReadyRead()
         start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        bool ok = line.size() >= 3;
-        const int code = ok ? line.left(3).toInt(&ok) : 0;
-        const bool more = line.size() > 3 && line.at(3) == '-';
-        if (!ok || (line.size() > 3 && line.at(3) != ' ' && line.at(3) != '-')) {
-            // Not a reply line: taken as a reply with no code, which no wait expects.
-            m_replies.append({0, {QString::fromUtf8(line)}});
-            m_partial = {};
-            m_partialBytes = 0;
-            continue;
-        }
-        m_partial.code = code;
-        m_partial.lines.append(QString::fromUtf8(line.mid(4)));
-        m_partialBytes += line.size();
-        if (!more) {
-            m_replies.append(m_partial);
-            m_partial = {};
-            m_partialBytes = 0;
-        }
-        if (m_partialBytes > kMaxReply || m_replies.size() > kMaxQueued) {
+        if (!takeLine(line)) {
             discardReceived();
             fail(kNetwork, QStringLiteral("The server sent more than any reply holds"));
             m_socket.abort();
@@ -135,6 +122,36 @@ void SmtpConnection::onReadyRead()
         m_socket.abort();
     }
     wake();
+}
+
+bool SmtpConnection::takeLine(const QByteArray& line)
+{
+    // A reply line is a code of three digits (the first 1 to 5), then a space (the last
+    // line), a hyphen (more lines to come) or nothing.
+    const bool shaped = line.size() >= 3 && line.at(0) >= '1' && line.at(0) <= '5' && isDigit(line.at(1)) &&
+                        isDigit(line.at(2)) && (line.size() == 3 || line.at(3) == ' ' || line.at(3) == '-');
+    const int code = shaped ? line.left(3).toInt() : 0;
+    const bool more = shaped && line.size() > 3 && line.at(3) == '-';
+    // A line that is no reply line ends the reply under way; lines of one reply carry one code.
+    if (!shaped || (!m_partial.lines.isEmpty() && m_partial.code != code)) {
+        if (m_partial.code != 0) {
+            for (QString& earlier : m_partial.lines)
+                earlier.prepend(QString::number(m_partial.code) + u'-');
+            m_partial.code = 0;
+        }
+        m_partial.lines.append(QString::fromUtf8(line));
+    } else {
+        m_partial.code = code;
+        m_partial.lines.append(QString::fromUtf8(line.mid(4)));
+    }
+    m_partialBytes += line.size();
+    if (!more || m_partial.code == 0) {
+        m_replies.append(m_partial);
+        m_partial = {};
+        m_partialBytes = 0;
+    }
+    // Every line counts, reply or not, against the same limits.
+    return m_partialBytes <= kMaxReply && m_replies.size() <= kMaxQueued;
 }
 
 bool SmtpConnection::waitUntil(const std::function<bool()>& done, int seconds)
@@ -186,6 +203,8 @@ bool SmtpConnection::takeArrivedReply(Reply& reply)
 void SmtpConnection::write(const QByteArray& bytes)
 {
     m_socket.write(bytes);
+    // As much as the system takes at once, without waiting for the event loop.
+    m_socket.flush();
 }
 
 bool SmtpConnection::drain(int seconds, qint64 backlog)

@@ -17,6 +17,8 @@ class QTimer;
 class SmtpConnection : public QObject {
     Q_OBJECT
 public:
+    // A reply whose code is 0 is none: a line that is no reply line, or lines of one
+    // reply with different codes; its lines are then kept whole.
     struct Reply {
         int code = 0;
         QStringList lines; // the text of each line after its code and separator
@@ -51,6 +53,8 @@ signals:
 private:
     bool waitUntil(const std::function<bool()>& done, int seconds);
     void onReadyRead();
+    // Adds one line to the replies; false when the server passed the limits.
+    bool takeLine(const QByteArray& line);
     void onError(QAbstractSocket::SocketError error);
     void fail(int number, const QString& text);
     void wake();

@@ -47,6 +47,13 @@ void SmtpLog::arrival(const QString& text)
     writeLine(prefix + lines);
 }
 
+void SmtpLog::failure(int number, const QString& text)
+{
+    QString oneLine = text;
+    oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
+    writeLine(QStringLiteral("SMTP: ") + time() + QStringLiteral(" [error] ") + QString::number(number) + u' ' + oneLine);
+}
+
 void SmtpLog::close()
 {
     m_file.close();

@@ -13,6 +13,8 @@ public:
     // The end of the data: a command line with nothing after it, then a line holding ".".
     void endOfData();
     void arrival(const QString& text);
+    // The failure that ends a send, with its number and text.
+    void failure(int number, const QString& text);
     void close();
     QString errorString() const { return m_file.errorString(); }
 

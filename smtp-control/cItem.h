@@ -10,7 +10,7 @@ class cItem : public QObject {
     Q_PROPERTY(QString PathFile READ PathFile WRITE setPathFile)
     Q_PROPERTY(QString NameFile READ NameFile WRITE setNameFile)
 public:
-    explicit cItem(QObject* parent = nullptr) : QObject(parent) {}
+    cItem() = default;
 
     QString PathFile() const { return m_pathFile; }
     void setPathFile(const QString& value) { m_pathFile = value; }

@@ -1,6 +1,7 @@
 #include "Dispatch.h"
 
 #include "Failure.h"
+#include "IntegerValue.h"
 
 #include <QMetaClassInfo>
 #include <QMetaMethod>
@@ -9,6 +10,7 @@
 #include <array>
 
 namespace {
+constexpr int kOverflow = 6;
 constexpr int kTypeMismatch = 13;
 constexpr int kNotSupported = 438;
 const char kPrefix[] = "dispid:";
@@ -16,6 +18,57 @@ const char kPrefix[] = "dispid:";
 Failure notSupported(const QString& member)
 {
     return Failure(kNotSupported, QStringLiteral("Object doesn't support this property or method: %1").arg(member));
+}
+
+// `value` as the member's type. An integer member takes only a whole number within its
+// range (a fraction is rounded half to even): more raises an overflow, never a wrap.
+QVariant convertTo(const QObject* control, const QString& member, QVariant value, QMetaType type)
+{
+    // Nothing given for an object is the null object.
+    if (!value.isValid() && (type.flags() & (QMetaType::PointerToQObject | QMetaType::SharedPointerToQObject)))
+        return QVariant(type);
+    qint64 low = 0;
+    qint64 high = 0;
+    if (IntegerValue::range(control->metaObject(), member.toLatin1().constData(), type, low, high)) {
+        qint64 n = 0;
+        switch (IntegerValue::take(value, low, high, IntegerValue::Fraction::Round, n)) {
+        case IntegerValue::Result::Taken:
+            break;
+        case IntegerValue::Result::NotANumber:
+            throw Failure(kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(member));
+        case IntegerValue::Result::Overflow:
+            throw Failure(kOverflow, QStringLiteral("Overflow: %1").arg(member));
+        }
+        value = QVariant(n);
+    }
+    if (value.metaType() != type && !value.convert(type))
+        throw Failure(kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(member));
+    return value;
+}
+
+bool isSignal(const QMetaObject* mo, const QByteArray& name)
+{
+    for (int m = 0; m < mo->methodCount(); ++m)
+        if (mo->method(m).methodType() == QMetaMethod::Signal && mo->method(m).name() == name)
+            return true;
+    return false;
+}
+
+// The name declared with the id among the events or among the other members, or nothing.
+QString findName(const QObject* control, int dispId, bool event)
+{
+    const QMetaObject* mo = control->metaObject();
+    const QByteArray id = QByteArray::number(dispId);
+    for (int i = 0; i < mo->classInfoCount(); ++i) {
+        const QMetaClassInfo info = mo->classInfo(i);
+        const QByteArray entry(info.name());
+        if (!entry.startsWith(kPrefix) || id != info.value())
+            continue;
+        const QByteArray name = entry.mid(int(sizeof(kPrefix)) - 1);
+        if (isSignal(mo, name) == event)
+            return QString::fromLatin1(name);
+    }
+    return {};
 }
 
 QMetaProperty findProperty(const QObject* control, const QString& name)
@@ -40,15 +93,35 @@ int Dispatch::idOf(const QObject* control, const QString& name)
 
 QString Dispatch::nameOf(const QObject* control, int dispId)
 {
-    const QMetaObject* mo = control->metaObject();
-    const QByteArray id = QByteArray::number(dispId);
-    for (int i = 0; i < mo->classInfoCount(); ++i) {
-        const QMetaClassInfo info = mo->classInfo(i);
-        const QByteArray name(info.name());
-        if (name.startsWith(kPrefix) && id == info.value())
-            return QString::fromLatin1(name.mid(int(sizeof(kPrefix)) - 1));
-    }
+    // Events have ids of their own, which may equal a member's: the member comes first.
+    const QString name = findName(control, dispId, false);
+    if (!name.isEmpty())
+        return name;
+    const QString event = findName(control, dispId, true);
+    if (!event.isEmpty())
+        return event;
     throw notSupported(QString::number(dispId));
+}
+
+QMetaMethod Dispatch::eventOf(const QObject* control, int dispId)
+{
+    const QString name = findName(control, dispId, true);
+    if (name.isEmpty())
+        throw notSupported(QString::number(dispId));
+    return eventOf(control, name);
+}
+
+QMetaMethod Dispatch::eventOf(const QObject* control, const QString& name)
+{
+    const QMetaObject* mo = control->metaObject();
+    const QByteArray wanted = name.toLatin1();
+    for (int m = 0; m < mo->methodCount(); ++m) {
+        const QMetaMethod method = mo->method(m);
+        if (method.methodType() == QMetaMethod::Signal && method.name() == wanted &&
+            mo->indexOfClassInfo(kPrefix + wanted) >= 0)
+            return method;
+    }
+    throw notSupported(name);
 }
 
 QVariant Dispatch::get(const QObject* control, const QString& name)
@@ -64,11 +137,9 @@ QVariant Dispatch::get(const QObject* control, int dispId)
 void Dispatch::set(QObject* control, const QString& name, const QVariant& value)
 {
     const QMetaProperty property = findProperty(control, name);
-    QVariant converted = value;
-    if (!property.isWritable() ||
-        (converted.metaType() != property.metaType() && !converted.convert(property.metaType())))
+    if (!property.isWritable())
         throw Failure(kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(name));
-    property.write(control, converted);
+    property.write(control, convertTo(control, name, value, property.metaType()));
 }
 
 void Dispatch::set(QObject* control, int dispId, const QVariant& value)
@@ -90,8 +161,8 @@ QVariant Dispatch::call(QObject* control, const QString& name, const QVariantLis
         std::array<QGenericArgument, 10> generic{};
         for (int i = 0; i < int(values.size()); ++i) {
             const QMetaType type = method.parameterMetaType(i);
-            if (type.id() != QMetaType::QVariant && values[i].metaType() != type && !values[i].convert(type))
-                throw Failure(kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(name));
+            if (type.id() != QMetaType::QVariant)
+                values[i] = convertTo(control, name, values[i], type);
             generic[i] = type.id() == QMetaType::QVariant ? QGenericArgument("QVariant", &args[i])
                                                           : QGenericArgument(type.name(), values[i].constData());
         }

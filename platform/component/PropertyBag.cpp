@@ -42,6 +42,19 @@ QVariant PropertyBag::read(const QString& name, const QVariant& defaultValue, bo
     return value;
 }
 
+IntegerValue::Result PropertyBag::readInteger(const QString& name, qint64 defaultValue, qint64 low, qint64 high,
+                                              qint64& out) const
+{
+    const auto it = m_values.constFind(name);
+    qint64 n = defaultValue;
+    const IntegerValue::Result result = it == m_values.constEnd()
+                                            ? IntegerValue::Result::Taken
+                                            : IntegerValue::take(*it, low, high, IntegerValue::Fraction::Refuse, n);
+    if (result == IntegerValue::Result::Taken)
+        out = n;
+    return result;
+}
+
 void PropertyBag::write(const QString& name, const QVariant& value, const QVariant& defaultValue)
 {
     if (value == defaultValue)

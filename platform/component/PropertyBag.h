@@ -1,4 +1,6 @@
 #pragma once
+#include "IntegerValue.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -15,6 +17,10 @@ public:
     // When a stored value cannot be converted, *ok is set to false and the default
     // is returned.
     QVariant read(const QString& name, const QVariant& defaultValue, bool* ok = nullptr) const;
+    // An integer entry within [low, high], or the default when absent. A stored value that
+    // is no whole number within the range is refused (see IntegerValue) and `out` is left.
+    IntegerValue::Result readInteger(const QString& name, qint64 defaultValue, qint64 low, qint64 high,
+                                     qint64& out) const;
     void write(const QString& name, const QVariant& value, const QVariant& defaultValue);
     bool contains(const QString& name) const { return m_values.contains(name); }
     const QVariantMap& values() const { return m_values; }

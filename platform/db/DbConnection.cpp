@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QUrl>
 #include <QUrlQuery>
 #include <sqlite3.h>
@@ -120,13 +121,72 @@ qint64 DbConnection::Row::integer(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
-void DbConnection::readRows(const QString& statement, const QVariantList& values,
-                            const std::function<void(const Row&)>& reader)
+sqlite3* DbConnection::handle() const
 {
     const QVariant handle = m_db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         fail(QStringLiteral("Connessione al database non disponibile."));
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+qint64 DbConnection::lastInsertId()
+{
+    return sqlite3_last_insert_rowid(handle());
+}
+
+DbConnection::Statement::Statement(DbConnection& connection, const QString& statement) : m_db(connection.handle())
+{
+    if (sqlite3_prepare16_v3(m_db, statement.constData(), int(statement.size() * sizeof(QChar)),
+                             SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        fail(error);
+    }
+}
+
+DbConnection::Statement::~Statement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void DbConnection::Statement::bind(int place, const QString& text)
+{
+    if (place < 1 || place > sqlite3_bind_parameter_count(m_statement))
+        fail(QStringLiteral("Nessun valore %1 nell'istruzione.").arg(place));
+    if (m_texts.size() < size_t(place))
+        m_texts.resize(size_t(place));
+    QByteArray& utf8 = m_texts[size_t(place - 1)];
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    utf8.resize(encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(utf8.data(), text);
+    utf8.resize(end - utf8.constData());
+    if (sqlite3_bind_text(m_statement, place, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void DbConnection::Statement::bind(int place, qint64 number)
+{
+    if (sqlite3_bind_int64(m_statement, place, number) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void DbConnection::Statement::run()
+{
+    int step = SQLITE_ROW;
+    while (step == SQLITE_ROW)
+        step = sqlite3_step(m_statement);
+    const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    if (step != SQLITE_DONE)
+        fail(error);
+}
+
+void DbConnection::readRows(const QString& statement, const QVariantList& values,
+                            const std::function<void(const Row&)>& reader)
+{
+    sqlite3* db = handle();
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare16_v2(db, statement.constData(), int(statement.size() * sizeof(QChar)), &prepared, nullptr) !=
         SQLITE_OK) {

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 // One connection to an SQLite recipient database, opened on a connection string
@@ -39,6 +41,29 @@ public:
         sqlite3_stmt* m_statement;
     };
     void readRows(const QString& statement, const QVariantList& values, const std::function<void(const Row&)>& reader);
+    // A statement prepared once on SQLite and run many times with new values (the
+    // writes of an import: one statement per row, no QVariant per value). Values
+    // are bound by place, from 1; run() resets the statement and keeps nothing bound.
+    class Statement {
+    public:
+        Statement(DbConnection& connection, const QString& statement);
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        void bind(int place, const QString& text);
+        void bind(int place, qint64 number);
+        // Runs it to its end; throws Failure with the database's description.
+        void run();
+
+    private:
+        sqlite3* m_db;
+        sqlite3_stmt* m_statement = nullptr;
+        // The UTF-8 of each bound text, kept until the next run: SQLite reads it
+        // in place instead of converting and copying every value.
+        std::vector<QByteArray> m_texts;
+    };
+    // The id of the row that the connection's last INSERT stored.
+    qint64 lastInsertId();
     // Runs work in one transaction: committed when it returns, rolled back when it
     // throws (the exception passes on), so it never leaves half of its writes.
     void inTransaction(const std::function<void()>& work);
@@ -47,6 +72,8 @@ public:
     static QString pathOf(const QString& connectionString);
 
 private:
+    sqlite3* handle() const;
+
     QString m_name;
     QSqlDatabase m_db;
 };

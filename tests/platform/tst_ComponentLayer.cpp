@@ -1,12 +1,15 @@
 #include "ControlRegistry.h"
 #include "Dispatch.h"
 #include "Failure.h"
+#include "IntegerValue.h"
 #include "PropertyBag.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 class tst_ComponentLayer : public QObject {
@@ -17,6 +20,11 @@ private slots:
     void programRegistryOffersBothControls();
     void dispatchByNameAndId();
     void dispatchErrors();
+    void integerFit_data();
+    void integerFit();
+    void eventsByIdApartFromMembers();
+    void bagIntegers_data();
+    void bagIntegers();
     void propertyBagRules();
     void propertyBagFileRoundTrip();
 
@@ -97,6 +105,111 @@ void tst_ComponentLayer::dispatchErrors()
     QCOMPARE(number([&] { Dispatch::set(control.get(), QStringLiteral("Count"), QStringLiteral("many")); }), 13);
     QCOMPARE(number([&] { Dispatch::call(control.get(), QStringLiteral("Join"), {QStringLiteral("a"), QStringLiteral("b")}); }),
              13);
+}
+
+// A number that does not fit an integer property (its type, or the range the control
+// declares) raises the overflow failure and leaves the property as it was; a fraction is
+// rounded half to even.
+void tst_ComponentLayer::integerFit_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("16-bit, fits") << "Small" << QVariant(-32768) << 0 << QVariant(short(-32768));
+    QTest::newRow("16-bit, 40000") << "Small" << QVariant(40000) << 6 << QVariant(short(7));
+    QTest::newRow("16-bit, -32769") << "Small" << QVariant(-32769) << 6 << QVariant(short(7));
+    QTest::newRow("16-bit, text 40000") << "Small" << QVariant(QStringLiteral("40000")) << 6 << QVariant(short(7));
+    QTest::newRow("16-bit, no number") << "Small" << QVariant(QStringLiteral("molti")) << 13 << QVariant(short(7));
+    QTest::newRow("16-bit, half to even") << "Small" << QVariant(2.5) << 0 << QVariant(short(2));
+    QTest::newRow("32-bit, 2^32 + 2") << "Count" << QVariant(qint64(4294967298)) << 6 << QVariant(7);
+    QTest::newRow("32-bit, 1e20") << "Count" << QVariant(1e20) << 6 << QVariant(7);
+    QTest::newRow("32-bit, not a number") << "Count" << QVariant(std::nan("")) << 6 << QVariant(7);
+    QTest::newRow("32-bit, unsigned above") << "Count" << QVariant(uint(0x80000005)) << 6 << QVariant(7);
+    QTest::newRow("declared range, top") << "Percent" << QVariant(100) << 0 << QVariant(100);
+    QTest::newRow("declared range, above") << "Percent" << QVariant(101) << 6 << QVariant(7);
+    QTest::newRow("declared range, below") << "Percent" << QVariant(-1) << 6 << QVariant(7);
+}
+
+void tst_ComponentLayer::integerFit()
+{
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    QFETCH(int, failure);
+    QFETCH(QVariant, stored);
+    auto control = probe();
+    Dispatch::set(control.get(), property, 7);
+    int number = 0;
+    try {
+        Dispatch::set(control.get(), Dispatch::idOf(control.get(), property), value);
+    } catch (const Failure& f) {
+        number = f.number();
+    }
+    QCOMPARE(number, failure);
+    QCOMPARE(Dispatch::get(control.get(), property), stored);
+    // A method's arguments follow the same rule.
+    if (property == u"Count" && failure == 6) {
+        try {
+            Dispatch::call(control.get(), QStringLiteral("Join"), {QStringLiteral("x"), value});
+            QFAIL("an argument that does not fit was taken");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), 6);
+        }
+    }
+}
+
+// Events have ids of their own: the probe's event Joined has the id of its property Caption.
+void tst_ComponentLayer::eventsByIdApartFromMembers()
+{
+    auto control = probe();
+    QCOMPARE(Dispatch::nameOf(control.get(), 1), QStringLiteral("Caption"));
+    QCOMPARE(Dispatch::get(control.get(), 1).toString(), QString());
+    const QMetaMethod event = Dispatch::eventOf(control.get(), 1);
+    QCOMPARE(event.name(), QByteArray("Joined"));
+    QCOMPARE(Dispatch::eventOf(control.get(), QStringLiteral("Joined")), event);
+    QSignalSpy bound(control.get(), event);
+    Dispatch::call(control.get(), 3, {QStringLiteral("ab"), 2});
+    QCOMPARE(bound.count(), 1);
+    QCOMPARE(bound.first().first().toString(), QStringLiteral("abab"));
+    for (const auto& lookup : std::initializer_list<std::function<void()>>{
+             [&] { Dispatch::eventOf(control.get(), 2); }, // a property, not an event
+             [&] { Dispatch::eventOf(control.get(), QStringLiteral("propertyChanged")); }, // no id
+             [&] { Dispatch::eventOf(control.get(), 99); }}) {
+        try {
+            lookup();
+            QFAIL("found an event that is none");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), 438);
+        }
+    }
+}
+
+// Stored integers: a whole number within the range, or refused, never wrapped or rounded.
+void tst_ComponentLayer::bagIntegers_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<qint64>("read");
+    QTest::newRow("absent") << QVariant() << int(IntegerValue::Result::Taken) << qint64(30);
+    QTest::newRow("whole") << QVariant(12.0) << int(IntegerValue::Result::Taken) << qint64(12);
+    QTest::newRow("text") << QVariant(QStringLiteral("-7")) << int(IntegerValue::Result::Taken) << qint64(-7);
+    QTest::newRow("2^32 + 2") << QVariant(4294967298.0) << int(IntegerValue::Result::Overflow) << qint64(-1);
+    QTest::newRow("1e20") << QVariant(1e20) << int(IntegerValue::Result::Overflow) << qint64(-1);
+    QTest::newRow("2.5") << QVariant(2.5) << int(IntegerValue::Result::Overflow) << qint64(-1);
+    QTest::newRow("no number") << QVariant(QStringLiteral("presto")) << int(IntegerValue::Result::NotANumber) << qint64(-1);
+}
+
+void tst_ComponentLayer::bagIntegers()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, result);
+    QFETCH(qint64, read);
+    QVariantMap values;
+    if (stored.isValid())
+        values.insert(QStringLiteral("N"), stored);
+    qint64 out = -1;
+    QCOMPARE(int(PropertyBag(values).readInteger(QStringLiteral("N"), 30, INT32_MIN, INT32_MAX, out)), result);
+    QCOMPARE(out, read);
 }
 
 void tst_ComponentLayer::propertyBagRules()

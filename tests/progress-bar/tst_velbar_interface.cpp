@@ -83,11 +83,14 @@ private slots:
     void barStyleIsNotStored();
     void bagReadUnchanged();
     void bagWithUnreadableEntry();
+    void bagEntryThatDoesNotFit_data();
+    void bagEntryThatDoesNotFit();
     void bagUnstoredColoursFollowStyle();
     void leastSize_data();
     void leastSize();
     void mouseEvents();
     void doubleClick();
+    void eventsBoundById();
     void informationShowsAboutBox();
 };
 
@@ -362,6 +365,33 @@ void VelbarInterfaceTest::bagWithUnreadableEntry()
     QVERIFY(!VelbarHost::read(other.get(), QVariantMap{{"Font", QStringLiteral("no font here,,x")}}));
 }
 
+// A 32-bit entry that holds no whole number of 32 bits is refused with the overflow
+// failure, never wrapped or rounded: the entry and those after it keep their defaults.
+void VelbarInterfaceTest::bagEntryThatDoesNotFit_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("2^32 + 2") << "BorderStyle" << QVariant(4294967298.0);
+    QTest::newRow("1e20") << "BackColor1" << QVariant(1e20);
+    QTest::newRow("2.5") << "BarColor" << QVariant(2.5);
+    QTest::newRow("below 32 bits") << "ForeColor" << QVariant(-2147483649.0);
+}
+
+void VelbarInterfaceTest::bagEntryThatDoesNotFit()
+{
+    QFETCH(QString, entry);
+    QFETCH(QVariant, stored);
+    auto reference = create();
+    auto control = create();
+    const QVariantMap bag{{entry, stored}, {QStringLiteral("BorderBarOut"), false}};
+    PersistentControl::ReadFailure failure;
+    QVERIFY(!qobject_cast<PersistentControl*>(control.get())->ReadProperties(PropertyBag(bag), failure));
+    QCOMPARE(failure.number, 6);
+    QVERIFY(failure.description.contains(entry));
+    QCOMPARE(get(control.get(), entry.toLatin1().constData()), get(reference.get(), entry.toLatin1().constData()));
+    QCOMPARE(get(control.get(), "BorderBarOut").toBool(), true);
+}
+
 void VelbarInterfaceTest::bagUnstoredColoursFollowStyle()
 {
     QVariantMap written;
@@ -452,6 +482,27 @@ void VelbarInterfaceTest::doubleClick()
     // Through the window, as the window system delivers a double click.
     QTest::mouseDClick(control->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QCOMPARE(log.events, (QStringList{"MouseDown 1", "MouseUp 1", "Click", "DblClick", "MouseUp 1"}));
+}
+
+// The events have their own dispatch ids, Click 1 to MouseUp 5, apart from the properties'
+// (the property with id 1 is Font): a host binds a handler by id.
+void VelbarInterfaceTest::eventsBoundById()
+{
+    auto control = create();
+    const QStringList names{"Click", "DblClick", "MouseDown", "MouseMove", "MouseUp"};
+    for (int id = 1; id <= 5; ++id) {
+        QCOMPARE(QString::fromLatin1(Dispatch::eventOf(control.get(), id).name()), names[id - 1]);
+        QCOMPARE(Dispatch::idOf(control.get(), names[id - 1]), id);
+    }
+    QCOMPARE(Dispatch::nameOf(control.get(), 1), QStringLiteral("Font"));
+    control->show();
+    QVERIFY(QTest::qWaitForWindowExposed(control.get()));
+    QSignalSpy click(control.get(), Dispatch::eventOf(control.get(), 1));
+    QSignalSpy down(control.get(), Dispatch::eventOf(control.get(), 3));
+    QTest::mouseClick(control.get(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 9));
+    QCOMPARE(click.count(), 1);
+    QCOMPARE(down.count(), 1);
+    QCOMPARE(down.first(), (QVariantList{short(1), short(0), 7.0f, 9.0f}));
 }
 
 void VelbarInterfaceTest::informationShowsAboutBox()

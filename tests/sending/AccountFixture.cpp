@@ -44,3 +44,15 @@ int AccountFixture::mode(const QString& path)
         return -1;
     return int(info.st_mode & 07777);
 }
+
+QByteArray AccountFixture::bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+AccountRecord AccountFixture::withoutPassword(AccountRecord account)
+{
+    account.password.clear();
+    return account;
+}

@@ -17,4 +17,8 @@ QByteArray line(const QStringList& fields);
 QByteArray file(const QList<AccountRecord>& accounts);
 // The file's permission bits (0600 is owner read and write).
 int mode(const QString& path);
+// The file's bytes; empty when it cannot be read.
+QByteArray bytesOf(const QString& path);
+// The account as the file holds it once the secret store has its password.
+AccountRecord withoutPassword(AccountRecord account);
 }

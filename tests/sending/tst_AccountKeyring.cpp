@@ -1,33 +1,20 @@
 #include "AccountFixture.h"
 #include "AccountStore.h"
 #include "KeychainSecretStore.h"
+#include "KeyringSession.h"
 #include "TestHome.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
 
 using AccountFixture::account;
+using AccountFixture::bytesOf;
+using AccountFixture::withoutPassword;
 using AccountFixture::file;
 using Result = SecretStore::Result;
-
-namespace {
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-AccountRecord withoutPassword(AccountRecord a)
-{
-    a.password.clear();
-    return a;
-}
-}
 
 // The account store against a real secret store: gnome-keyring in a private
 // D-Bus session with its own home, its login keyring unlocked with a password.
@@ -35,69 +22,30 @@ class tst_AccountKeyring : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void secretsRoundTrip();
     void passwordLeavesTheFileAndReadsBack();
     void sharedLoginAndDeletion();
     void secretFollowsAnEditedServer();
     void legacyPasswordMovesToTheKeyring();
+    void unansweredStoreIsNotAskedAgain();
 
 private:
     QString readSecret(const QString& key);
+    // The accounts of the file, read with the keyring.
+    AccountStore opened(const QString& path);
 
-    QTemporaryDir m_session;
-    QProcess m_bus;
-    qint64 m_holder = 0; // the process that keeps the session open
+    KeyringSession m_session;
     KeychainSecretStore m_keychain{10000};
 };
 
 void tst_AccountKeyring::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    if (!KeyringSession::available())
         QSKIP("dbus-run-session or gnome-keyring-daemon not installed");
-    QVERIFY(m_session.isValid());
-    const QString home = m_session.filePath(QStringLiteral("home"));
-    const QString runtime = m_session.filePath(QStringLiteral("run"));
-    QVERIFY(QDir().mkpath(home));
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("KEYRING_UNLOCK"), QStringLiteral("corvena-test-keyring"));
-    m_bus.setProcessEnvironment(env);
-    m_bus.setProcessChannelMode(QProcess::SeparateChannels);
-    m_bus.start(QStringLiteral("dbus-run-session"),
-                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("printf '%s' \"$KEYRING_UNLOCK\" | gnome-keyring-daemon --unlock "
-                                "--components=secrets >/dev/null || exit 3; "
-                                "echo \"$$ $DBUS_SESSION_BUS_ADDRESS\"; exec sleep 600")});
-    QVERIFY(m_bus.waitForStarted(10000));
-    QByteArray first;
-    QElapsedTimer clock;
-    clock.start();
-    while (!first.contains('\n') && clock.elapsed() < 30000 && m_bus.state() == QProcess::Running) {
-        m_bus.waitForReadyRead(1000);
-        first += m_bus.readAllStandardOutput();
-    }
-    QVERIFY2(first.contains('\n'), m_bus.readAllStandardError().constData());
-    const QList<QByteArray> parts = first.trimmed().split(' ');
-    QCOMPARE(parts.size(), 2);
-    m_holder = parts.at(0).toLongLong();
-    QVERIFY(m_holder > 0);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", parts.at(1));
-}
-
-void tst_AccountKeyring::cleanupTestCase()
-{
-    if (m_holder > 0)
-        ::kill(pid_t(m_holder), SIGTERM); // the session, its bus and the keyring end with it
-    if (m_bus.state() != QProcess::NotRunning && !m_bus.waitForFinished(10000))
-        m_bus.kill();
+    QString error;
+    const QByteArray address = m_session.start(error);
+    QVERIFY2(!address.isEmpty(), qPrintable(error));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 }
 
 QString tst_AccountKeyring::readSecret(const QString& key)
@@ -105,6 +53,13 @@ QString tst_AccountKeyring::readSecret(const QString& key)
     QString secret;
     const Result result = m_keychain.read(key, secret);
     return result == Result::Done ? secret : QStringLiteral("<%1>").arg(result == Result::NotFound ? "none" : "failed");
+}
+
+AccountStore tst_AccountKeyring::opened(const QString& path)
+{
+    AccountStore store(path, m_keychain);
+    store.load();
+    return store;
 }
 
 void tst_AccountKeyring::secretsRoundTrip()
@@ -120,15 +75,13 @@ void tst_AccountKeyring::passwordLeavesTheFileAndReadsBack()
 {
     TestHome home;
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("s3cret"));
     store.add(a);
     QCOMPARE(bytesOf(path), file({withoutPassword(a)}));
     QCOMPARE(AccountFixture::mode(path), 0600);
     QCOMPARE(readSecret(AccountStore::loginKey(a)), QStringLiteral("s3cret"));
-    AccountStore again(path, m_keychain);
-    again.load();
+    AccountStore again = opened(path);
     QCOMPARE(again.at(0).password, QStringLiteral("s3cret"));
 }
 
@@ -136,16 +89,14 @@ void tst_AccountKeyring::sharedLoginAndDeletion()
 {
     TestHome home;
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     store.add(account(QStringLiteral("Bruno"), QStringLiteral("shared"), QStringLiteral("one")));
     store.add(account(QStringLiteral("Carla"), QStringLiteral("shared"), QStringLiteral("two")));
     const QString login = AccountStore::loginKey(store.at(0));
     QCOMPARE(readSecret(login), QStringLiteral("two"));
     store.remove(0);
     QCOMPARE(readSecret(login), QStringLiteral("two"));
-    AccountStore again(path, m_keychain);
-    again.load();
+    AccountStore again = opened(path);
     QCOMPARE(again.count(), 1);
     QCOMPARE(again.at(0).password, QStringLiteral("two"));
     again.remove(0);
@@ -157,8 +108,7 @@ void tst_AccountKeyring::secretFollowsAnEditedServer()
 {
     TestHome home;
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     store.add(account(QStringLiteral("Dario"), QStringLiteral("dario"), QStringLiteral("pd")));
     const QString before = AccountStore::loginKey(store.at(0));
     AccountRecord moved = store.at(0);
@@ -176,14 +126,47 @@ void tst_AccountKeyring::legacyPasswordMovesToTheKeyring()
     const QString path = home.dataPath() + QStringLiteral("Account.imp");
     const AccountRecord e = account(QStringLiteral("Elena"), QStringLiteral("elena"), QStringLiteral("clear"));
     home.writeFile(QStringLiteral("data/Account.imp"), file({e}));
-    AccountStore store(path, m_keychain);
-    store.load();
+    AccountStore store = opened(path);
     QCOMPARE(store.at(0).password, QStringLiteral("clear"));
     QCOMPARE(bytesOf(path), file({withoutPassword(e)}));
     QCOMPARE(AccountFixture::mode(path), 0600);
     QCOMPARE(readSecret(AccountStore::loginKey(e)), QStringLiteral("clear"));
     store.remove(0);
     QCOMPARE(readSecret(AccountStore::loginKey(e)), QStringLiteral("<none>"));
+}
+
+// Last: the keyring is stopped while a request waits, then continued.
+void tst_AccountKeyring::unansweredStoreIsNotAskedAgain()
+{
+    KeychainSecretStore keychain(1500);
+    QCOMPARE(keychain.write(QStringLiteral("probe"), QStringLiteral("x")), Result::Done);
+    const qint64 daemon = m_session.storeProcess();
+    QVERIFY(daemon > 0);
+    TestHome home;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    AccountStore store(path, keychain);
+    store.load();
+    const AccountRecord a = account(QStringLiteral("Fabio"), QStringLiteral("fabio"), QStringLiteral("pf"));
+    const AccountRecord b = account(QStringLiteral("Gaia"), QStringLiteral("gaia"), QStringLiteral("pg"));
+    QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
+    auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); }); // also when a check fails
+    QElapsedTimer clock;
+    clock.start();
+    store.add(a);
+    QVERIFY(clock.restart() >= 1400);
+    store.add(b); // the first request has not ended: the store is not asked
+    QVERIFY2(clock.elapsed() < 1000, "a store that did not answer is not waited for again");
+    resume.dismiss();
+    QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+    QCOMPARE(bytesOf(path), file({a, b}));
+
+    // Once the request has ended, the store is asked again and the passwords move.
+    QTRY_COMPARE_WITH_TIMEOUT(keychain.write(QStringLiteral("probe"), QStringLiteral("y")), Result::Done, 30000);
+    AccountStore again(path, keychain);
+    again.load();
+    QCOMPARE(again.at(1).password, QStringLiteral("pg"));
+    QCOMPARE(bytesOf(path), file({withoutPassword(a), withoutPassword(b)}));
+    QCOMPARE(keychain.remove(QStringLiteral("probe")), Result::Done);
 }
 
 QTEST_MAIN(tst_AccountKeyring)

@@ -11,17 +11,13 @@
 #include <QtTest>
 
 using AccountFixture::account;
+using AccountFixture::bytesOf;
+using AccountFixture::withoutPassword;
 using AccountFixture::file;
 using AccountFixture::line;
 using AccountFixture::mode;
 
 namespace {
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes, int permissions = 0644)
 {
     QFile f(path);
@@ -41,12 +37,14 @@ QList<QStringList> fieldsOf(const AccountStore& store)
     return all;
 }
 
-AccountRecord withoutPassword(AccountRecord a)
-{
-    a.password.clear();
-    return a;
 }
-}
+
+// A program folder, the path of its account file and a secret store in memory.
+struct Files {
+    TestHome home;
+    MemorySecrets secrets;
+    QString path = home.dataPath() + QStringLiteral("Account.imp");
+};
 
 class tst_AccountStore : public QObject {
     Q_OBJECT
@@ -107,12 +105,10 @@ void tst_AccountStore::reading()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, names);
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    Files f;
     if (!bytes.isNull())
-        writeBytes(path, bytes);
-    AccountStore store(path, secrets);
+        writeBytes(f.path, bytes);
+    AccountStore store(f.path, f.secrets);
     store.load();
     QStringList read;
     for (qsizetype i = 0; i < store.count(); ++i) {
@@ -121,17 +117,15 @@ void tst_AccountStore::reading()
     }
     QCOMPARE(read, names);
     // Reading never writes.
-    QCOMPARE(bytesOf(path), bytes.isNull() ? QByteArray() : bytes);
-    QCOMPARE(QFile::exists(path), !bytes.isNull());
+    QCOMPARE(bytesOf(f.path), bytes.isNull() ? QByteArray() : bytes);
+    QCOMPARE(QFile::exists(f.path), !bytes.isNull());
 }
 
 void tst_AccountStore::writesAndDeletions()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    writeBytes(path, "", 0644); // an older, world-readable file
-    AccountStore store(path, secrets);
+    Files f;
+    writeBytes(f.path, "", 0644); // an older, world-readable file
+    AccountStore store(f.path, f.secrets);
     store.load();
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("a"), QStringLiteral("p1"));
     const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("p2"));
@@ -140,113 +134,105 @@ void tst_AccountStore::writesAndDeletions()
     for (const AccountRecord& r : {a, b, c}) {
         store.add(r);
         expected << withoutPassword(r);
-        QCOMPARE(bytesOf(path), file(expected));
-        QCOMPARE(mode(path), 0600);
+        QCOMPARE(bytesOf(f.path), file(expected));
+        QCOMPARE(mode(f.path), 0600);
     }
     QCOMPARE(store.listTexts(), (QStringList{"Anna [anna@x.it]", "Bruno [bruno@x.it]", "Carla [carla@x.it]"}));
     QCOMPARE(store.at(2).id, QStringLiteral("2"));
     QCOMPARE(store.at(1).password, QStringLiteral("p2"));
-    QCOMPARE(secrets.entries.size(), 3);
+    QCOMPARE(f.secrets.entries.size(), 3);
 
     store.remove(1);
-    QCOMPARE(bytesOf(path), file({withoutPassword(a), withoutPassword(c)}));
+    QCOMPARE(bytesOf(f.path), file({withoutPassword(a), withoutPassword(c)}));
     QCOMPARE(store.at(1).displayName, QStringLiteral("Carla"));
     QCOMPARE(store.at(1).id, QStringLiteral("1"));
-    QVERIFY(!secrets.entries.contains(AccountStore::loginKey(b)));
+    QVERIFY(!f.secrets.entries.contains(AccountStore::loginKey(b)));
 
-    AccountStore again(path, secrets);
+    AccountStore again(f.path, f.secrets);
     again.load();
     QCOMPARE(fieldsOf(again), fieldsOf(store));
     QCOMPARE(again.at(1).password, QStringLiteral("p3"));
 
     store.remove(0);
     store.remove(0);
-    QCOMPARE(bytesOf(path), QByteArray(""));
+    QCOMPARE(bytesOf(f.path), QByteArray(""));
     QCOMPARE(store.count(), 0);
-    QVERIFY(secrets.entries.isEmpty());
+    QVERIFY(f.secrets.entries.isEmpty());
     store.add(b);
-    QCOMPARE(bytesOf(path), file({withoutPassword(b)}));
-    QCOMPARE(mode(path), 0600);
+    QCOMPARE(bytesOf(f.path), file({withoutPassword(b)}));
+    QCOMPARE(mode(f.path), 0600);
 }
 
 void tst_AccountStore::legacyPasswordMovesToTheStore()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    Files f;
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("old secret"));
     // Bruno shares Anna's login, and the file gives the password once.
     const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("u"), QString());
-    writeBytes(path, file({a, b}), 0644);
-    AccountStore store(path, secrets);
+    writeBytes(f.path, file({a, b}), 0644);
+    AccountStore store(f.path, f.secrets);
     store.load();
     QCOMPARE(store.at(0).password, QStringLiteral("old secret"));
     QCOMPARE(store.at(1).password, QStringLiteral("old secret"));
-    QCOMPARE(secrets.entries, (QHash<QString, QString>{{AccountStore::loginKey(a), "old secret"}}));
-    QCOMPARE(bytesOf(path), file({withoutPassword(a), b}));
-    QCOMPARE(mode(path), 0600);
+    QCOMPARE(f.secrets.entries, (QHash<QString, QString>{{AccountStore::loginKey(a), "old secret"}}));
+    QCOMPARE(bytesOf(f.path), file({withoutPassword(a), b}));
+    QCOMPARE(mode(f.path), 0600);
 }
 
 void tst_AccountStore::legacyPasswordStaysWhileTheStoreFails()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    secrets.failing = true;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    Files f;
+    f.secrets.failing = true;
     const AccountRecord a = account(QStringLiteral("Anna"));
     const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("b"), QString());
     const QByteArray before = file({a, b});
-    writeBytes(path, before);
-    AccountStore store(path, secrets);
+    writeBytes(f.path, before);
+    AccountStore store(f.path, f.secrets);
     store.load();
     QCOMPARE(store.at(0).password, QStringLiteral("pw"));
     QCOMPARE(store.at(1).password, QString());
-    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(bytesOf(f.path), before);
 
     // A new account while the store fails: its password stays in its field.
     const AccountRecord c = account(QStringLiteral("Carla"), QStringLiteral("c"), QStringLiteral("p3"));
     store.add(c);
-    QCOMPARE(bytesOf(path), file({a, b, c}));
-    QCOMPARE(mode(path), 0600);
+    QCOMPARE(bytesOf(f.path), file({a, b, c}));
+    QCOMPARE(mode(f.path), 0600);
 
     // Once the store answers, the next reading moves both passwords out.
-    secrets.failing = false;
-    AccountStore later(path, secrets);
+    f.secrets.failing = false;
+    AccountStore later(f.path, f.secrets);
     later.load();
     QCOMPARE(later.at(2).password, QStringLiteral("p3"));
-    QCOMPARE(bytesOf(path), file({withoutPassword(a), b, withoutPassword(c)}));
-    QCOMPARE(secrets.entries.value(AccountStore::loginKey(a)), QStringLiteral("pw"));
+    QCOMPARE(bytesOf(f.path), file({withoutPassword(a), b, withoutPassword(c)}));
+    QCOMPARE(f.secrets.entries.value(AccountStore::loginKey(a)), QStringLiteral("pw"));
 }
 
 void tst_AccountStore::sharedLoginHasOneSecret()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, secrets);
+    Files f;
+    AccountStore store(f.path, f.secrets);
     store.load();
     store.add(account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("x")));
     store.add(account(QStringLiteral("Other"), QStringLiteral("v"), QStringLiteral("v1")));
     store.add(account(QStringLiteral("Bruno"), QStringLiteral("u"), QStringLiteral("y")));
     const QString login = AccountStore::loginKey(store.at(0));
     // The newest password is the login's password, for every account of it.
-    QCOMPARE(secrets.entries.value(login), QStringLiteral("y"));
+    QCOMPARE(f.secrets.entries.value(login), QStringLiteral("y"));
     QCOMPARE(store.at(0).password, QStringLiteral("y"));
-    QCOMPARE(secrets.entries.size(), 2);
+    QCOMPARE(f.secrets.entries.size(), 2);
 
     store.remove(0);
-    QCOMPARE(secrets.entries.value(login), QStringLiteral("y")); // Bruno still uses it
+    QCOMPARE(f.secrets.entries.value(login), QStringLiteral("y")); // Bruno still uses it
     store.remove(1);
-    QVERIFY(!secrets.entries.contains(login));
-    QCOMPARE(secrets.entries.size(), 1);
+    QVERIFY(!f.secrets.entries.contains(login));
+    QCOMPARE(f.secrets.entries.size(), 1);
 }
 
 void tst_AccountStore::secretFollowsAnEditedLogin()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, secrets);
+    Files f;
+    AccountStore store(f.path, f.secrets);
     store.load();
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("x"));
     store.add(a);
@@ -262,54 +248,50 @@ void tst_AccountStore::secretFollowsAnEditedLogin()
         store.change(0, edited);
         const QString after = AccountStore::loginKey(store.at(0));
         QVERIFY2(after != before, field);
-        QCOMPARE(secrets.entries, (QHash<QString, QString>{{after, "x"}}));
+        QCOMPARE(f.secrets.entries, (QHash<QString, QString>{{after, "x"}}));
     }
-    QCOMPARE(bytesOf(path).count("\r\n"), 1);
+    QCOMPARE(bytesOf(f.path).count("\r\n"), 1);
 }
 
 void tst_AccountStore::clearedPasswordLeavesTheStore()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, secrets);
+    Files f;
+    AccountStore store(f.path, f.secrets);
     store.load();
     store.add(account(QStringLiteral("Anna")));
     AccountRecord cleared = store.at(0);
     cleared.password.clear();
     cleared.authentication = QStringLiteral("0");
     store.change(0, cleared);
-    QVERIFY(secrets.entries.isEmpty());
-    AccountStore again(path, secrets);
+    QVERIFY(f.secrets.entries.isEmpty());
+    AccountStore again(f.path, f.secrets);
     again.load();
     QCOMPARE(again.at(0).password, QString());
 }
 
 void tst_AccountStore::unreadSecretIsKept()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    Files f;
     const AccountRecord a = account(QStringLiteral("Anna"));
     const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("pb"));
-    secrets.entries = {{AccountStore::loginKey(a), "pw"}, {AccountStore::loginKey(b), "pb"}};
-    writeBytes(path, file({withoutPassword(a), withoutPassword(b)}));
-    secrets.failing = true;
-    AccountStore store(path, secrets);
+    f.secrets.entries = {{AccountStore::loginKey(a), "pw"}, {AccountStore::loginKey(b), "pb"}};
+    writeBytes(f.path, file({withoutPassword(a), withoutPassword(b)}));
+    f.secrets.failing = true;
+    AccountStore store(f.path, f.secrets);
     store.load();
     // The store failed at its first answer and was not asked again.
-    QCOMPARE(secrets.calls.size(), 1);
+    QCOMPARE(f.secrets.calls.size(), 1);
     QCOMPARE(store.at(0).password, QString());
     QCOMPARE(store.at(1).password, QString());
 
-    // Changing an account does not drop the secrets that could not be read.
-    secrets.failing = false;
+    // Changing an account does not drop the f.secrets that could not be read.
+    f.secrets.failing = false;
     AccountRecord renamed = store.at(1);
     renamed.displayName = QStringLiteral("Bruna");
     store.change(1, renamed);
-    QCOMPARE(secrets.entries.value(AccountStore::loginKey(a)), QStringLiteral("pw"));
-    QCOMPARE(secrets.entries.value(AccountStore::loginKey(b)), QStringLiteral("pb"));
-    AccountStore again(path, secrets);
+    QCOMPARE(f.secrets.entries.value(AccountStore::loginKey(a)), QStringLiteral("pw"));
+    QCOMPARE(f.secrets.entries.value(AccountStore::loginKey(b)), QStringLiteral("pb"));
+    AccountStore again(f.path, f.secrets);
     again.load();
     QCOMPARE(again.at(0).password, QStringLiteral("pw"));
     QCOMPARE(again.at(1).password, QStringLiteral("pb"));
@@ -317,17 +299,15 @@ void tst_AccountStore::unreadSecretIsKept()
 
 void tst_AccountStore::separatorsNeverReachTheFile()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, secrets);
+    Files f;
+    AccountStore store(f.path, f.secrets);
     store.load();
     AccountRecord a = account(QStringLiteral("a|b"));
     a.localPort = QStringLiteral("1|0");
     store.add(a);
     QCOMPARE(store.at(0).displayName, QStringLiteral("ab"));
     QCOMPARE(store.listTexts(), QStringList{"ab [ab@x.it]"});
-    AccountStore again(path, secrets);
+    AccountStore again(f.path, f.secrets);
     again.load();
     QCOMPARE(again.count(), 1);
     QCOMPARE(again.at(0).localPort, QStringLiteral("10"));
@@ -335,46 +315,43 @@ void tst_AccountStore::separatorsNeverReachTheFile()
 
 void tst_AccountStore::failedWriteLeavesTheFileWhole()
 {
-    TestHome home;
-    MemorySecrets secrets;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
-    AccountStore store(path, secrets);
+    Files f;
+    AccountStore store(f.path, f.secrets);
     store.load();
     store.add(account(QStringLiteral("Anna")));
     store.add(account(QStringLiteral("Bruno"), QStringLiteral("b")));
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = bytesOf(f.path);
     const auto table = fieldsOf(store);
     // A folder stands where the new file would be written.
-    QVERIFY(QDir().mkpath(path + QStringLiteral(".new/x")));
+    QVERIFY(QDir().mkpath(f.path + QStringLiteral(".new/x")));
     AccountRecord renamed = store.at(0);
     renamed.displayName = QStringLiteral("Anita");
     QVERIFY_THROWS_EXCEPTION(Failure, store.change(0, renamed));
     QVERIFY_THROWS_EXCEPTION(Failure, store.remove(1));
     QVERIFY_THROWS_EXCEPTION(Failure, store.add(account(QStringLiteral("Carla"))));
-    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(bytesOf(f.path), before);
     QCOMPARE(fieldsOf(store), table);
-    QVERIFY(QDir(path + QStringLiteral(".new")).removeRecursively());
+    QVERIFY(QDir(f.path + QStringLiteral(".new")).removeRecursively());
     store.change(0, renamed);
     QCOMPARE(store.at(0).displayName, QStringLiteral("Anita"));
 }
 
 void tst_AccountStore::withoutAKeyringDaemonThePasswordStaysInTheFile()
 {
-    TestHome home;
-    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    Files f;
     KeychainSecretStore keychain(5000);
     QElapsedTimer clock;
     clock.start();
-    AccountStore store(path, keychain);
+    AccountStore store(f.path, keychain);
     store.load();
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("s3cret"));
     store.add(a);
-    QCOMPARE(bytesOf(path), file({a}));
-    QCOMPARE(mode(path), 0600);
-    AccountStore again(path, keychain);
+    QCOMPARE(bytesOf(f.path), file({a}));
+    QCOMPARE(mode(f.path), 0600);
+    AccountStore again(f.path, keychain);
     again.load();
     QCOMPARE(again.at(0).password, QStringLiteral("s3cret"));
-    QCOMPARE(bytesOf(path), file({a}));
+    QCOMPARE(bytesOf(f.path), file({a}));
     QVERIFY2(clock.elapsed() < 5000, "a missing daemon is reported at once");
 }
 

@@ -1,65 +1,22 @@
 #include "Dispatch.h"
+#include "DnsmasqServer.h"
 #include "SendingFixture.h"
 #include "SmtpTestServer.h"
 #include "bVAR.h"
 #include "frmInvia.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <csignal>
 
 namespace {
-// A real DNS server (dnsmasq) on 127.0.0.1 and a free port, answering one MX record and
-// nothing else, stopped by its process id.
-class DnsTestServer {
-public:
-    explicit DnsTestServer(const QString& mxRecord)
-    {
-        const QString dnsmasq = QStandardPaths::findExecutable(QStringLiteral("dnsmasq"), {"/usr/sbin", "/usr/bin"});
-        if (dnsmasq.isEmpty())
-            return;
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        m_port = probe.localPort();
-        probe.close();
-        m_process.start(dnsmasq, {QStringLiteral("--keep-in-foreground"), QStringLiteral("--no-resolv"),
-                                  QStringLiteral("--no-hosts"), QStringLiteral("--conf-file=/dev/null"),
-                                  QStringLiteral("--pid-file="), QStringLiteral("--bind-interfaces"),
-                                  QStringLiteral("--listen-address=127.0.0.1"), QStringLiteral("--user=root"),
-                                  QStringLiteral("--port=%1").arg(m_port), QStringLiteral("--mx-host=") + mxRecord});
-        if (!m_process.waitForStarted(5000)) {
-            m_port = 0;
-            return;
-        }
-        QTest::qWait(300);
-        if (m_process.state() != QProcess::Running)
-            m_port = 0;
-    }
-    ~DnsTestServer()
-    {
-        if (m_process.state() == QProcess::Running) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
-            m_process.waitForFinished(5000);
-        }
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
-
 QStringList recipientsOf(const SmtpTestServer& server)
 {
     QStringList all;
@@ -137,13 +94,13 @@ void tst_SendingEndToEnd::directDeliveryThroughTheExchanger()
 {
     SmtpTestServer server;
     QVERIFY(server.isReady());
-    DnsTestServer dns(QStringLiteral("consegna.test,localhost,10"));
-    if (dns.port() == 0)
+    DnsmasqServer dns({QStringLiteral("--mx-host=consegna.test,localhost,10")});
+    if (!dns.isReady())
         QSKIP("dnsmasq did not start");
     SendingFixture s;
     s.fx.home().writeFile(QStringLiteral("resolv.conf"), "nameserver 127.0.0.1\n");
     qputenv("CORVENA_RESOLV_CONF", (s.fx.home().path() + QStringLiteral("resolv.conf")).toUtf8());
-    qputenv("CORVENA_DNS_SERVER", QStringLiteral("127.0.0.1:%1").arg(dns.port()).toUtf8());
+    qputenv("CORVENA_DNS_SERVER", dns.serverText().toUtf8());
     qputenv("CORVENA_DIRECT_PORT", QByteArray::number(server.port()));
     s.writeAccounts({SendingFixture::account(QString(), 25, false)});
     s.addRecipient(QStringLiteral("A"), QStringLiteral("anna@consegna.test"));

@@ -1,7 +1,10 @@
 #include "Base64Encoder.h"
+#include "Base64File.h"
 #include "ProgressCount.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_Base64 : public QObject {
@@ -36,38 +39,88 @@ private slots:
         QCOMPARE(Base64Encoder::encodeWrapped(input), expected);
     }
 
+    // A file's part: lines of 76 characters and CR LF, then the last, shorter line and CR
+    // LF; an empty file gives CR LF alone. Sizes around the reader's block of 2048 lines too.
     void file_data()
     {
         QTest::addColumn<int>("size");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("empty") << 0 << QByteArray("\r\n");
-        QTest::newRow("1") << 1 << bytes(1).toBase64() + "\r\n";
-        QTest::newRow("2") << 2 << bytes(2).toBase64() + "\r\n";
-        QTest::newRow("3") << 3 << bytes(3).toBase64() + "\r\n";
-        QTest::newRow("57") << 57 << bytes(57).toBase64() + "\r\n\r\n";
-        QTest::newRow("58") << 58 << bytes(58).toBase64().left(76) + "\r\n" + bytes(58).toBase64().mid(76) + "\r\n";
+        QTest::newRow("empty") << 0;
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+        QTest::newRow("57") << 57;
+        QTest::newRow("58") << 58;
+        QTest::newRow("one block") << 57 * 2048;
+        QTest::newRow("one block and 1") << 57 * 2048 + 1;
+        QTest::newRow("a few blocks") << 57 * 2048 * 3 + 100;
     }
     void file()
     {
         QFETCH(int, size);
-        QFETCH(QByteArray, expected);
-        const QByteArray out = Base64Encoder::encodeFile(bytes(size));
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("f.bin")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes(size));
+        f.close();
+        qint64 checked = -1;
+        QString failure;
+        QVERIFY(Base64File::check(f.fileName(), checked, failure));
+        QCOMPARE(checked, qint64(size));
+        Base64File file(f.fileName());
+        QVERIFY(file.open());
+        QByteArray out;
+        QByteArray lines;
+        qint64 fullLines = 0;
+        qint64 counted = 0;
+        int blocks = 0;
+        while (file.next(lines, fullLines)) {
+            out += lines;
+            counted += fullLines;
+            ++blocks;
+        }
+        QVERIFY(file.failure().isEmpty());
+        QCOMPARE(counted, qint64(size / 57));
+        QVERIFY(blocks <= size / (57 * 2048) + 2);
+        // The same as the whole file encoded at once and cut into lines.
+        const QByteArray whole = bytes(size).toBase64();
+        QByteArray expected;
+        for (qsizetype at = 0; at < whole.size(); at += 76)
+            expected += whole.mid(at, 76) + "\r\n";
+        if (size % 57 == 0)
+            expected += "\r\n";
         QCOMPARE(out, expected);
         if (size == 58)
             QVERIFY(out.endsWith("==\r\n"));
     }
 
-    // A large random file: lines of 76 (the last shorter), CR LF only, decodes to itself;
-    // the encoder yields while it works, but not per group of three bytes.
+    // What cannot be read is found before anything is sent: a missing file, a folder, and a
+    // file that opens but fails to read (the process's own memory from address 0).
+    void unreadableFiles()
+    {
+        qint64 size = 0;
+        QString failure;
+        QVERIFY(!Base64File::check(QStringLiteral("/nonexistent/file.bin"), size, failure));
+        QVERIFY(!failure.isEmpty());
+        QVERIFY(!Base64File::check(QDir::tempPath(), size, failure));
+        QCOMPARE(failure, QStringLiteral("not a file"));
+        if (QFileInfo(QStringLiteral("/proc/self/mem")).isFile()) {
+            failure.clear();
+            QVERIFY(!Base64File::check(QStringLiteral("/proc/self/mem"), size, failure));
+            QVERIFY(!failure.isEmpty());
+        }
+    }
+
+    // A large random file decodes back to itself.
     void largeFileDecodesBack()
     {
         QByteArray data(5 * 1024 * 1024 + 13, Qt::Uninitialized);
         QRandomGenerator gen(42);
         for (char& c : data)
             c = char(gen.generate());
-        int yields = 0;
-        const QByteArray out = Base64Encoder::encodeFile(data, [&] { ++yields; });
-        QVERIFY(yields > 10 && yields < 10000);
+        QByteArray out;
+        Base64Encoder::appendLines(data.constData(), data.size() - 13 - (data.size() - 13) % 57, false, out);
+        const qsizetype taken = data.size() - 13 - (data.size() - 13) % 57;
+        Base64Encoder::appendLines(data.constData() + taken, data.size() - taken, true, out);
         const QList<QByteArray> lines = out.split('\n');
         QVERIFY(lines.last().isEmpty());
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {

@@ -1,3 +1,4 @@
+#include "Base64File.h"
 #include "HeaderText.h"
 #include "MimeWriter.h"
 #include "PreparedBodies.h"
@@ -5,12 +6,29 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 // The pieces of the message writer: quoted-printable, header values, HTML preparation.
 class tst_MessageParts : public QObject {
     Q_OBJECT
+    // The value of a header field as a reader sees it: unfolded, encoded words decoded
+    // (the white space between two encoded words is no part of the value).
+    static QString decodedField(const QByteArray& field, const QByteArray& head)
+    {
+        QByteArray value = field.mid(head.size());
+        value.replace("\r\n", "");
+        static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?="));
+        if (!value.contains("=?UTF-8?B?"))
+            return QString::fromLatin1(value);
+        QByteArray bytes;
+        auto it = word.globalMatch(QString::fromLatin1(value));
+        while (it.hasNext())
+            bytes += QByteArray::fromBase64(it.next().captured(1).toLatin1());
+        return QString::fromUtf8(bytes);
+    }
+
 private slots:
     void quotedPrintable_data()
     {
@@ -91,6 +109,18 @@ private slots:
         QByteArray message;
         qint64 counted = 0;
         for (const auto& piece : writer.message.pieces) {
+            if (!piece.file.isEmpty()) {
+                // A file's lines are read and encoded as they are sent.
+                Base64File part(piece.file);
+                QVERIFY(part.open());
+                QByteArray lines;
+                qint64 fullLines = 0;
+                while (part.next(lines, fullLines)) {
+                    message += lines;
+                    counted += fullLines * 57;
+                }
+                continue;
+            }
             QVERIFY(piece.bytes.endsWith("\r\n"));
             message += piece.bytes;
             counted += piece.progress;
@@ -144,6 +174,65 @@ private slots:
         // A text message leaves the bodies as they are.
         QVERIFY(bodies.prepare(0, QStringLiteral("t"), html, QStringLiteral("host")));
         QCOMPARE(bodies.html, html);
+    }
+
+    // An image reference whose quote is never closed ends the preparation: the HTML goes
+    // as it was written, without inline images, and the send goes on.
+    void unclosedQuoteEndsThePreparation_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("double quote") << QStringLiteral("<p>Citt\u00e0</p><img src=\"%1><p>fine</p>");
+        QTest::newRow("single quote") << QStringLiteral("<img src='%1'><body background='%1>");
+    }
+    void unclosedQuoteEndsThePreparation()
+    {
+        QFETCH(QString, html);
+        QTemporaryDir dir;
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString pic = dir.filePath(QStringLiteral("pic.png"));
+        QVERIFY(image.save(pic, "PNG"));
+        html = html.arg(pic);
+        PreparedBodies bodies;
+        QVERIFY2(bodies.prepare(1, QStringLiteral("t"), html, QStringLiteral("h")), qPrintable(bodies.failure));
+        QCOMPARE(bodies.inlineImageCount(), 0);
+        QCOMPARE(bodies.html, html);
+        QCOMPARE(bodies.text, QStringLiteral("t"));
+    }
+
+    // Header values in encoded words where plain text would not say the same: every line
+    // within 76 characters, no line of blanks only, and each value reads back as it was.
+    void headerEncoding_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("encoded");
+        QTest::newRow("plain") << QStringLiteral("Offerta speciale di dicembre") << false;
+        QTest::newRow("long, not ASCII") << QStringLiteral("Offerta \u20ac ").repeated(12) + QStringLiteral("fine") << true;
+        QTest::newRow("one long word, not ASCII") << QString(60, u'\u00e8') << true;
+        QTest::newRow("looks like an encoded word") << QStringLiteral("=?UTF-8?B?QQ==?=") << true;
+        QTest::newRow("encoded word inside") << QStringLiteral("prezzo =?ISO-8859-1?Q?=E8?= basso") << true;
+        QTest::newRow("spaces after the fold column") << QString(67, u'a') + QStringLiteral("  ") << true;
+        QTest::newRow("double space at the fold") << QString(67, u'a') + QStringLiteral("  b") << true;
+        QTest::newRow("leading space") << QStringLiteral(" ciao") << true;
+    }
+    void headerEncoding()
+    {
+        QFETCH(QString, subject);
+        QFETCH(bool, encoded);
+        const QByteArray field = HeaderText::unstructured("Subject", subject);
+        const QList<QByteArray> lines = field.split('\n');
+        for (QByteArray line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            QVERIFY2(line.size() <= 76 || !encoded, line.constData());
+            QVERIFY2(!line.trimmed().isEmpty(), field.constData());
+        }
+        QCOMPARE(field.contains("=?UTF-8?B?"), encoded);
+        QCOMPARE(decodedField(field, "Subject: "), subject);
+        // The display name of an address follows the same rule.
+        const QByteArray from = HeaderText::mailbox("From", subject.trimmed(), QStringLiteral("a@example.org"));
+        if (subject.trimmed().contains(QLatin1String("=?")))
+            QVERIFY(from.startsWith("From: =?UTF-8?B?"));
     }
 
     // A reference that starts with "//" names a host, not a local file: it stays remote

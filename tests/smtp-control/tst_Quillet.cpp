@@ -4,7 +4,11 @@
 #include "Quillet.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QJsonArray>
 #include <QLabel>
+#include <QMetaEnum>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -176,7 +180,11 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::newRow("text for TimeOut") << "TimeOut" << QVariant(QStringLiteral("presto")) << 13;
         QTest::newRow("TimeOut too large") << "TimeOut" << QVariant(40000) << 6;
+        QTest::newRow("TimeOut not whole") << "TimeOut" << QVariant(2.5) << 6;
         QTest::newRow("text for Authentic") << "Authentic" << QVariant(QStringLiteral("forse")) << 13;
+        QTest::newRow("ServerPort above the ports") << "ServerPort" << QVariant(70000) << 6;
+        QTest::newRow("LocalPort below the ports") << "LocalPort" << QVariant(-1) << 6;
+        QTest::newRow("Priority beyond 32 bits") << "Priority" << QVariant(4294967298.0) << 6;
     }
     void badValueEndsTheReading()
     {
@@ -190,40 +198,174 @@ private slots:
         QVariantMap values = good.values();
         values.insert(name, stored);
         auto control = newControl();
+        setAll(control.get());
         PersistentControl::ReadFailure failure;
         QVERIFY(!control->ReadProperties(PropertyBag(values), failure));
         QCOMPARE(failure.number, number);
         QVERIFY(failure.description.contains(name));
-        // Those before keep their stored values; from the bad one on, a new instance's empty values.
+        // Those before keep their stored values; the bad one and those after it their
+        // defaults (never zero: a TimeOut of 0 would fail every send).
         bool after = false;
         for (const Prop& p : table()) {
             after = after || name == QLatin1String(p.name);
-            const QVariant expected = after ? QVariant(p.def.metaType()) : (QByteArray(p.name) == "Password" ? p.def : p.other);
+            const QVariant expected = after ? p.def : (QByteArray(p.name) == "Password" ? p.def : p.other);
             QCOMPARE(control->property(p.name), expected);
         }
+    }
+
+    // The ports take 0 to 65535 by every way in: the setter, the component layer and the
+    // stored definition; what is refused leaves the port as it was.
+    void portRange_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("server, highest") << "ServerPort" << 65535 << true;
+        QTest::newRow("server, above") << "ServerPort" << 65536 << false;
+        QTest::newRow("server, negative") << "ServerPort" << -1 << false;
+        QTest::newRow("local, none") << "LocalPort" << 0 << true;
+        QTest::newRow("local, above") << "LocalPort" << 70000 << false;
+    }
+    void portRange()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, value);
+        QFETCH(bool, taken);
+        auto control = newControl();
+        Dispatch::set(control.get(), name, 587);
+        int failure = 0;
+        try {
+            Dispatch::set(control.get(), name, value);
+        } catch (const Failure& f) {
+            failure = f.number();
+        }
+        QCOMPARE(failure, taken ? 0 : 6);
+        QCOMPARE(Dispatch::get(control.get(), name).toInt(), taken ? value : 587);
+        QSignalSpy notified(control.get(), &Quillet::propertyChanged);
+        control->setProperty(name.toLatin1(), value);
+        QCOMPARE(control->property(name.toLatin1()).toInt(), taken ? value : 587);
+        QCOMPARE(notified.count(), taken ? 1 : 0);
+        // What the control stores, it reads back.
+        PropertyBag bag;
+        control->WriteProperties(bag);
+        auto loaded = newControl();
+        PersistentControl::ReadFailure readFailure;
+        QVERIFY(loaded->ReadProperties(bag, readFailure));
+        QCOMPARE(loaded->property(name.toLatin1()), control->property(name.toLatin1()));
+    }
+
+    // TimeOut is 16-bit: a larger value by dispatch is an overflow, not a wrap.
+    void timeOutDoesNotWrap()
+    {
+        auto control = newControl();
+        try {
+            Dispatch::set(control.get(), 0x6803004C, 40000);
+            QFAIL("TimeOut took 40000");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), 6);
+        }
+        QCOMPARE(control->TimeOut(), short(30));
+    }
+
+    // Every member of the interface and every enumeration member has its help string, and
+    // the control's picture is there: all in the library's metadata, read without creating
+    // a control.
+    void helpStringsAndPicture()
+    {
+        ControlRegistry registry(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/controls"));
+        const QJsonObject meta = registry.metaData(QStringLiteral("QuilletLib.Quillet"));
+        const QJsonObject help = meta.value(u"HelpStrings").toObject();
+        QCOMPARE(help.value(u"ServerSMTP").toString(), QStringLiteral("Return/set SMTP server address"));
+        QCOMPARE(help.value(u"FromEmail").toString(), QStringLiteral("Return/set the email sender visualized "));
+        QCOMPARE(help.value(u"Progress").toString(), QStringLiteral("It signals the message's percentage sent"));
+        QCOMPARE(help.value(u"Information").toString(), QStringLiteral("Visualizes information"));
+        QVERIFY(!help.contains(u"LocalPort")); // the one member without a help string
+        const QMetaObject& mo = Quillet::staticMetaObject;
+        int members = 0;
+        for (int i = 0; i < mo.classInfoCount(); ++i) {
+            const QByteArray entry = mo.classInfo(i).name();
+            if (!entry.startsWith("dispid:") || entry == "dispid:LocalPort")
+                continue;
+            ++members;
+            QVERIFY2(!help.value(QString::fromLatin1(entry.mid(7))).toString().isEmpty(), entry.constData());
+        }
+        QCOMPARE(members, 29);
+        const QJsonObject enums = meta.value(u"Enumerations").toObject();
+        for (const char* name : {"HelloCostant", "PriorityCostant", "FormatCostant"}) {
+            const QMetaEnum e = mo.enumerator(mo.indexOfEnumerator(name));
+            const QJsonArray members = enums.value(QLatin1String(name)).toArray();
+            QCOMPARE(members.size(), e.keyCount());
+            for (int k = 0; k < e.keyCount(); ++k) {
+                QCOMPARE(members[k][u"name"].toString(), QLatin1String(e.key(k)));
+                QCOMPARE(members[k][u"value"].toInt(), e.value(k));
+                QCOMPARE(members[k][u"help"].toString(), QLatin1String(e.key(k)));
+            }
+        }
+        const QJsonObject picture = meta.value(u"Picture").toObject();
+        const QImage image = QImage::fromData(QByteArray::fromBase64(picture.value(u"data").toString().toLatin1()),
+                                              qPrintable(picture.value(u"format").toString()));
+        QCOMPARE(image.size(), QSize(39, 39));
     }
 
     void attachmentsIdentityAndReset()
     {
         auto control = newControl();
-        cItems* list = control->Attachments();
+        const QSharedPointer<cItems> list = control->Attachments();
         QCOMPARE(control->Attachments(), list);
-        QCOMPARE(Dispatch::get(control.get(), 0x4003005E).value<cItems*>(), list);
+        QCOMPARE(Dispatch::get(control.get(), 0x4003005E).value<cItems*>(), list.data());
+        QCOMPARE(Dispatch::get(control.get(), 0x4003005E).value<QObject*>(), list.data());
         list->Add(QStringLiteral("/tmp/a.pdf"), QStringLiteral("a.pdf"));
         // Shared with another control, then dropped: the next get makes a new empty list.
         Quillet other;
-        Dispatch::set(&other, QStringLiteral("Attachments"), QVariant::fromValue(list));
+        Dispatch::set(&other, QStringLiteral("Attachments"), Dispatch::get(control.get(), QStringLiteral("Attachments")));
         QCOMPARE(other.Attachments(), list);
-        Dispatch::set(control.get(), QStringLiteral("Attachments"), QVariant::fromValue<cItems*>(nullptr));
-        cItems* fresh = control->Attachments();
+        Dispatch::set(control.get(), QStringLiteral("Attachments"), QVariant());
+        const QSharedPointer<cItems> fresh = control->Attachments();
         QVERIFY(fresh != list);
         QCOMPARE(fresh->Count(), 0);
         QCOMPARE(list->Count(), 1);
     }
 
+    // A list and an item live as long as anyone holds a reference to them: the value a
+    // call returned, or another control the list was given to.
+    void sharedLifetime()
+    {
+        QVariant item;
+        QVariant heldList;
+        Quillet second;
+        {
+            auto first = newControl();
+            QObject* list = Dispatch::get(first.get(), QStringLiteral("Attachments")).value<QObject*>();
+            Dispatch::call(list, QStringLiteral("Add"), {QStringLiteral("/p/1"), QStringLiteral("uno")});
+            Dispatch::call(list, QStringLiteral("Add"), {QStringLiteral("/p/2"), QStringLiteral("due")});
+            item = Dispatch::call(list, 0, {1});
+            Dispatch::call(list, QStringLiteral("Remove"), {1});
+            Dispatch::call(list, QStringLiteral("Clear"));
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(Dispatch::get(list, QStringLiteral("Count")).toInt(), 0);
+            Dispatch::call(list, QStringLiteral("Add"), {QStringLiteral("/p/3"), QStringLiteral("tre")});
+            Dispatch::set(&second, QStringLiteral("Attachments"), Dispatch::get(first.get(), QStringLiteral("Attachments")));
+            heldList = Dispatch::get(first.get(), QStringLiteral("Attachments"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The item outlived its removal and the list; the list outlived the first control.
+        QObject* kept = item.value<QObject*>();
+        QVERIFY(kept);
+        QCOMPARE(Dispatch::get(kept, QStringLiteral("NameFile")).toString(), QStringLiteral("uno"));
+        QCOMPARE(second.Attachments()->Count(), 1);
+        QCOMPARE(second.Attachments()->Item(1)->NameFile(), QStringLiteral("tre"));
+        QCOMPARE(second.Attachments().data(), heldList.value<QObject*>());
+        // Released by its last holder, an item goes.
+        QPointer<QObject> watch(kept);
+        item = QVariant();
+        QVERIFY(watch.isNull());
+    }
+
     void itemsList()
     {
-        cItems list;
+        const QSharedPointer<cItems> shared = cItems::create();
+        cItems& list = *shared;
         QCOMPARE(list.Count(), 0);
         QVERIFY(!list.Item(1));
         QVERIFY(!list.Remove(1));

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ScriptedSmtpServer::Answer)
@@ -31,6 +32,17 @@ private:
         q.setBodyTXT(QStringLiteral(".prima riga col punto\r\nseconda"));
     }
     using Answer = ScriptedSmtpServer::Answer;
+    // What a row names: an attachment's path, the server's answer to a command (in capitals;
+    // empty for silence), or a property's value.
+    static void apply(Quillet& q, ScriptedSmtpServer& server, const QString& what, const QString& value)
+    {
+        if (what == u"attachment")
+            q.Attachments()->Add(value, QStringLiteral("a.bin"));
+        else if (what == what.toUpper())
+            server.answer(what.toLatin1(), value.isEmpty() ? Answer{} : Answer{{value.toLatin1() + "\r\n"}});
+        else
+            q.setProperty(what.toLatin1(), value);
+    }
 
 private slots:
     void replies_data()
@@ -76,6 +88,33 @@ private slots:
         QTest::newRow("flood of replies") << QByteArray("greeting") << Answer{{flood}}
                                           << "xError 10050 The server sent more than any reply holds" << 1500
                                           << QByteArrayList{};
+        // Lines that are no reply count against the same limits as replies.
+        QTest::newRow("flood of bare line ends during the message")
+            << QByteArray("DATA") << Answer{{"354 go ahead\r\n" + QByteArray(1024 * 1024, '\n')}}
+            << "xError 10050 The server sent more than any reply holds" << 1500
+            << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
+        QTest::newRow("flood of text without a code")
+            << QByteArray("MAIL") << Answer{{QByteArray("hello\r\n").repeated(200000)}}
+            << "xError 10050 The server sent more than any reply holds" << 1500 << QByteArrayList{"EHLO", "MAIL"};
+        // What is no reply fails the send with a number of its own, never 0.
+        QTest::newRow("HTTP banner") << QByteArray("greeting") << Answer{{"HTTP/1.1 400 Bad Request\r\n"}}
+                                     << "xError 9970 Malformed reply: HTTP/1.1 400 Bad Request" << 1000 << QByteArrayList{};
+        QTest::newRow("text without a code") << QByteArray("MAIL") << Answer{{"sender ok\r\n"}}
+                                             << "xError 9970 Malformed reply: sender ok" << 1000
+                                             << QByteArrayList{"EHLO", "MAIL"};
+        QTest::newRow("bare line end") << QByteArray("RCPT") << Answer{{"\n"}} << "xError 9970 Malformed reply: " << 1000
+                                       << QByteArrayList{"EHLO", "MAIL", "RCPT"};
+        // The lines of one reply carry one code.
+        QTest::newRow("multi-line reply, codes differ") << QByteArray("RCPT") << Answer{{"550-no\r\n250 ok\r\n"}}
+                                                        << "xError 9970 Malformed reply: 550-no 250 ok" << 1000
+                                                        << QByteArrayList{"EHLO", "MAIL", "RCPT"};
+        // A reply while the message is being sent is out of its turn: never the outcome.
+        QTest::newRow("acceptance with the 354") << QByteArray("DATA") << Answer{{"354 go ahead\r\n250 queued\r\n"}}
+                                                 << "xError 9970 Reply out of turn: 250 queued" << 1000
+                                                 << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
+        QTest::newRow("refusal with the 354") << QByteArray("DATA") << Answer{{"354 go ahead\r\n554 no thanks\r\n"}}
+                                              << "xError 554 no thanks" << 1000
+                                              << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
         // Once the server accepted the message, the goodbye changes nothing.
         QTest::newRow("no goodbye") << QByteArray("QUIT") << Answer{} << "Sent" << 3000 << full;
         QTest::newRow("close instead of goodbye") << QByteArray("QUIT") << Answer{{}, true} << "Sent" << 1000 << full;
@@ -132,12 +171,90 @@ private slots:
         QCOMPARE(server.commands, (QByteArrayList{"EHLO", "STARTTLS", "EHLO", "AUTH", "DQ==", "CA==", "MAIL", "RCPT", "DATA", "QUIT"}));
     }
 
+    // A server that answers 250 right after 354 and refuses the message at its end: the
+    // early acceptance is no outcome, whichever way it arrives.
+    void earlyAcceptanceIsNoOutcome_data()
+    {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<int>("attachmentBytes");
+        QTest::newRow("together") << QByteArrayList{"354 go ahead\r\n250 ok\r\n"} << 0;
+        QTest::newRow("apart, short message") << QByteArrayList{"354 go ahead\r\n", "250 ok\r\n"} << 0;
+        QTest::newRow("apart, long message") << QByteArrayList{"354 go ahead\r\n", "250 ok\r\n"} << 8 * 1024 * 1024;
+    }
+    void earlyAcceptanceIsNoOutcome()
+    {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(int, attachmentBytes);
+        ScriptedSmtpServer server;
+        server.answer("DATA", {chunks});
+        server.answer(".", {{"554 5.7.1 refused\r\n"}});
+        Quillet q;
+        configure(q, server.port());
+        QTemporaryDir dir;
+        if (attachmentBytes > 0) {
+            QFile file(dir.filePath(QStringLiteral("big.bin")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(attachmentBytes, 'x'));
+            file.close();
+            q.Attachments()->Add(file.fileName(), QStringLiteral("big.bin"));
+        }
+        EventLog events(&q);
+        q.Send();
+        QVERIFY2(events.endedOnce(), qPrintable(events.lines.join(u'|')));
+        const QString outcome = events.outcomes().first();
+        QVERIFY2(outcome.startsWith(QLatin1String("xError 554 ")) || outcome.startsWith(QLatin1String("xError 9970 ")),
+                 qPrintable(outcome));
+    }
+
+    // Every message has one From: the sender's own address, or the account's when it has none.
+    void fromHeader_data()
+    {
+        QTest::addColumn<QString>("fromEmail");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("fromName");
+        QTest::addColumn<QByteArray>("from");
+        QTest::newRow("account only, with a name") << "" << "account@example.org" << "Mario"
+                                                   << QByteArray("From: \"Mario\" <account@example.org>");
+        QTest::newRow("account only") << "" << "account@example.org" << "" << QByteArray("From: <account@example.org>");
+        QTest::newRow("both") << "me@example.org" << "account@example.org" << "Mario"
+                              << QByteArray("From: \"Mario\" <me@example.org>");
+        QTest::newRow("sender only") << "me@example.org" << "" << "" << QByteArray("From: <me@example.org>");
+    }
+    void fromHeader()
+    {
+        QFETCH(QString, fromEmail);
+        QFETCH(QString, email);
+        QFETCH(QString, fromName);
+        QFETCH(QByteArray, from);
+        ScriptedSmtpServer server;
+        Quillet q;
+        configure(q, server.port());
+        q.setFromEmail(fromEmail);
+        q.setEmail(email);
+        q.setFromName(fromName);
+        EventLog events(&q);
+        q.Send();
+        QCOMPARE(events.outcomes(), QStringList{QStringLiteral("Sent")});
+        const QByteArray headers = server.data.left(server.data.indexOf("\r\n\r\n") + 2);
+        QCOMPARE(headers.count("\r\nFrom:") + (headers.startsWith("From:") ? 1 : 0), 1);
+        QVERIFY2(headers.startsWith(from + "\r\n"), headers.constData());
+    }
+
     // Refused before any connection is made.
     void noConnection_data()
     {
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("number");
+        QTest::newRow("From address with CR LF") << "FromEmail" << "me@example.org\r\nBcc: x@example.org" << 9967;
+        QTest::newRow("From address too long") << "FromEmail" << QString(1200, u'a') + QStringLiteral("@example.org") << 9967;
+        QTest::newRow("From address not ASCII") << "FromEmail" << QStringLiteral("jos\u00e9@example.org") << 9967;
+        QTest::newRow("Reply-To with CR LF") << "ReplyTo" << "r@example.org\r\nX: y" << 9967;
+        QTest::newRow("Reply-To too long") << "ReplyTo" << QString(250, u'r') + QStringLiteral("@example.org") << 9967;
+        QTest::newRow("Reply-To not ASCII") << "ReplyTo" << QStringLiteral("r\u00e8@example.org") << 9967;
+        QTest::newRow("two recipients") << "MailToEmail" << "you@example.org,other@example.org" << 9967;
+        QTest::newRow("comma in the account") << "Email" << "a@example.org,b@example.org" << 9967;
+        QTest::newRow("comma in Reply-To") << "ReplyTo" << "a@example.org,b@example.org" << 9967;
         QTest::newRow("recipient with CR LF") << "MailToEmail" << "you@example.org\r\nDATA" << 9967;
         QTest::newRow("recipient with control") << "MailToEmail" << QStringLiteral("you@example.org\x01") << 9967;
         QTest::newRow("sender with space") << "Email" << "me @example.org" << 9967;
@@ -154,16 +271,54 @@ private slots:
         ScriptedSmtpServer server;
         Quillet q;
         configure(q, server.port());
-        if (property == u"attachment")
-            q.Attachments()->Add(value, QStringLiteral("a.bin"));
-        else
-            q.setProperty(property.toLatin1(), value);
+        apply(q, server, property, value);
         EventLog events(&q);
         q.Send();
         QVERIFY(events.endedOnce());
         QVERIFY(events.outcomes().first().startsWith(QStringLiteral("xError %1 ").arg(number)));
         QTest::qWait(50);
         QCOMPARE(server.connections, 0);
+    }
+
+    // Every failure is in the log when it is on, those before connecting too: the log is
+    // where the user finds why a message was not sent.
+    void failuresAreLogged_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("number");
+        QTest::newRow("bad address") << "FromEmail" << "a b@example.org" << 9967;
+        QTest::newRow("no server") << "ServerSMTP" << "" << 9968;
+        QTest::newRow("no port") << "ServerPort" << "0" << 9969;
+        QTest::newRow("unreadable attachment") << "attachment" << "/nonexistent/a.pdf" << 53;
+        QTest::newRow("missing image") << "BodyHTML" << "<img src=\"/nonexistent/pic.png\">" << 53;
+        QTest::newRow("refused recipient") << "RCPT" << "550 no such user" << 550;
+        QTest::newRow("silent server") << "MAIL" << "" << 999;
+    }
+    void failuresAreLogged()
+    {
+        QFETCH(QString, property);
+        QFETCH(QString, value);
+        QFETCH(int, number);
+        ScriptedSmtpServer server;
+        Quillet q;
+        configure(q, server.port());
+        q.setFormat(Quillet::HTML);
+        QTemporaryDir dir;
+        q.setLogWrite(true);
+        q.setLogFile(dir.filePath(QStringLiteral("smtp.xt1")));
+        apply(q, server, property, value);
+        EventLog events(&q);
+        q.Send();
+        QVERIFY(events.endedOnce());
+        const QString outcome = events.outcomes().first();
+        QVERIFY2(outcome.startsWith(QStringLiteral("xError %1 ").arg(number)), qPrintable(outcome));
+        QFile log(q.LogFile());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY2(logged.startsWith("\r\nQuillet\r\nSMTP Log started at "), logged.constData());
+        const QByteArray failureLine = " [error] " + outcome.mid(7).toUtf8() + "\r\n";
+        QVERIFY2(logged.endsWith(failureLine), logged.constData());
     }
 
     void refusedConnection()

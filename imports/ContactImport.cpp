@@ -1,0 +1,99 @@
+#include "ContactImport.h"
+
+#include "AddressBookFile.h"
+#include "FileDialog.h"
+#include "ImportRun.h"
+#include "MessageBox.h"
+#include "OutlookDataFile.h"
+#include "Pointer.h"
+#include "TextFile.h"
+#include "WindowRegistry.h"
+#include "frmScelta.h"
+
+#include <QProgressBar>
+
+namespace {
+constexpr int kEmailCut = 255;
+
+enum class Kind { AddressBook, Outlook };
+
+FieldSlots::Texts textsOf(const ContactEntry& entry, Kind kind)
+{
+    using F = RecipientRecord::Field;
+    const std::array<std::pair<F, const QString*>, 8> values{{{F::Email, &entry.email}, {F::Nom, &entry.nom},
+        {F::Rgs, &entry.rgs}, {F::Ind, &entry.ind}, {F::Cap, &entry.cap}, {F::Loc, &entry.loc}, {F::Tel, &entry.tel},
+        {F::Fax, &entry.fax}}};
+    FieldSlots::Texts texts;
+    for (const auto& [field, value] : values) {
+        const QString text = kind == Kind::AddressBook ? TextFile::trimSpaces(*value) : *value;
+        texts[field] = field == F::Email ? text : text.left(RecipientRecord::TextColumns[field].length);
+    }
+    return texts;
+}
+
+void setProgress(QProgressBar* progress, int maximum, int value)
+{
+    if (!progress)
+        return;
+    progress->setRange(0, maximum);
+    progress->setValue(value);
+}
+
+void advance(QProgressBar* progress)
+{
+    if (progress)
+        progress->setValue(progress->value() + 1);
+}
+
+void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
+{
+    auto* choice = WindowRegistry::get<frmScelta>();
+    choice->showOver(owner);
+    if (choice->Cancelled)
+        return;
+    const QString path = kind == Kind::AddressBook
+        ? FileDialog::open(owner, QStringLiteral("Importa rubrica"), QStringLiteral("Rubrica vCard (*.vcf)|*.vcf;*.VCF|"))
+        : FileDialog::open(owner, QStringLiteral("Importa contatti di Outlook"),
+                           QStringLiteral("File di Outlook (*.pst)|*.pst;*.PST|Rubrica vCard (*.vcf)|*.vcf;*.VCF|"));
+    if (path.isEmpty())
+        return;
+
+    QString unreadable;
+    ImportRun::run(owner, choice->destination(), [&](ImportRun& run) {
+        AddressBookFile addressBook(path);
+        OutlookDataFile outlook(path);
+        ContactSource& source = kind == Kind::AddressBook ? static_cast<ContactSource&>(addressBook) : outlook;
+        if (kind == Kind::AddressBook)
+            Pointer::setBusy(true);
+        if (!source.open(&unreadable)) {
+            setProgress(progress, 0, 0);
+            Pointer::setBusy(false);
+            return;
+        }
+        const int n = source.count();
+        setProgress(progress, n, 0);
+        for (int i = 0; i < n; ++i) {
+            const bool stored = run.store(textsOf(source.entry(i), kind), kEmailCut);
+            if (kind == Kind::AddressBook || stored)
+                advance(progress);
+        }
+        source.close();
+        setProgress(progress, n, 0);
+        Pointer::setBusy(false);
+    });
+    Pointer::setBusy(false);
+    if (!unreadable.isEmpty())
+        MessageBox::show(owner, unreadable, QStringLiteral("Attenzione"), MessageBox::Icon::Information,
+                         MessageBox::Buttons::Ok);
+}
+}
+
+void ContactImport::FromAddressBook(QWidget* owner, QProgressBar* progress)
+{
+    runImport(owner, progress, Kind::AddressBook);
+}
+
+void ContactImport::FromOutlook(QWidget* owner, QProgressBar* progress)
+{
+    runImport(owner, progress, Kind::Outlook);
+}

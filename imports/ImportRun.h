@@ -1,0 +1,81 @@
+#pragma once
+#include "FieldSlots.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class DbConnection;
+class QWidget;
+
+// One import run into the recipient database, shared by every import: the
+// destination step, then one recipient statement per accepted source entry.
+//
+//     ImportRun::Destination where{window->opt[0]->isChecked(), window->txtCartella->text()};
+//     const ImportRun::Outcome outcome = ImportRun::run(window, where, [&](ImportRun& run) {
+//         for (each source entry) {
+//             FieldSlots::Texts texts;       // table order; empty texts where nothing maps
+//             ...                             // cut each value to its column's length
+//             run.store(texts, 255);          // false: skipped (e-mail) or failed
+//         }
+//     });
+//
+// The whole run is one transaction on DbConnectionString: nothing of it is stored
+// until the reader returns, and nothing at all when it throws or the database
+// fails. Each entry stands under a savepoint of its own, so an entry whose
+// statement fails is skipped alone and the run goes on. The new group's node is
+// added to the group tree (under "K0") only once the run is committed. The
+// selected group is read from SelectedGroupNode; a group that is no longer in the
+// database counts as none. Values are bound, never put into statement text: every
+// character (apostrophes included) is stored as given.
+//
+// Every message of the run is shown here, each with the information icon and the
+// title "Attenzione", after the normal pointer was restored:
+// - no group selected (or the selected group is gone): "Selezionare una cartella
+//   dove aggiungere i destinatari.", outcome NoGroup; the reader does not run;
+// - the new group cannot be stored: "Impossibile creare la nuova cartella." and the
+//   database's description, outcome Failed; the reader does not run;
+// - the reader throws Failure: its description as it stands (the reader words it
+//   for its source), outcome Failed; nothing is stored;
+// - the database fails otherwise (opening, savepoints, commit): "Impossibile
+//   completare l'importazione." and the database's description, outcome Failed.
+// Nothing else is shown: no count, no closing message. The grid is not reloaded
+// and SelectedGroupNode does not change.
+class ImportRun {
+public:
+    struct Destination {
+        bool toSelectedGroup = true; // false: a new top-level group named newGroupName
+        QString newGroupName;        // stored exactly as typed (may be empty)
+    };
+    enum class Outcome { Stored, NoGroup, Failed };
+    using Reader = std::function<void(ImportRun&)>;
+
+    // The statement's statement text, with its 21 places in this order: id_grp,
+    // then the 19 texts e-mail, rgs, nom, piva, ind, cap, loc, prov, tel, fax,
+    // campo1 .. campo9 (sel is stored ticked).
+    static const QString& Statement();
+
+    // Runs one import; owner is the window over which the messages show.
+    static Outcome run(QWidget* owner, const Destination& destination, const Reader& read);
+
+    // The destination's group id (0 for the root).
+    qint64 groupId() const { return m_groupId; }
+    // Stores one recipient, ticked, when its e-mail (texts[Email], taken as it is)
+    // is at most emailCut characters long and passes IsValidEmail; returns whether
+    // it was stored. A statement that fails skips the entry; a database that can no
+    // longer go on throws Failure (the run ends, nothing stored).
+    bool store(const FieldSlots::Texts& texts, int emailCut);
+    // Entries stored so far in this run.
+    int stored() const { return m_stored; }
+
+    ~ImportRun();
+
+private:
+    struct Statements;
+    explicit ImportRun(DbConnection& db);
+
+    DbConnection& m_db;
+    std::unique_ptr<Statements> m_statements;
+    qint64 m_groupId = 0;
+    int m_stored = 0;
+};

@@ -1,0 +1,158 @@
+// corvena-mdb: reads an Access database for the program's Access import, run by
+// the program as a child process so that a damaged file that makes libmdb loop or
+// crash never stops the program.
+//
+//     corvena-mdb tables FILE          the user tables, without MSys* in any case
+//     corvena-mdb columns FILE TABLE   the table's column names
+//     corvena-mdb rows FILE TABLE      the column names, then every row
+//
+// The database password comes on standard input (all of it, UTF-8), never on the
+// command line. The answer is a stream of frames on standard output (MdbFrame.h);
+// nothing useful goes to standard error.
+// glib declares itself for C++; mdbtools.h does not.
+#include <glib.h>
+extern "C" {
+#include <mdbtools.h>
+}
+#include "JetPassword.h"
+#include "MdbFrame.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+using Field = std::optional<std::string>;
+
+void putLength(std::uint32_t n)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                    static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+    std::fwrite(bytes, 1, 4, stdout);
+}
+
+void frame(char kind, const std::vector<Field>& fields)
+{
+    std::fputc(kind, stdout);
+    putLength(std::uint32_t(fields.size()));
+    for (const Field& field : fields) {
+        if (!field) {
+            putLength(MdbFrame::NullField);
+            continue;
+        }
+        putLength(std::uint32_t(field->size()));
+        std::fwrite(field->data(), 1, field->size(), stdout);
+    }
+}
+
+int fail(const char* code, const std::string& detail)
+{
+    frame(MdbFrame::Error, {std::string(code), detail});
+    std::fflush(stdout);
+    return 1;
+}
+
+bool isSystemName(const char* name)
+{
+    return g_ascii_strncasecmp(name, "MSys", 4) == 0;
+}
+
+MdbCatalogEntry* findTable(MdbHandle* mdb, const std::string& name)
+{
+    for (guint i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (mdb_is_user_table(entry) && !isSystemName(entry->object_name) && name == entry->object_name)
+            return entry;
+    }
+    return nullptr;
+}
+
+std::vector<Field> columnNames(MdbTableDef* table)
+{
+    std::vector<Field> names;
+    for (guint i = 0; i < table->num_cols; ++i)
+        names.emplace_back(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i))->name);
+    return names;
+}
+
+void sendRows(MdbTableDef* table)
+{
+    const guint count = table->num_cols;
+    std::vector<std::vector<char>> bound(count, std::vector<char>(MDB_BIND_SIZE));
+    std::vector<int> lengths(count, 0);
+    for (guint i = 0; i < count; ++i)
+        mdb_bind_column(table, int(i + 1), bound[i].data(), &lengths[i]);
+    mdb_rewind_table(table);
+    std::vector<Field> values(count);
+    while (mdb_fetch_row(table)) {
+        for (guint i = 0; i < count; ++i) {
+            const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+            // An OLE object has no text form; a column without a value is Null.
+            if (column->col_type == MDB_OLE || lengths[i] <= 0)
+                values[i] = std::nullopt;
+            else
+                values[i] = std::string(bound[i].data(), std::strlen(bound[i].data()));
+        }
+        frame(MdbFrame::Row, values);
+    }
+}
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3)
+        return fail(MdbFrame::Usage, "corvena-mdb tables|columns|rows FILE [TABLE]");
+    const std::string command = argv[1];
+    const std::string path = argv[2];
+    const bool needsTable = command == "columns" || command == "rows";
+    if ((command != "tables" && !needsTable) || (needsTable && argc < 4))
+        return fail(MdbFrame::Usage, "corvena-mdb tables|columns|rows FILE [TABLE]");
+    std::string password((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+
+    // Nothing is read before the password is checked.
+    switch (JetPassword::check(path, password)) {
+    case JetPassword::Result::Matches: break;
+    case JetPassword::Result::Wrong: return fail(MdbFrame::WrongPassword, {});
+    case JetPassword::Result::Encrypted: return fail(MdbFrame::Encrypted, {});
+    case JetPassword::Result::NotJet: return fail(MdbFrame::NotADatabase, "header");
+    }
+
+    MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    if (!mdb)
+        return fail(MdbFrame::NotADatabase, "libmdb");
+    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
+    mdb_set_shortdate_fmt(mdb, "%Y-%m-%d");
+    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+        mdb_close(mdb);
+        return fail(MdbFrame::NotADatabase, "catalog");
+    }
+
+    if (command == "tables") {
+        for (guint i = 0; i < mdb->num_catalog; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+            if (mdb_is_user_table(entry) && !isSystemName(entry->object_name))
+                frame(MdbFrame::Table, {std::string(entry->object_name)});
+        }
+    } else {
+        MdbCatalogEntry* entry = findTable(mdb, argv[3]);
+        MdbTableDef* table = entry ? mdb_read_table(entry) : nullptr;
+        if (!table || !mdb_read_columns(table)) {
+            if (table)
+                mdb_free_tabledef(table);
+            mdb_close(mdb);
+            return fail(MdbFrame::NoTable, argv[3]);
+        }
+        frame(MdbFrame::Columns, columnNames(table));
+        if (command == "rows")
+            sendRows(table);
+        mdb_free_tabledef(table);
+    }
+    frame(MdbFrame::End, {});
+    std::fflush(stdout);
+    mdb_close(mdb);
+    return 0;
+}

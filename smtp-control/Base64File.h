@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The Base64 lines of a file for a message part, read and encoded one block at a time as
+// the part is sent, so that a file of any size costs a few blocks of memory.
+class Base64File {
+public:
+    explicit Base64File(const QString& path);
+
+    // Before anything is sent: the path names a regular file that opens and whose first
+    // block reads. Gives its size, or false with the reason.
+    static bool check(const QString& path, qint64& size, QString& failure);
+
+    bool open();
+    // The lines of the next block: lines of 76 characters and CR LF, each counted in
+    // `fullLines`; the block that ends the file ends with the last, shorter line and CR LF
+    // (an empty line when the size is a multiple of 57). False once the file has ended,
+    // or when a read fails (see failure()).
+    bool next(QByteArray& lines, qint64& fullLines);
+    QString failure() const { return m_failure; }
+
+private:
+    QFile m_file;
+    QByteArray m_block;
+    bool m_ended = false;
+    QString m_failure;
+};

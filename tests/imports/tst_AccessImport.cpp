@@ -1,0 +1,412 @@
+#include "AccessSource.h"
+#include "Failure.h"
+#include "ScriptedUi.h"
+#include "SelectedGroupNode.h"
+#include "StoreFixture.h"
+#include "WindowRegistry.h"
+#include "bFunctions.h"
+#include "frmImpDB.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+// The Access import: the helper program's answers against mdbtools' own
+// command-line tools on the fixture databases, the database password, damaged
+// files, and whole imports through the window.
+class tst_AccessImport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tablesMatchMdbTables_data();
+    void tablesMatchMdbTables();
+    void rowsMatchMdbExport_data();
+    void rowsMatchMdbExport();
+    void databasePassword_data();
+    void databasePassword();
+    void damagedFileEndsInAMessage_data();
+    void damagedFileEndsInAMessage();
+    void openListsTablesAndColumns();
+    void wrongPasswordListsNothing();
+    void importStoresMappedColumns();
+    void importWithoutEmailSlotIsRefused();
+    void damagedFileInTheWindow();
+
+private:
+    QString fixture(const QString& name) const { return m_fixtures + name; }
+    // A copy of a fixture with each text replaced by another of the same length.
+    QString patchedCopy(const QString& name, const QList<QPair<QByteArray, QByteArray>>& replacements) const;
+    static QList<QStringList> mdbExport(const QString& path, const QString& table);
+    static QStringList mdbTables(const QString& path);
+
+    QString m_fixtures;
+    std::unique_ptr<StoreFixture> fx;
+    std::unique_ptr<ScriptedUi> ui;
+};
+
+void tst_AccessImport::initTestCase()
+{
+    m_fixtures = qEnvironmentVariable("CORVENA_FIXTURES_DIR") + QStringLiteral("/access/");
+    if (!QFile::exists(fixture(QStringLiteral("nwind.mdb"))))
+        QSKIP("the Access fixtures are not there");
+    if (QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty())
+        QSKIP("mdbtools is not installed");
+    AccessSource::setHelperPath(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/corvena-mdb"));
+}
+
+void tst_AccessImport::init()
+{
+    fx = std::make_unique<StoreFixture>();
+    ui = std::make_unique<ScriptedUi>();
+}
+
+void tst_AccessImport::cleanup()
+{
+    WindowRegistry::closeAll();
+    SelectedGroupNode::reset();
+    ui.reset();
+    fx.reset();
+}
+
+QStringList tst_AccessImport::mdbTables(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path});
+    p.waitForFinished(30000);
+    QStringList names = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    names.removeIf([](const QString& n) { return n.startsWith(QStringLiteral("msys"), Qt::CaseInsensitive); });
+    return names;
+}
+
+QList<QStringList> tst_AccessImport::mdbExport(const QString& path, const QString& table)
+{
+    QProcess p;
+    p.start(QStringLiteral("mdb-export"),
+            {QStringLiteral("-H"), QStringLiteral("-Q"), QStringLiteral("-d"), QStringLiteral("\x1f"),
+             QStringLiteral("-R"), QStringLiteral("\x1e"), QStringLiteral("-0"), QStringLiteral("\x1d"),
+             QStringLiteral("-D"), QStringLiteral("%Y-%m-%d"), QStringLiteral("-T"),
+             QStringLiteral("%Y-%m-%d %H:%M:%S"), path, table});
+    p.waitForFinished(30000);
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\x1e', Qt::SkipEmptyParts)) {
+        QStringList values = line.split(u'\x1f');
+        for (QString& v : values) {
+            if (v == u"\x1d")
+                v = QString();
+        }
+        rows << values;
+    }
+    return rows;
+}
+
+QString tst_AccessImport::patchedCopy(const QString& name, const QList<QPair<QByteArray, QByteArray>>& replacements) const
+{
+    QFile source(fixture(name));
+    source.open(QIODevice::ReadOnly);
+    QByteArray bytes = source.readAll();
+    for (const auto& [from, to] : replacements) {
+        Q_ASSERT(from.size() == to.size());
+        bytes.replace(from, to);
+    }
+    fx->home().writeFile(name, bytes);
+    return fx->home().path() + name;
+}
+
+void tst_AccessImport::tablesMatchMdbTables_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Jet 3") << "nwind.mdb";
+    QTest::newRow("Jet 4") << "DateTestDatabase.mdb";
+    QTest::newRow("Access 2007") << "ASampleDatabase.accdb";
+}
+
+void tst_AccessImport::tablesMatchMdbTables()
+{
+    QFETCH(QString, file);
+    const QStringList tables = AccessSource(fixture(file), {}).tables();
+    QVERIFY(!tables.isEmpty());
+    QCOMPARE(tables, mdbTables(fixture(file)));
+}
+
+void tst_AccessImport::rowsMatchMdbExport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("texts and Nulls") << "nwind.mdb" << "Customers";
+    QTest::newRow("numbers, currency, yes/no") << "nwind.mdb" << "Products";
+    QTest::newRow("dates") << "nwind.mdb" << "Orders";
+    QTest::newRow("name with a space") << "nwind.mdb" << "Order Details";
+    QTest::newRow("Jet 4 dates and memo") << "DateTestDatabase.mdb" << "DateTest";
+    QTest::newRow("Access 2007") << "ASampleDatabase.accdb" << "Asset Items";
+}
+
+void tst_AccessImport::rowsMatchMdbExport()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    const std::unique_ptr<AccessSource::Rows> rows = AccessSource(fixture(file), {}).rows(table);
+    QList<QStringList> read;
+    QStringList values;
+    while (rows->next(values))
+        read << values;
+    const QList<QStringList> expected = mdbExport(fixture(file), table);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(read.size(), expected.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        QCOMPARE(read[i].size(), rows->columns().size());
+        for (qsizetype c = 0; c < read[i].size(); ++c) {
+            // mdbtools writes an empty text like a Null; both import as "".
+            const QString want = expected[i].value(c);
+            QCOMPARE(read[i][c].isEmpty() ? QString() : read[i][c], want.isEmpty() ? QString() : want);
+        }
+    }
+}
+
+void tst_AccessImport::databasePassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right") << "ucanaccess" << true;
+    QTest::newRow("wrong") << "sbagliata" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("other letter case") << "UCANACCESS" << false;
+    QTest::newRow("longer") << "ucanaccess1" << false;
+}
+
+void tst_AccessImport::databasePassword()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    const AccessSource source(fixture(QStringLiteral("password.mdb")), password);
+    if (opens) {
+        QCOMPARE(source.tables(), QStringList()); // it holds system tables only
+        return;
+    }
+    try {
+        source.tables();
+        QFAIL("a wrong password opened the database");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.description(), QStringLiteral("Password del database non valida."));
+    }
+    // A database without a password opens whatever is typed.
+    QVERIFY(!AccessSource(fixture(QStringLiteral("nwind.mdb")), password).tables().isEmpty());
+}
+
+void tst_AccessImport::damagedFileEndsInAMessage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("keep");      // bytes kept from the fixture (-1: all)
+    QTest::addColumn<qint64>("randomFrom"); // bytes from here on are random (-1: none)
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("cut short in the catalogue") << "DateTestDatabase.mdb" << qint64(150205) << qint64(-1) << qint64(0);
+    QTest::newRow("cut after the header") << "nwind.mdb" << qint64(4096) << qint64(-1) << qint64(0);
+    QTest::newRow("random bytes") << "" << qint64(0) << qint64(0) << qint64(200000);
+    QTest::newRow("random pages behind a good header") << "nwind.mdb" << qint64(-1) << qint64(2048) << qint64(0);
+    QTest::newRow("empty file") << "" << qint64(0) << qint64(-1) << qint64(0);
+}
+
+void tst_AccessImport::damagedFileEndsInAMessage()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, keep);
+    QFETCH(qint64, randomFrom);
+    QFETCH(qint64, size);
+    QByteArray bytes;
+    if (!file.isEmpty()) {
+        QFile source(fixture(file));
+        source.open(QIODevice::ReadOnly);
+        bytes = keep < 0 ? source.readAll() : source.read(keep);
+    }
+    if (size > bytes.size())
+        bytes.resize(size);
+    auto* random = QRandomGenerator::global();
+    for (qint64 i = randomFrom < 0 ? bytes.size() : randomFrom; i < bytes.size(); ++i)
+        bytes[i] = char(random->bounded(256));
+    fx->home().writeFile(QStringLiteral("damaged.mdb"), bytes);
+    const AccessSource source(fx->home().path() + QStringLiteral("damaged.mdb"), {});
+    const QStringList tables = [&] {
+        try {
+            return source.tables();
+        } catch (const Failure&) {
+            return QStringList{QStringLiteral("Customers")};
+        }
+    }();
+    // Every table the file claims, read whole: a message or rows, within the limit.
+    for (const QString& table : tables) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const std::unique_ptr<AccessSource::Rows> rows = source.rows(table);
+            QStringList values;
+            while (rows->next(values)) {
+            }
+        } catch (const Failure& failure) {
+            QVERIFY(failure.description().startsWith(AccessSource::cannotOpen() + u'\n'));
+        }
+        QVERIFY2(timer.elapsed() < AccessSource::SilenceLimitMs + 3000, qPrintable(table));
+    }
+}
+
+void tst_AccessImport::openListsTablesAndColumns()
+{
+    auto* window = WindowRegistry::get<frmImpDB>();
+    QCOMPARE(window->txtPassword->echoMode(), QLineEdit::Password);
+    QVERIFY(!window->cmdImportaDB->isEnabled());
+    window->txtDatabase->setText(fixture(QStringLiteral("nwind.mdb")));
+    window->cmdApri->click();
+    QVERIFY(ui->messages.isEmpty());
+    QStringList tables;
+    for (int i = 0; i < window->cmbTab->count(); ++i)
+        tables << window->cmbTab->itemText(i);
+    QCOMPARE(tables, mdbTables(fixture(QStringLiteral("nwind.mdb"))));
+    QCOMPARE(window->cmbTab->currentIndex(), 0);
+    const QStringList first = AccessSource(fixture(QStringLiteral("nwind.mdb")), {}).columns(tables[0]);
+    for (QComboBox* list : window->cmbCmp) {
+        QCOMPARE(list->count(), first.size() + 1);
+        QCOMPARE(list->itemText(0), QStringLiteral(" ---------- "));
+        QCOMPARE(list->itemText(1), first[0]);
+    }
+    QVERIFY(window->cmdImportaDB->isEnabled());
+
+    // Another table refills every list and selects " ---------- " everywhere.
+    window->cmbCmp[2]->setCurrentIndex(2);
+    const int customers = int(tables.indexOf(QStringLiteral("Customers")));
+    window->cmbTab->setCurrentIndex(customers);
+    emit window->cmbTab->activated(customers);
+    const QStringList columns = AccessSource(fixture(QStringLiteral("nwind.mdb")), {}).columns(QStringLiteral("Customers"));
+    for (QComboBox* list : window->cmbCmp) {
+        QCOMPARE(list->count(), columns.size() + 1);
+        QCOMPARE(list->itemText(columns.size()), columns.last());
+        QCOMPARE(list->currentIndex(), 0);
+    }
+    QVERIFY(window->cmdImportaDB->isEnabled());
+}
+
+void tst_AccessImport::wrongPasswordListsNothing()
+{
+    auto* window = WindowRegistry::get<frmImpDB>();
+    window->txtDatabase->setText(fixture(QStringLiteral("nwind.mdb")));
+    window->cmdApri->click();
+    QVERIFY(window->cmbTab->count() > 0);
+    window->txtDatabase->setText(fixture(QStringLiteral("password.mdb")));
+    window->txtPassword->setText(QStringLiteral("sbagliata"));
+    window->cmdApri->click();
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Password del database non valida."));
+    QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(window->cmbTab->count(), 0);
+    QCOMPARE(window->cmbCmp[2]->count(), 0);
+    QVERIFY(!window->cmdImportaDB->isEnabled());
+}
+
+void tst_AccessImport::importStoresMappedColumns()
+{
+    // Three contacts of the copy hold e-mail addresses in the place of their names.
+    const QString path = patchedCopy(QStringLiteral("nwind.mdb"), {{"Maria Anders", "ma@anders.de"},
+                                                                  {"Ana Trujillo", "ana@trujo.mx"},
+                                                                  {"Antonio Moreno", "anto@moreno.mx"}});
+    auto* db = WindowRegistry::get<frmImpDB>();
+    db->txtDatabase->setText(path);
+    db->cmdApri->click();
+    const QStringList tables = mdbTables(path);
+    const int customers = int(tables.indexOf(QStringLiteral("Customers")));
+    db->cmbTab->setCurrentIndex(customers);
+    emit db->cmbTab->activated(customers);
+    const QStringList columns = AccessSource(path, {}).columns(QStringLiteral("Customers"));
+    // slot -> source column
+    const QList<QPair<int, QString>> mapping = {{0, "CompanyName"}, {2, "ContactName"}, {7, "Address"},
+                                                {5, "City"},        {6, "Region"},      {4, "PostalCode"},
+                                                {8, "Phone"},       {9, "Fax"},         {10, "Country"},
+                                                {11, "CustomerID"}};
+    for (const auto& [slot, column] : mapping)
+        db->cmbCmp[size_t(slot)]->setCurrentIndex(int(columns.indexOf(column)) + 1);
+    db->opt[1]->click();
+    db->txtCartella->setText(QStringLiteral("Da Access"));
+    db->show();
+    db->cmdImportaDB->click();
+    QVERIFY2(ui->messages.isEmpty(), ui->messages.isEmpty() ? "" : qPrintable(ui->messages[0].text));
+    QVERIFY(db->isHidden());
+
+    QStringList expected;
+    for (const QStringList& row : mdbExport(path, QStringLiteral("Customers"))) {
+        const auto value = [&](const QString& column, int cut) { return row.value(columns.indexOf(column)).left(cut); };
+        if (!bFunctions::IsValidEmail(value("ContactName", 70)))
+            continue;
+        expected << QStringList{value("CompanyName", 70), value("ContactName", 70), value("Address", 255),
+                                value("City", 70),        value("Region", 2),       value("PostalCode", 10),
+                                value("Phone", 15),       value("Fax", 15),         value("Country", 255),
+                                value("CustomerID", 255), QString()}
+                        .join(u'|');
+    }
+    QCOMPARE(expected.size(), 3);
+    QStringList stored;
+    const qint64 group = fx->scalar(QStringLiteral("SELECT id FROM tb_gruppi WHERE nome = 'Da Access'")).toLongLong();
+    QVERIFY(group > 0);
+    QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    check.setDatabaseName(fx->databasePath());
+    check.open();
+    {
+        QSqlQuery q(QStringLiteral("SELECT rgs, email, ind, loc, prov, cap, tel, fax, campo1, campo2, nom, sel, id_grp "
+                                   "FROM tb_destinatari ORDER BY id"),
+                    check);
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < 11; ++i)
+                values << q.value(i).toString();
+            QCOMPARE(q.value(11).toInt(), 1);
+            QCOMPARE(q.value(12).toLongLong(), group);
+            stored << values.join(u'|');
+        }
+    }
+    check.close();
+    check = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    QCOMPARE(stored, expected);
+}
+
+void tst_AccessImport::importWithoutEmailSlotIsRefused()
+{
+    auto* window = WindowRegistry::get<frmImpDB>();
+    // A database with no table listed: the lists stay empty, the button enabled.
+    window->txtDatabase->setText(fixture(QStringLiteral("password.mdb")));
+    window->txtPassword->setText(QStringLiteral("ucanaccess"));
+    window->cmdApri->click();
+    QVERIFY(ui->messages.isEmpty());
+    QCOMPARE(window->cmbTab->count(), 0);
+    QVERIFY(window->cmdImportaDB->isEnabled());
+    window->cmdImportaDB->click();
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile continuare.\nSelezionare almento un campo per l'email."));
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+}
+
+void tst_AccessImport::damagedFileInTheWindow()
+{
+    QFile source(fixture(QStringLiteral("DateTestDatabase.mdb")));
+    source.open(QIODevice::ReadOnly);
+    fx->home().writeFile(QStringLiteral("cut.mdb"), source.read(150205));
+    auto* window = WindowRegistry::get<frmImpDB>();
+    window->txtDatabase->setText(fx->home().path() + QStringLiteral("cut.mdb"));
+    QElapsedTimer timer;
+    timer.start();
+    window->cmdApri->click();
+    QVERIFY(timer.elapsed() < AccessSource::SilenceLimitMs + 3000);
+    QCOMPARE(ui->messages.size(), 1);
+    QVERIFY(ui->messages[0].text.startsWith(QStringLiteral("Impossibile aprire il database.\n")));
+    QVERIFY(!window->cmdImportaDB->isEnabled());
+}
+
+QTEST_MAIN(tst_AccessImport)
+#include "tst_AccessImport.moc"

@@ -1,0 +1,292 @@
+#include "GroupNodeKey.h"
+#include "ImportRun.h"
+#include "ScriptedUi.h"
+#include "SelectedGroupNode.h"
+#include "StoreFixture.h"
+#include "WindowRegistry.h"
+#include "Failure.h"
+#include "frmGruppi.h"
+#include "frmMain.h"
+#include "frmScelta.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The destination step and the recipient statement shared by every import, and
+// the destination choice frmScelta.
+class tst_ImportRun : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sceltaKeepsItsStateAfterACancel();
+    void sceltaRefusesCloseEnterAndEscape();
+    void noGroupSelected_data();
+    void noGroupSelected();
+    void rootSelectedStoresUnderGroupZero();
+    void newGroupTwiceGivesTwoGroupsAndNodes();
+    void failingGroupWriteStoresNothing();
+    void failingEntryIsSkippedAlone();
+    void failingReaderStoresNothing();
+    void hostileTextIsStoredLiterally();
+    void emailTest_data();
+    void emailTest();
+
+private:
+    static FieldSlots::Texts texts(const QString& email, const QString& rgs = {});
+    std::unique_ptr<StoreFixture> fx;
+    std::unique_ptr<ScriptedUi> ui;
+};
+
+FieldSlots::Texts tst_ImportRun::texts(const QString& email, const QString& rgs)
+{
+    FieldSlots::Texts t;
+    t[RecipientRecord::Email] = email;
+    t[RecipientRecord::Rgs] = rgs;
+    return t;
+}
+
+void tst_ImportRun::init()
+{
+    fx = std::make_unique<StoreFixture>();
+    ui = std::make_unique<ScriptedUi>();
+    SelectedGroupNode::reset();
+}
+
+void tst_ImportRun::cleanup()
+{
+    WindowRegistry::closeAll();
+    SelectedGroupNode::reset();
+    ui.reset();
+    fx.reset();
+}
+
+void tst_ImportRun::sceltaKeepsItsStateAfterACancel()
+{
+    auto* scelta = WindowRegistry::get<frmScelta>();
+    QCOMPARE(scelta->windowTitle(), QStringLiteral(" Nuovi destinatari"));
+    QVERIFY(scelta->opt[0]->isChecked());
+    QVERIFY(!scelta->txtCartella->isEnabled());
+    QCOMPARE(scelta->txtCartella->text(), QStringLiteral("Nuova cartella"));
+    QVERIFY(!scelta->AddToSelectedGroup && !scelta->Cancelled);
+
+    // The user picks a new group, types a name and cancels.
+    QTimer::singleShot(0, scelta, [scelta] {
+        scelta->opt[1]->click();
+        QVERIFY(scelta->txtCartella->isEnabled());
+        scelta->txtCartella->setText(QStringLiteral("Clienti 2024"));
+        scelta->cmdAnnulla->click();
+    });
+    scelta->showOver(nullptr);
+    QVERIFY(scelta->isHidden());
+    QVERIFY(scelta->Cancelled);
+    QVERIFY(!scelta->AddToSelectedGroup);
+
+    // Shown again: the same option, the same name, the box enabled; OK confirms it.
+    QTimer::singleShot(0, scelta, [scelta] {
+        QVERIFY(scelta->opt[1]->isChecked());
+        QVERIFY(scelta->txtCartella->isEnabled());
+        QCOMPARE(scelta->txtCartella->text(), QStringLiteral("Clienti 2024"));
+        scelta->cmdOK->click();
+    });
+    scelta->showOver(nullptr);
+    QVERIFY(!scelta->Cancelled);
+    QVERIFY(!scelta->AddToSelectedGroup);
+    QCOMPARE(scelta->destination().newGroupName, QStringLiteral("Clienti 2024"));
+
+    QTimer::singleShot(0, scelta, [scelta] {
+        scelta->opt[0]->click();
+        QVERIFY(!scelta->txtCartella->isEnabled());
+        scelta->cmdOK->click();
+    });
+    scelta->showOver(nullptr);
+    QVERIFY(scelta->AddToSelectedGroup);
+}
+
+void tst_ImportRun::sceltaRefusesCloseEnterAndEscape()
+{
+    auto* scelta = WindowRegistry::get<frmScelta>();
+    bool stayed = false;
+    QTimer::singleShot(0, scelta, [&] {
+        QVERIFY(!scelta->close());
+        QTest::keyClick(scelta, Qt::Key_Escape);
+        scelta->cmdOK->setFocus();
+        QTest::keyClick(scelta->cmdOK, Qt::Key_Return);
+        QTest::keyClick(scelta, Qt::Key_Enter);
+        stayed = scelta->isVisible();
+        scelta->cmdAnnulla->click();
+    });
+    scelta->showOver(nullptr);
+    QVERIFY(stayed);
+    QVERIFY(scelta->Cancelled);
+}
+
+void tst_ImportRun::noGroupSelected_data()
+{
+    QTest::addColumn<bool>("deletedGroup"); // a group selected, then deleted from the database
+    QTest::newRow("never clicked") << false;
+    QTest::newRow("selected group deleted") << true;
+}
+
+void tst_ImportRun::noGroupSelected()
+{
+    QFETCH(bool, deletedGroup);
+    if (deletedGroup) {
+        const qint64 id = fx->addGroup(0, QStringLiteral("Vecchio"));
+        SelectedGroupNode::set(id);
+        fx->exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {id});
+    }
+    bool read = false;
+    const auto outcome = ImportRun::run(nullptr, {true, {}}, [&](ImportRun&) { read = true; });
+    QCOMPARE(outcome, ImportRun::Outcome::NoGroup);
+    QVERIFY(!read);
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Selezionare una cartella dove aggiungere i destinatari."));
+    QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+}
+
+void tst_ImportRun::rootSelectedStoresUnderGroupZero()
+{
+    SelectedGroupNode::set(0);
+    const auto outcome = ImportRun::run(nullptr, {true, QStringLiteral("ignorato")}, [](ImportRun& run) {
+        QCOMPARE(run.groupId(), 0);
+        QVERIFY(run.store(texts(QStringLiteral("mario@esempio.it"), QStringLiteral("Rossi")), 255));
+        // The same address twice: both are kept.
+        QVERIFY(run.store(texts(QStringLiteral("mario@esempio.it")), 255));
+    });
+    QCOMPARE(outcome, ImportRun::Outcome::Stored);
+    QVERIFY(ui->messages.isEmpty());
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = 0 AND sel = 1")), 2);
+    QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
+    // Columns without a value hold empty texts.
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari"), QStringLiteral("nom = '' AND campo9 = ''")), 2);
+    QCOMPARE(SelectedGroupNode::id(), std::optional<qint64>(0));
+}
+
+void tst_ImportRun::newGroupTwiceGivesTwoGroupsAndNodes()
+{
+    frmMain* main = WindowRegistry::get<frmMain>();
+    frmGruppi* tree = main->groupTree();
+    QList<qint64> ids;
+    for (int i = 0; i < 2; ++i) {
+        const auto outcome = ImportRun::run(nullptr, {false, QStringLiteral("Nuova cartella")}, [&](ImportRun& run) {
+            ids << run.groupId();
+            // The node shows only once the run is stored.
+            QVERIFY(!tree->node(GroupNodeKey::of(run.groupId())));
+            run.store(texts(QStringLiteral("a%1@esempio.it").arg(i)), 255);
+        });
+        QCOMPARE(outcome, ImportRun::Outcome::Stored);
+    }
+    QCOMPARE(ids.size(), 2);
+    QVERIFY(ids[0] != ids[1]);
+    for (qint64 id : ids) {
+        QCOMPARE(fx->scalar(QStringLiteral("SELECT nome FROM tb_gruppi WHERE id = ? AND id_up = 0"), {id}).toString(),
+                 QStringLiteral("Nuova cartella"));
+        QCOMPARE(fx->count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = %1").arg(id)), 1);
+        QTreeWidgetItem* node = tree->node(GroupNodeKey::of(id));
+        QVERIFY(node);
+        QCOMPARE(node->parent(), tree->node(GroupNodeKey::of(0)));
+        QCOMPARE(node->text(0), QStringLiteral("Nuova cartella"));
+        QVERIFY(!node->isSelected());
+    }
+    QVERIFY(!SelectedGroupNode::isSet());
+}
+
+void tst_ImportRun::failingGroupWriteStoresNothing()
+{
+    WindowRegistry::get<frmMain>();
+    fx->exec(QStringLiteral("CREATE TRIGGER no_groups BEFORE INSERT ON tb_gruppi "
+                            "BEGIN SELECT RAISE(ABORT, 'gruppi in sola lettura'); END"));
+    bool read = false;
+    const auto outcome = ImportRun::run(nullptr, {false, QStringLiteral("X")}, [&](ImportRun&) { read = true; });
+    QCOMPARE(outcome, ImportRun::Outcome::Failed);
+    QVERIFY(!read);
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile creare la nuova cartella.\ngruppi in sola lettura"));
+    QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+    QCOMPARE(WindowRegistry::get<frmMain>()->groupTree()->TREE->topLevelItem(0)->childCount(), 0);
+}
+
+void tst_ImportRun::failingEntryIsSkippedAlone()
+{
+    SelectedGroupNode::set(0);
+    fx->exec(QStringLiteral("CREATE TRIGGER no_spam BEFORE INSERT ON tb_destinatari WHEN NEW.email LIKE 'spam%' "
+                            "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
+    QList<bool> stored;
+    const auto outcome = ImportRun::run(nullptr, {true, {}}, [&](ImportRun& run) {
+        stored << run.store(texts(QStringLiteral("uno@esempio.it")), 255)
+               << run.store(texts(QStringLiteral("spam@esempio.it")), 255)
+               << run.store(texts(QStringLiteral("due@esempio.it")), 255);
+        QCOMPARE(run.stored(), 2);
+    });
+    QCOMPARE(outcome, ImportRun::Outcome::Stored);
+    QCOMPARE(stored, (QList<bool>{true, false, true}));
+    QVERIFY(ui->messages.isEmpty());
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 2);
+}
+
+void tst_ImportRun::failingReaderStoresNothing()
+{
+    WindowRegistry::get<frmMain>();
+    const auto outcome = ImportRun::run(nullptr, {false, QStringLiteral("Parziale")}, [](ImportRun& run) {
+        run.store(texts(QStringLiteral("uno@esempio.it")), 255);
+        throw Failure(5, QStringLiteral("Il file si è interrotto."));
+    });
+    QCOMPARE(outcome, ImportRun::Outcome::Failed);
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Il file si è interrotto."));
+    QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+    QCOMPARE(WindowRegistry::get<frmMain>()->groupTree()->TREE->topLevelItem(0)->childCount(), 0);
+}
+
+void tst_ImportRun::hostileTextIsStoredLiterally()
+{
+    const QString name = QStringLiteral("Dell'Orto'); DROP TABLE tb_destinatari; --");
+    const QString rgs = QStringLiteral("L'Aquila \"S.p.A.\" ', 1); --");
+    const auto outcome = ImportRun::run(nullptr, {false, name}, [&](ImportRun& run) {
+        QVERIFY(run.store(texts(QStringLiteral("d.amico@esempio.it"), rgs), 255));
+    });
+    QCOMPARE(outcome, ImportRun::Outcome::Stored);
+    QCOMPARE(fx->scalar(QStringLiteral("SELECT nome FROM tb_gruppi")).toString(), name);
+    QCOMPARE(fx->scalar(QStringLiteral("SELECT rgs FROM tb_destinatari")).toString(), rgs);
+}
+
+void tst_ImportRun::emailTest_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("stored");
+    const QString local70 = QString(58, u'a') + QStringLiteral("@esempio.it"); // 69 characters
+    QTest::newRow("valid") << "mario.rossi@esempio.it" << 255 << true;
+    QTest::newRow("empty") << "" << 255 << false;
+    QTest::newRow("column title") << "Email" << 255 << false;
+    QTest::newRow("apostrophe") << "d'amico@esempio.it" << 255 << false;
+    QTest::newRow("at the cut") << (QStringLiteral("b") + local70) << 70 << true;
+    QTest::newRow("over the cut is skipped, not cut") << (QStringLiteral("bb") + local70) << 70 << false;
+}
+
+void tst_ImportRun::emailTest()
+{
+    QFETCH(QString, email);
+    QFETCH(int, cut);
+    QFETCH(bool, stored);
+    SelectedGroupNode::set(0);
+    bool result = !stored;
+    ImportRun::run(nullptr, {true, {}}, [&](ImportRun& run) { result = run.store(texts(email), cut); });
+    QCOMPARE(result, stored);
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), stored ? 1 : 0);
+    if (stored)
+        QCOMPARE(fx->scalar(QStringLiteral("SELECT email FROM tb_destinatari")).toString(), email);
+}
+
+QTEST_MAIN(tst_ImportRun)
+#include "tst_ImportRun.moc"

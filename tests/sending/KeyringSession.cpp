@@ -1,0 +1,78 @@
+#include "KeyringSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <csignal>
+
+KeyringSession::~KeyringSession()
+{
+    if (m_holder > 0)
+        ::kill(pid_t(m_holder), SIGTERM); // the session, its bus and the keyring end with it
+    if (m_session.state() != QProcess::NotRunning && !m_session.waitForFinished(10000))
+        m_session.kill();
+}
+
+bool KeyringSession::available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty();
+}
+
+QByteArray KeyringSession::start(QString& error)
+{
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString runtime = m_dir.filePath(QStringLiteral("run"));
+    if (!m_dir.isValid() || !QDir().mkpath(home) || !QDir().mkpath(runtime)
+        || !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        error = QStringLiteral("cannot make the session's folders");
+        return {};
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("KEYRING_UNLOCK"), QStringLiteral("corvena-test-keyring"));
+    m_session.setProcessEnvironment(env);
+    m_session.start(QStringLiteral("dbus-run-session"),
+                    {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("printf '%s' \"$KEYRING_UNLOCK\" | gnome-keyring-daemon --unlock "
+                                    "--components=secrets >/dev/null || exit 3; "
+                                    "echo \"$$ $DBUS_SESSION_BUS_ADDRESS\"; exec sleep 600")});
+    if (!m_session.waitForStarted(10000)) {
+        error = m_session.errorString();
+        return {};
+    }
+    QByteArray first;
+    QElapsedTimer clock;
+    clock.start();
+    while (!first.contains('\n') && clock.elapsed() < 30000 && m_session.state() == QProcess::Running) {
+        m_session.waitForReadyRead(1000);
+        first += m_session.readAllStandardOutput();
+    }
+    const QList<QByteArray> parts = first.trimmed().split(' ');
+    if (parts.size() != 2 || parts.at(0).toLongLong() <= 0) {
+        error = QString::fromLocal8Bit(m_session.readAllStandardError());
+        return {};
+    }
+    m_holder = parts.at(0).toLongLong();
+    return parts.at(1);
+}
+
+qint64 KeyringSession::storeProcess() const
+{
+    QProcess ask;
+    ask.start(QStringLiteral("dbus-send"),
+              {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+               QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+               QStringLiteral("string:org.freedesktop.secrets")});
+    if (!ask.waitForFinished(10000) || ask.exitCode() != 0)
+        return 0;
+    const QByteArray reply = ask.readAllStandardOutput();
+    const qsizetype at = reply.indexOf("uint32 ");
+    return at < 0 ? 0 : reply.mid(at + 7).trimmed().toLongLong();
+}
