@@ -20,6 +20,7 @@
 #include "FileDialog.h"
 #include "Guard.h"
 #include "MessageBox.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bMain.h"
 #include "frmInvia.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     }
     MessageBox::setBackend(&ui);
     FileDialog::setBackend(&ui);
+    WindowCatalogue::registerAll();
     if (!bMain::Main())
         return 2;
     auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(QStringLiteral("frmMain")));
