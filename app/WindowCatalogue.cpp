@@ -9,6 +9,7 @@
 #include "frmImpDB.h"
 #include "frmImpTXT.h"
 #include "frmInfoSu.h"
+#include "frmInvia.h"
 #include "frmMain.h"
 #include "frmPropBody.h"
 #include "frmScelta.h"
@@ -26,6 +27,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmImpDB>();
     WindowRegistry::add<frmImpTXT>();
     WindowRegistry::add<frmPropBody>();
+    WindowRegistry::add<frmInvia>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

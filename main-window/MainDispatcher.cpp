@@ -19,6 +19,7 @@
 #include "frmImpDB.h"
 #include "frmImpTXT.h"
 #include "frmInfoSu.h"
+#include "frmInvia.h"
 #include "frmMain.h"
 
 #include <QDesktopServices>
@@ -163,7 +164,10 @@ void MainDispatcher::send()
         MessageBox::show(&m_window, bVAR::AddDestinatario, bVAR::Attenzione);
         return;
     }
-    // The sending window opens here.
+    auto* window = WindowRegistry::get<frmInvia>();
+    window->SetPrgBar();
+    window->CaricaDati();
+    window->showOver(&m_window);
 }
 
 void MainDispatcher::newGroup(qint64 groupId)

@@ -15,6 +15,7 @@
 #include "frmDestinatario.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
+#include "frmInvia.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -152,9 +154,23 @@ void tst_frmMain::hoverShowsTheDescription()
 void tst_frmMain::sendCountsTickedRecipients()
 {
     Started s;
+    s.fx.home().addProgramParts();
     bVAR::AddDestinatario = QStringLiteral("Nessun destinatario selezionato");
     bVAR::Attenzione = QStringLiteral("Avviso");
+    // One ticked: the sending window opens modally, counted and filled; Chiudi ends the wait.
+    QString counted;
+    bool modal = false;
+    QTimer::singleShot(0, s.main, [&] {
+        auto* window = qobject_cast<frmInvia*>(WindowRegistry::existing(QStringLiteral("frmInvia")));
+        if (!window)
+            return;
+        modal = window->isVisible() && window->isModal();
+        counted = window->lblDaInviare->text();
+        window->cmdChiudi->click();
+    });
     s.run("cmdInvia");
+    QVERIFY(modal);
+    QCOMPARE(counted, QStringLiteral("Email da inviare: 1"));
     QCOMPARE(s.ui.messages.size(), 0);
     RecipientStore::setAllSel(false);
     s.run("cmdInvia");

@@ -5,6 +5,7 @@ it accepts is written to --out as <n>.eml (the bytes received, dot-unstuffed) an
 <n>.json (envelope sender, recipients, login used).
 """
 import argparse
+import asyncio
 import json
 import os
 import socket
@@ -17,9 +18,10 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, out, refused):
+    def __init__(self, out, refused, delay=0.0):
         self.out = out
         self.refused = set(refused)
+        self.delay = delay
         self.count = 0
         self.lock = threading.Lock()
 
@@ -30,6 +32,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.delay:
+            await asyncio.sleep(self.delay)
         with self.lock:
             self.count += 1
             n = self.count
@@ -60,6 +64,7 @@ def main():
     p.add_argument("--implicit-tls", action="store_true")
     p.add_argument("--auth", help="USER:PASSWORD accepted by AUTH")
     p.add_argument("--refuse", action="append", default=[], help="a recipient refused with 550")
+    p.add_argument("--delay", type=float, default=0.0, help="seconds before each message is accepted")
     a = p.parse_args()
 
     context = None
@@ -84,7 +89,7 @@ def main():
         kwargs["tls_context"] = context
     if a.auth and context is None:
         kwargs["auth_require_tls"] = False
-    controller = Controller(Handler(a.out, a.refuse), **kwargs)
+    controller = Controller(Handler(a.out, a.refuse, a.delay), **kwargs)
     controller.start()
     print("READY", controller.port, flush=True)
     try:

@@ -53,6 +53,15 @@ QString TestHome::addDatabase(const QString& name) const
     return target;
 }
 
+void TestHome::addProgramParts() const
+{
+    const QString build = qEnvironmentVariable("CORVENA_BUILD_DIR");
+    if (build.isEmpty())
+        qFatal("CORVENA_BUILD_DIR is not set");
+    for (const char* folder : {"controls", "forms"})
+        QFile::link(build + u'/' + QLatin1String(folder), path() + QLatin1String(folder));
+}
+
 void TestHome::writeFile(const QString& relativePath, const QByteArray& bytes) const
 {
     const QString target = path() + relativePath;

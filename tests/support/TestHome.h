@@ -13,6 +13,9 @@ public:
     QString dataPath() const; // its data folder, trailing "/"
     // Makes an empty recipient database (both tables) in the data folder from the schema.
     QString addDatabase(const QString& name = QStringLiteral("data.db")) const;
+    // Links the built program's control libraries and window definitions (controls/,
+    // forms/) into the folder, for windows that host controls.
+    void addProgramParts() const;
     void writeFile(const QString& relativePath, const QByteArray& bytes) const;
     QByteArray readFile(const QString& relativePath) const;
 

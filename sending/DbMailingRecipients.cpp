@@ -1,0 +1,127 @@
+#include "DbMailingRecipients.h"
+
+#include "DbConnection.h"
+#include "Guard.h"
+#include "bGlobal.h"
+
+#include <QStringList>
+
+namespace {
+// The sort columns in order; id follows them.
+constexpr std::array<const char*, 5> kSortColumns = {"rgs", "email", "nom", "loc", "ind"};
+constexpr std::array<RecipientRecord::Field, 5> kSortFields = {RecipientRecord::Rgs, RecipientRecord::Email,
+                                                               RecipientRecord::Nom, RecipientRecord::Loc,
+                                                               RecipientRecord::Ind};
+const QString kOrder = QStringLiteral("rgs, email, nom, loc, ind, id");
+
+// A Null column value binds as Null, an empty text as an empty text.
+QVariant bound(const QString& value)
+{
+    return value.isNull() ? QVariant() : QVariant(value);
+}
+
+QString selectedColumns()
+{
+    QStringList columns{QStringLiteral("id")};
+    for (const RecipientRecord::Column& column : RecipientRecord::TextColumns)
+        columns << QLatin1String(column.name);
+    return columns.join(QStringLiteral(", "));
+}
+}
+
+const QString DbMailingRecipients::SendOrderIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS tb_destinatari_send_order ON tb_destinatari (rgs, email, nom, loc, ind, id) "
+    "WHERE sel <> 0");
+
+DbMailingRecipients::~DbMailingRecipients()
+{
+    flush();
+}
+
+void DbMailingRecipients::flush()
+{
+    if (m_untick.valid())
+        m_untick.get();
+}
+
+void DbMailingRecipients::restart()
+{
+    flush();
+    m_last.reset();
+    // A database made before the index existed gets it here; one that cannot take it
+    // (read-only) is still walked, only more slowly.
+    Guard::skip([] {
+        DbConnection db(bGlobal::DbConnectionString);
+        db.run(SendOrderIndex);
+    });
+}
+
+std::optional<RecipientRecord> DbMailingRecipients::next()
+{
+    flush();
+    const QString columns = selectedColumns();
+    QString statement;
+    QVariantList values;
+    if (!m_last) {
+        statement = QStringLiteral("SELECT %1 FROM tb_destinatari WHERE sel <> 0 ORDER BY %2 LIMIT 1").arg(columns, kOrder);
+    } else {
+        // "After the last key" spelled as one branch per sort column, each a seek in the
+        // index: the same leading columns and a greater value in column i (a Null sorts
+        // first, so every value is greater than Null), or the same five and a greater id.
+        // The branch with the longest equal prefix holds the nearest row.
+        QStringList branches;
+        for (int i = int(kSortColumns.size()); i >= 0; --i) {
+            QStringList conditions{QStringLiteral("sel <> 0")};
+            for (int j = 0; j < i; ++j) {
+                conditions << QStringLiteral("%1 IS ?").arg(QLatin1String(kSortColumns[size_t(j)]));
+                values << bound(m_last->columns[size_t(j)]);
+            }
+            if (i == int(kSortColumns.size())) {
+                conditions << QStringLiteral("id > ?");
+                values << m_last->id;
+            } else if (m_last->columns[size_t(i)].isNull()) {
+                conditions << QStringLiteral("%1 IS NOT NULL").arg(QLatin1String(kSortColumns[size_t(i)]));
+            } else {
+                conditions << QStringLiteral("%1 > ?").arg(QLatin1String(kSortColumns[size_t(i)]));
+                values << bound(m_last->columns[size_t(i)]);
+            }
+            branches << QStringLiteral("SELECT %1 AS branch, * FROM (SELECT %2 FROM tb_destinatari WHERE %3 "
+                                       "ORDER BY %4 LIMIT 1)")
+                            .arg(QString::number(branches.size()), columns,
+                                 conditions.join(QStringLiteral(" AND ")), kOrder);
+        }
+        statement = QStringLiteral("SELECT %1 FROM (%2) ORDER BY branch LIMIT 1")
+                        .arg(columns, branches.join(QStringLiteral(" UNION ALL ")));
+    }
+
+    DbConnection db(bGlobal::DbConnectionString);
+    std::optional<RecipientRecord> found;
+    db.readRows(statement, values, [&found](const DbConnection::Row& row) {
+        RecipientRecord record;
+        record.id = row.integer(0);
+        for (int field = 0; field < RecipientRecord::TextCount; ++field)
+            record.text[size_t(field)] = row.text(1 + field);
+        record.sel = true;
+        found = record;
+    });
+    if (found) {
+        Key key;
+        for (size_t i = 0; i < kSortFields.size(); ++i)
+            key.columns[i] = found->text[size_t(kSortFields[i])];
+        key.id = found->id;
+        m_last = key;
+    }
+    return found;
+}
+
+void DbMailingRecipients::untick(qint64 id)
+{
+    flush();
+    m_untick = std::async(std::launch::async, [connection = bGlobal::DbConnectionString, id] {
+        // A failed write leaves the recipient ticked; the walk does not come back to it.
+        Guard::skip([&] {
+            DbConnection db(connection);
+            db.run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
+        });
+    });
+}

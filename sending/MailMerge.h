@@ -1,0 +1,18 @@
+#pragma once
+#include "RecipientRecord.h"
+
+#include <QString>
+
+// The merge of a recipient's fields into a message: the 19 placeholders
+// ":::column:::", replaced in a fixed order (rgs, nom, email, piva, ind, cap, loc,
+// prov, tel, fax, campo1 to campo9), each on the result of the one before. The
+// search is exact and case-sensitive; a value goes in unchanged; a Null field
+// leaves its placeholder.
+namespace MailMerge {
+QString merge(QString text, const RecipientRecord& recipient);
+// The recipient's display name: rgs, else nom, else the address (Null counts as empty).
+QString displayName(const RecipientRecord& recipient);
+// The domain of an address for the exchanger lookup: the text after its first "@"
+// (the whole address without one), spaces around it removed.
+QString domainOf(const QString& address);
+}

@@ -1,0 +1,52 @@
+#include "QuilletSender.h"
+
+#include "Dispatch.h"
+#include "Failure.h"
+#include "Guard.h"
+
+QuilletSender::QuilletSender(QObject* control) : m_control(control)
+{
+    connect(control, SIGNAL(Sent()), this, SLOT(onSent()));
+    connect(control, SIGNAL(xError(int, QString)), this, SLOT(onError(int, QString)));
+}
+
+void QuilletSender::onSent()
+{
+    m_messageSent = true;
+}
+
+void QuilletSender::onError(int, const QString&)
+{
+    m_sendFailed = true;
+}
+
+bool QuilletSender::send(const OutgoingMail& mail)
+{
+    QObject* control = m_control.data();
+    if (!control)
+        return false;
+    m_messageSent = false;
+    m_sendFailed = false;
+    Guard::skip([&] {
+        Dispatch::set(control, QStringLiteral("BodyHTML"), mail.html);
+        Dispatch::set(control, QStringLiteral("BodyTXT"), mail.text);
+        Dispatch::set(control, QStringLiteral("Subject"), mail.subject);
+        Dispatch::set(control, QStringLiteral("MailToEmail"), mail.toEmail);
+        Dispatch::set(control, QStringLiteral("MailToName"), mail.toName);
+        Dispatch::set(control, QStringLiteral("ServerSMTP"), mail.server.host);
+        if (mail.server.port)
+            Dispatch::set(control, QStringLiteral("ServerPort"), *mail.server.port);
+        Dispatch::set(control, QStringLiteral("Authentic"), mail.server.authentic);
+        Dispatch::set(control, QStringLiteral("Username"), mail.server.username);
+        Dispatch::set(control, QStringLiteral("Password"), mail.server.password);
+        Dispatch::call(control, QStringLiteral("Send"));
+    });
+    // Only Sent counts: a send that ended without it failed, with or without xError.
+    return m_messageSent;
+}
+
+void QuilletSender::stopSends()
+{
+    if (QObject* control = m_control.data())
+        Guard::skip([control] { Dispatch::call(control, QStringLiteral("StopSends")); });
+}

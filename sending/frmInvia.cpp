@@ -1,0 +1,489 @@
+#include "frmInvia.h"
+
+#include "AccountStore.h"
+#include "ColorRef.h"
+#include "ControlRegistry.h"
+#include "DbMailingRecipients.h"
+#include "Dispatch.h"
+#include "Failure.h"
+#include "FileDialog.h"
+#include "FormDefinition.h"
+#include "Guard.h"
+#include "HtmlEdit.h"
+#include "MessageBox.h"
+#include "MessageFile.h"
+#include "MxQueryLookup.h"
+#include "QuilletSender.h"
+#include "RecipientStore.h"
+#include "SelectedGroupNode.h"
+#include "TimerClock.h"
+#include "WindowRegistry.h"
+#include "bFunctions.h"
+#include "bTheme.h"
+#include "bVAR.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+const QString kFixedTitle = QStringLiteral("Attenzione");
+
+// Twips of the window's design to pixels.
+QRect twips(int left, int top, int width, int height)
+{
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+void fill(QWidget* widget, qint32 colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ColorRef::toQColor(colour));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void textColour(QLabel* label, qint32 colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ColorRef::toQColor(colour));
+    label->setPalette(palette);
+}
+
+// A port the control can take (1 to 65535), or none.
+std::optional<int> portOf(const QString& text, int lowest)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok && port >= lowest && port <= 65535 ? std::optional<int>(port) : std::nullopt;
+}
+
+struct ListEntry {
+    const char* text;
+    double seconds;
+};
+constexpr ListEntry kPauses[] = {{"0.0 ", 0},   {"0.5 ", 0.5}, {"1.0 ", 1}, {"1.5 ", 1.5}, {"2.0 ", 2},
+                                 {"2.5 ", 2.5}, {"3.0 ", 3},   {"3.5 ", 3.5}, {"4.0 ", 4}, {"4.5 ", 4.5},
+                                 {"5.0 ", 5},   {"10 ", 10},   {"20 ", 20}, {"30 ", 30},  {"60 ", 60}};
+constexpr ListEntry kTimeouts[] = {{"5  ", 5}, {"10 ", 10}, {"20 ", 20}, {"30 ", 30}, {"60 ", 60}};
+
+template <size_t N> void fillList(QComboBox* list, const ListEntry (&entries)[N])
+{
+    list->clear();
+    for (const ListEntry& entry : entries)
+        list->addItem(QLatin1String(entry.text) + bVAR::goSecondi, entry.seconds);
+    list->setCurrentIndex(list->findText(QLatin1String(entries[0].text) + bVAR::goSecondi));
+}
+}
+
+frmInvia::frmInvia()
+    : lblFile(new QLabel(QStringLiteral("File messaggio da inviare:"), this)),
+      chkLog(new QCheckBox(QStringLiteral("Crea File per assistenza."), this)), txtFile(new QLineEdit(this)),
+      cmdFile(new QPushButton(QStringLiteral("..."), this)),
+      lblMittente(new QLabel(QStringLiteral("Account mittente:"), this)),
+      lblPausa(new QLabel(QStringLiteral("Pausa:"), this)), lblTimeOut(new QLabel(QStringLiteral("Timeout:"), this)),
+      cmbAccount(new QComboBox(this)), cmbPausa(new QComboBox(this)), cmbTimeout(new QComboBox(this)),
+      pic(new QFrame(this)), lblDaInviare(new QLabel(QStringLiteral("Email da inviare:"), pic)),
+      lblFallite(new QLabel(QStringLiteral("Email non inviate:"), pic)),
+      lblInviate(new QLabel(QStringLiteral("Email inviate:"), pic)),
+      chkBlocco(new QCheckBox(QStringLiteral("Non inviare più di"), this)),
+      txtBloccoNum(new QLineEdit(QStringLiteral("50"), this)), lblBlocco1(new QLabel(QStringLiteral("email ogni"), this)),
+      txtBloccoMin(new QLineEdit(QStringLiteral("5"), this)), lblBlocco2(new QLabel(QStringLiteral("minuti."), this)),
+      cmdChiudi(new QPushButton(QStringLiteral("&Chiudi"), this)),
+      cmdFerma(new QPushButton(QStringLiteral("&Ferma invio"), this)),
+      cmdInvia(new QPushButton(QStringLiteral("&Invia messaggi"), this)), goDHTML(new HtmlEdit(this))
+{
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    setWindowTitle(QStringLiteral(" Invia messaggi"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(5670 / 15, 4425 / 15);
+
+    const struct {
+        QWidget* widget;
+        const char* name;
+        QRect place;
+    } layout[] = {
+        {lblFile, "lblFile", twips(75, 75, 1845, 195)},
+        {chkLog, "chkLog", twips(3000, 30, 2790, 240)},
+        {txtFile, "txtFile", twips(75, 300, 4965, 315)},
+        {cmdFile, "cmdFile", twips(5100, 300, 465, 315)},
+        {lblMittente, "lblMittente", twips(75, 675, 1290, 195)},
+        {lblPausa, "lblPausa", twips(2700, 675, 495, 195)},
+        {lblTimeOut, "lblTimeOut", twips(4200, 675, 630, 195)},
+        {cmbAccount, "cmbAccount", twips(75, 900, 2565, 315)},
+        {cmbPausa, "cmbPausa", twips(2700, 900, 1440, 315)},
+        {cmbTimeout, "cmbTimeout", twips(4200, 900, 1365, 315)},
+        {pic, "pic", twips(75, 1350, 5490, 2190)},
+        {lblDaInviare, "lblDaInviare", twips(225, 75, 1170, 195)},
+        {lblFallite, "lblFallite", twips(225, 750, 1260, 195)},
+        {lblInviate, "lblInviate", twips(225, 1425, 945, 195)},
+        {chkBlocco, "chkBlocco", twips(75, 3645, 2265, 240)},
+        {txtBloccoNum, "txtBloccoNum", twips(1950, 3600, 465, 315)},
+        {lblBlocco1, "lblBlocco1", twips(2475, 3675, 705, 195)},
+        {txtBloccoMin, "txtBloccoMin", twips(3525, 3600, 465, 315)},
+        {lblBlocco2, "lblBlocco2", twips(4050, 3675, 480, 195)},
+        {cmdChiudi, "cmdChiudi", twips(75, 3975, 1740, 390)},
+        {cmdFerma, "cmdFerma", twips(1950, 3975, 1740, 390)},
+        {cmdInvia, "cmdInvia", twips(3825, 3975, 1740, 390)},
+        {goDHTML, "goDHTML", twips(6900, 75, 1365, 1290)},
+    };
+    for (const auto& entry : layout) {
+        entry.widget->setObjectName(QLatin1String(entry.name));
+        entry.widget->setGeometry(entry.place);
+    }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    cmbAccount->setEditable(false);
+    pic->setFrameShape(QFrame::StyledPanel);
+    fill(pic, 0xFFFFFF);
+    textColour(lblDaInviare, 0x008080);
+    textColour(lblFallite, 0x000080);
+    textColour(lblInviate, 0x008000);
+    txtBloccoNum->setAlignment(Qt::AlignCenter);
+    txtBloccoMin->setAlignment(Qt::AlignCenter);
+    txtBloccoNum->setEnabled(false);
+    txtBloccoMin->setEnabled(false);
+    cmdFerma->setEnabled(false);
+    cmdInvia->setAutoDefault(false);
+    cmdChiudi->setAutoDefault(false);
+    cmdFerma->setAutoDefault(false);
+    cmdFile->setAutoDefault(false);
+    // The hidden document holding the message: never shown.
+    goDHTML->hide();
+
+    setTabOrder(txtFile, cmdFile);
+    setTabOrder(cmdFile, cmbAccount);
+    setTabOrder(cmbAccount, cmbPausa);
+    setTabOrder(cmbPausa, cmbTimeout);
+    setTabOrder(cmbTimeout, chkBlocco);
+    setTabOrder(chkBlocco, txtBloccoNum);
+    setTabOrder(txtBloccoNum, txtBloccoMin);
+    setTabOrder(txtBloccoMin, cmdInvia);
+    setTabOrder(cmdInvia, cmdFerma);
+    setTabOrder(cmdFerma, cmdChiudi);
+    setTabOrder(cmdChiudi, pic);
+    setTabOrder(pic, chkLog);
+
+    connect(chkBlocco, &QCheckBox::toggled, this, [this](bool on) {
+        txtBloccoNum->setEnabled(on);
+        txtBloccoMin->setEnabled(on);
+    });
+    connect(cmdFile, &QPushButton::clicked, this, [this] { Guard::handler([this] { cmdFile_Click(); }); });
+    connect(cmdChiudi, &QPushButton::clicked, this, [this] { Guard::handler([this] { cmdChiudi_Click(); }); });
+    connect(cmdInvia, &QPushButton::clicked, this, [this] { Guard::handler([this] { cmdInvia_Click(); }); });
+    connect(cmdFerma, &QPushButton::clicked, this, [this] { Guard::handler([this] { cmdFerma_Click(); }); });
+}
+
+frmInvia::~frmInvia() = default;
+
+void frmInvia::load()
+{
+    bTheme::DetectTheme(nullptr);
+    const qint32 dialog = bTheme::SchemeColors()[0];
+    fill(this, dialog);
+    fill(chkLog, dialog);
+    fill(chkBlocco, dialog);
+
+    // The SMTP control and the three bars, from the window's stored definition.
+    const auto controls = FormDefinition::ofWindow(QStringLiteral("frmInvia")).createControls(this, ControlRegistry::program());
+    prgDaInviare = controls.value(QStringLiteral("prgDaInviare"));
+    prgFallite = controls.value(QStringLiteral("prgFallite"));
+    prgInviate = controls.value(QStringLiteral("prgInviate"));
+    SMTP = controls.value(QStringLiteral("SMTP"));
+    const struct {
+        QWidget* bar;
+        QRect place;
+    } bars[] = {{prgDaInviare, twips(75, 300, 5265, 390)},
+                {prgFallite, twips(75, 975, 5265, 390)},
+                {prgInviate, twips(75, 1650, 5265, 390)}};
+    for (const auto& entry : bars) {
+        if (!entry.bar)
+            continue;
+        entry.bar->setParent(pic);
+        entry.bar->setGeometry(entry.place);
+        entry.bar->show();
+    }
+    if (!SMTP)
+        throw Failure(429, QStringLiteral("The sending window's definition holds no SMTP control"));
+    SMTP->hide();
+
+    m_recipients = std::make_unique<DbMailingRecipients>();
+    m_mx = std::make_unique<MxQueryLookup>();
+    m_clock = std::make_unique<TimerClock>();
+    m_sender = std::make_unique<QuilletSender>(SMTP);
+    m_mailing = std::make_unique<Mailing>(*m_recipients, *m_sender, *m_mx, *m_clock);
+    connect(m_mailing.get(), &Mailing::toSendChanged, this, [this](int n) {
+        setBar(prgDaInviare, "Value", n);
+        ShowToSendCount(n);
+    });
+    connect(m_mailing.get(), &Mailing::failedChanged, this, [this](int n) {
+        setBar(prgFallite, "Value", n);
+        ShowFailedCount(n);
+    });
+    connect(m_mailing.get(), &Mailing::sentChanged, this, [this](int n) {
+        setBar(prgInviate, "Value", n);
+        ShowSentCount(n);
+    });
+    connect(m_mailing.get(), &Mailing::ended, this, [this] { EnableControls(true); });
+}
+
+void frmInvia::setBar(QWidget* bar, const char* property, double value)
+{
+    if (bar)
+        Guard::skip([&] { Dispatch::set(bar, QLatin1String(property), value); });
+}
+
+void frmInvia::SetPrgBar()
+{
+    const qint64 n = RecipientStore::tickedCount();
+    for (QWidget* bar : {prgDaInviare, prgFallite, prgInviate})
+        setBar(bar, "MaxValue", double(n));
+    setBar(prgDaInviare, "Value", double(n));
+    setBar(prgFallite, "Value", 0);
+    setBar(prgInviate, "Value", 0);
+    ShowToSendCount(n);
+    ShowFailedCount(0);
+    ShowSentCount(0);
+}
+
+void frmInvia::CaricaDati()
+{
+    LoadAccounts();
+    FillPauseList();
+    FillTimeoutList();
+}
+
+void frmInvia::LoadAccounts()
+{
+    cmbAccount->clear();
+    AccountStore store;
+    store.load();
+    m_accounts = store.accounts();
+    for (qsizetype id = 0; id < m_accounts.size(); ++id)
+        cmbAccount->addItem(m_accounts.at(id).listText(), int(id));
+    if (!m_accounts.isEmpty())
+        cmbAccount->setCurrentIndex(0);
+}
+
+void frmInvia::FillPauseList()
+{
+    fillList(cmbPausa, kPauses);
+}
+
+void frmInvia::FillTimeoutList()
+{
+    fillList(cmbTimeout, kTimeouts);
+}
+
+void frmInvia::EnableControls(bool enable)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{chkLog, txtFile, cmdFile, cmbAccount, cmbPausa, cmbTimeout,
+                                                           chkBlocco, cmdChiudi, cmdInvia})
+        widget->setEnabled(enable);
+    cmdFerma->setEnabled(!enable);
+}
+
+void frmInvia::showCount(QLabel* label, qint64 n)
+{
+    const QString caption = label->text();
+    const qsizetype colon = caption.indexOf(u':');
+    label->setText((colon < 0 ? QString() : caption.left(colon + 1)) + u' ' + QLocale().toString(n));
+    label->adjustSize();
+}
+
+void frmInvia::ShowToSendCount(qint64 n)
+{
+    showCount(lblDaInviare, n);
+}
+
+void frmInvia::ShowFailedCount(qint64 n)
+{
+    showCount(lblFallite, n);
+}
+
+void frmInvia::ShowSentCount(qint64 n)
+{
+    showCount(lblInviate, n);
+}
+
+void frmInvia::showOver(QWidget* owner)
+{
+    if (owner && parentWidget() != owner)
+        setParent(owner, windowFlags());
+    if (owner)
+        move(owner->frameGeometry().center() - rect().center());
+    exec();
+}
+
+void frmInvia::showEvent(QShowEvent* event)
+{
+    // Labels size themselves to their text (the language file may have changed it).
+    for (QLabel* label : findChildren<QLabel*>())
+        label->adjustSize();
+    QDialog::showEvent(event);
+}
+
+void frmInvia::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void frmInvia::reject()
+{
+    // Esc and the close box do nothing: the window is hidden only by cmdChiudi.
+}
+
+void frmInvia::cmdFile_Click()
+{
+    const QString path = FileDialog::open(this, bVAR::goApriEmail, QStringLiteral("Message File (*.mss)|*.mss"));
+    if (path.isEmpty())
+        return;
+    const QString body = MessageFile::readBody(path); // a file that cannot be read changes nothing
+    goDHTML->setDocumentHTML(body);
+    goDHTML->Refresh();
+    txtFile->setText(path);
+}
+
+void frmInvia::cmdChiudi_Click()
+{
+    hide();
+    if (SelectedGroupNode::isSet()) {
+        if (auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(QStringLiteral("frmMain"))))
+            main->ReloadRecipientGrid();
+    }
+}
+
+void frmInvia::attention(const QString& text, const QString& title)
+{
+    MessageBox::show(this, text, title, MessageBox::Icon::Information);
+}
+
+void frmInvia::cmdInvia_Click()
+{
+    if (!m_mailing || m_mailing->isRunning())
+        return;
+    // 1-3: the checks.
+    if (txtFile->text().right(3).toLower() != u"mss") {
+        attention(QStringLiteral("Selezionare un messaggio prima di continuare."), bVAR::Attenzione);
+        return;
+    }
+    if (cmbAccount->currentIndex() < 0) {
+        attention(QStringLiteral("Creare un mittente per inviare i messaggi."), bVAR::Attenzione);
+        return;
+    }
+    const std::optional<int> maxMessages = BlockLimit::maxMessagesFrom(txtBloccoNum->text());
+    const std::optional<int> windowSeconds = BlockLimit::windowSecondsFrom(txtBloccoMin->text());
+    if (chkBlocco->isChecked()) {
+        if (!maxMessages) {
+            attention(QStringLiteral("Inserire il numero di messaggi massimo da inviare entro [X] minuti."),
+                      bVAR::Attenzione);
+            return;
+        }
+        if (!windowSeconds) {
+            attention(QStringLiteral("Inserire l'intervallo in minuti per l'invio massimo di [X] email."),
+                      bVAR::Attenzione);
+            return;
+        }
+    }
+    // 4: block mode.
+    m_settings.blockMode = chkBlocco->isChecked();
+    // 5: the SMTP log.
+    QString logFile;
+    if (chkLog->isChecked()) {
+        logFile = FileDialog::save(this, chkLog->text(), bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
+        if (logFile.isEmpty()) {
+            Guard::skip([this] { Dispatch::set(SMTP, QStringLiteral("LogFile"), QString()); });
+            Guard::skip([this] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), false); });
+            return;
+        }
+    }
+    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), logFile); });
+    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), !logFile.isEmpty()); });
+    // 6-7: lock and count.
+    EnableControls(false);
+    SetPrgBar();
+    const qint64 toSend = RecipientStore::tickedCount();
+    if (toSend < 1) {
+        attention(bVAR::AddDestinatario, bVAR::Attenzione);
+        EnableControls(true);
+        return;
+    }
+    // 8: the pause (0 becomes 200 ms).
+    const double pauseSeconds = cmbPausa->currentData().toDouble();
+    m_settings.pauseMs = pauseSeconds > 0 ? qint64(std::nearbyint(pauseSeconds * 1000)) : 200;
+    // 10: the account.
+    const int accountId = cmbAccount->currentData().toInt();
+    const AccountRecord account = accountId >= 0 && accountId < m_accounts.size() ? m_accounts.at(accountId)
+                                                                                   : AccountRecord{};
+    // 11: the message file.
+    const QString path = txtFile->text();
+    if (!bFunctions::FileExists(path)) {
+        attention(QStringLiteral("Il File messaggio è stato eliminato o spostato."), kFixedTitle);
+        EnableControls(true);
+        return;
+    }
+    MessageFile::Header header;
+    Guard::skip([&] { header = MessageFile::readHeader(path); });
+    m_settings.subjectTemplate = header.subject;
+    Guard::skip([&] {
+        Dispatch::set(SMTP, QStringLiteral("Priority"), MessageFile::smtpPriority(header.priority));
+    });
+    Guard::skip([&] {
+        auto* list = Dispatch::get(SMTP, QStringLiteral("Attachments")).value<QObject*>();
+        Dispatch::call(list, QStringLiteral("Clear"));
+        for (const QString& attachment : header.attachments) {
+            if (bFunctions::FileExists(attachment))
+                Dispatch::call(list, QStringLiteral("Add"), {attachment, MessageFile::attachmentName(attachment)});
+            else
+                attention(MessageFile::missingAttachmentText(attachment), kFixedTitle);
+        }
+    });
+    // 12: the templates, from the hidden document.
+    m_settings.htmlTemplate.clear();
+    m_settings.textTemplate.clear();
+    Guard::skip([this] { m_settings.htmlTemplate = goDHTML->DocumentHTML(); });
+    Guard::skip([this] { m_settings.textTemplate = goDHTML->bodyText(); });
+    // 13: the control's values for the whole mailing.
+    Guard::skip([&] {
+        Dispatch::set(SMTP, QStringLiteral("FromEmail"), account.email);
+        Dispatch::set(SMTP, QStringLiteral("FromName"), account.displayName);
+        Dispatch::set(SMTP, QStringLiteral("Presentation"), account.greeting == u"EHLO" ? 0 : 1);
+        if (const auto local = portOf(account.localPort, 0))
+            Dispatch::set(SMTP, QStringLiteral("LocalPort"), *local);
+        Dispatch::set(SMTP, QStringLiteral("TimeOut"), cmbTimeout->currentData().toInt());
+        Dispatch::set(SMTP, QStringLiteral("Format"), 1);
+    });
+    m_settings.account.useSmtp = account.useSmtp == u"1";
+    m_settings.account.server = account.serverSmtp;
+    m_settings.account.port = portOf(account.serverPort, 1);
+    m_settings.account.authentic = account.authentication == u"1";
+    m_settings.account.username = account.userName;
+    m_settings.account.password = account.password;
+    // 14: the block values (an unreadable one keeps the last mailing's value).
+    if (maxMessages)
+        m_settings.blockMaxMessages = *maxMessages;
+    if (windowSeconds)
+        m_settings.blockWindowSeconds = *windowSeconds;
+    // 15: arm the timer.
+    m_mailing->start(m_settings, int(qMin<qint64>(toSend, std::numeric_limits<int>::max())));
+}
+
+void frmInvia::cmdFerma_Click()
+{
+    if (!m_mailing)
+        return;
+    m_mailing->stop();
+    // A send still running keeps the start and close buttons locked until its step ends.
+    cmdFerma->setEnabled(false);
+}

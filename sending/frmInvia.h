@@ -1,0 +1,107 @@
+#pragma once
+#include "AccountRecord.h"
+#include "LoadableWindow.h"
+#include "Mailing.h"
+
+#include <QDialog>
+#include <QList>
+#include <memory>
+
+class HtmlEdit;
+class MxLookup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QuilletSender;
+class TimerClock;
+class DbMailingRecipients;
+
+// The sending window: the user picks a message file and a sender account, sets the
+// pause, the reply time-out, an optional block limit and an optional SMTP log, starts
+// the mailing and watches its three counters. The SMTP control and the three bars are
+// created from the window's stored definition; the mailing itself runs in Mailing.
+// Created hidden at start-up, shown modally by the main window's send command, hidden
+// by cmdChiudi; its close box and Esc are refused.
+class frmInvia : public QDialog, public LoadableWindow {
+    Q_OBJECT
+public:
+    frmInvia();
+    ~frmInvia() override;
+    void load() override;
+
+    // Counts the ticked recipients and resets the three counters.
+    void SetPrgBar();
+    // Accounts, pause list and time-out list.
+    void CaricaDati();
+    void LoadAccounts();
+    void FillPauseList();
+    void FillTimeoutList();
+    // False locks the settings for a mailing (only cmdFerma enabled), true unlocks them.
+    void EnableControls(bool enable);
+    void ShowToSendCount(qint64 n);
+    void ShowFailedCount(qint64 n);
+    void ShowSentCount(qint64 n);
+    // Shows the window modally over its owner until cmdChiudi hides it.
+    void showOver(QWidget* owner);
+
+    // The account table of LoadAccounts, indexed by id.
+    const QList<AccountRecord>& accounts() const { return m_accounts; }
+    Mailing& mailing() { return *m_mailing; }
+    QObject* smtpControl() const { return SMTP; }
+
+    QLabel* lblFile;
+    QCheckBox* chkLog;
+    QLineEdit* txtFile;
+    QPushButton* cmdFile;
+    QLabel* lblMittente;
+    QLabel* lblPausa;
+    QLabel* lblTimeOut;
+    QComboBox* cmbAccount;
+    QComboBox* cmbPausa;
+    QComboBox* cmbTimeout;
+    QFrame* pic;
+    QLabel* lblDaInviare;
+    QLabel* lblFallite;
+    QLabel* lblInviate;
+    QCheckBox* chkBlocco;
+    QLineEdit* txtBloccoNum;
+    QLabel* lblBlocco1;
+    QLineEdit* txtBloccoMin;
+    QLabel* lblBlocco2;
+    QPushButton* cmdChiudi;
+    QPushButton* cmdFerma;
+    QPushButton* cmdInvia;
+    HtmlEdit* goDHTML;
+    QWidget* prgDaInviare = nullptr;
+    QWidget* prgFallite = nullptr;
+    QWidget* prgInviate = nullptr;
+    QWidget* SMTP = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void cmdFile_Click();
+    void cmdChiudi_Click();
+    void cmdInvia_Click();
+    void cmdFerma_Click();
+    void startMailing();
+    void showCount(QLabel* label, qint64 n);
+    void setBar(QWidget* bar, const char* property, double value);
+    void attention(const QString& text, const QString& title);
+
+    QList<AccountRecord> m_accounts;
+    std::unique_ptr<DbMailingRecipients> m_recipients;
+    std::unique_ptr<MxLookup> m_mx;
+    std::unique_ptr<TimerClock> m_clock;
+    std::unique_ptr<QuilletSender> m_sender;
+    std::unique_ptr<Mailing> m_mailing;
+    Mailing::Settings m_settings;
+};

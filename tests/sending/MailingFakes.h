@@ -1,0 +1,131 @@
+#pragma once
+#include "Failure.h"
+#include "MailSender.h"
+#include "MailingClock.h"
+#include "MailingRecipients.h"
+#include "MxLookup.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+
+// A clock that moves only when told: run() jumps from one timer expiry to the next.
+class FakeClock : public MailingClock {
+public:
+    qint64 nowMs() const override { return now; }
+    void setTimeoutHandler(std::function<void()> h) override { handler = std::move(h); }
+    void arm(qint64 ms) override { due = now + ms; }
+    void disarm() override { due = -1; }
+    bool isArmed() const override { return due >= 0; }
+    void yieldOnce() override
+    {
+        if (onYield)
+            onYield();
+    }
+    // Runs the timer until it is no longer armed (at most `limit` expiries).
+    void run(int limit = 10000)
+    {
+        while (due >= 0 && limit-- > 0) {
+            now = due;
+            due = -1;
+            handler();
+        }
+    }
+
+    qint64 now = 0;
+    qint64 due = -1;
+    std::function<void()> handler;
+    std::function<void()> onYield;
+};
+
+// A sender whose sends take `sendMs` on the fake clock; addresses in `refused` and
+// an empty server fail.
+class FakeSender : public MailSender {
+public:
+    explicit FakeSender(FakeClock& clock) : clock(clock) {}
+    bool send(const OutgoingMail& mail) override
+    {
+        mails.append(mail);
+        starts.append(clock.now);
+        if (duringSend)
+            duringSend(int(mails.size()));
+        clock.now += sendMs;
+        return !mail.server.host.isEmpty() && !refused.contains(mail.toEmail);
+    }
+    void stopSends() override { ++stops; }
+
+    QStringList addresses() const
+    {
+        QStringList list;
+        for (const OutgoingMail& mail : mails)
+            list << mail.toEmail;
+        return list;
+    }
+
+    FakeClock& clock;
+    qint64 sendMs = 0;
+    QSet<QString> refused;
+    QList<OutgoingMail> mails;
+    QList<qint64> starts;
+    int stops = 0;
+    std::function<void(int)> duringSend; // the number of the send, from 1
+};
+
+// Ticked recipients in memory, already in the sending order.
+class FakeRecipients : public MailingRecipients {
+public:
+    void restart() override { position = 0; }
+    std::optional<RecipientRecord> next() override
+    {
+        while (position < rows.size()) {
+            const RecipientRecord& row = rows.at(position++);
+            if (row.sel)
+                return row;
+        }
+        return std::nullopt;
+    }
+    void untick(qint64 id) override
+    {
+        if (failingUntick)
+            throw Failure(-2147467259, QStringLiteral("locked"));
+        for (RecipientRecord& row : rows) {
+            if (row.id == id)
+                row.sel = false;
+        }
+    }
+    QStringList ticked() const
+    {
+        QStringList list;
+        for (const RecipientRecord& row : rows) {
+            if (row.sel)
+                list << row.text[RecipientRecord::Email];
+        }
+        return list;
+    }
+    void add(const QString& email, const QString& rgs = QStringLiteral("R"))
+    {
+        RecipientRecord row;
+        row.id = rows.size() + 1;
+        row.text[RecipientRecord::Rgs] = rgs;
+        row.text[RecipientRecord::Email] = email;
+        row.sel = true;
+        rows.append(row);
+    }
+
+    QList<RecipientRecord> rows;
+    qsizetype position = 0;
+    bool failingUntick = false;
+};
+
+class FakeMx : public MxLookup {
+public:
+    QString bestHost(const QString& domain) override
+    {
+        queried << domain;
+        return hosts.value(domain);
+    }
+    QHash<QString, QString> hosts;
+    QStringList queried;
+};

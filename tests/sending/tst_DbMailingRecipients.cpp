@@ -1,0 +1,167 @@
+#include "DbMailingRecipients.h"
+#include "TestHome.h"
+#include "bGlobal.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+// A recipient database written elsewhere: no send-order index, and sel may hold -1.
+class ForeignDatabase {
+public:
+    ForeignDatabase()
+    {
+        m_path = m_home.dataPath() + QStringLiteral("foreign.db");
+        exec(QStringLiteral("CREATE TABLE tb_destinatari (id INTEGER PRIMARY KEY AUTOINCREMENT, id_grp INTEGER, "
+                            "rgs TEXT, nom TEXT, piva TEXT, ind TEXT, cap TEXT, loc TEXT, prov TEXT, tel TEXT, "
+                            "fax TEXT, email TEXT, campo1 TEXT, campo2 TEXT, campo3 TEXT, campo4 TEXT, campo5 TEXT, "
+                            "campo6 TEXT, campo7 TEXT, campo8 TEXT, campo9 TEXT, sel INTEGER)"));
+        exec(QStringLiteral("CREATE TABLE tb_gruppi (id INTEGER PRIMARY KEY AUTOINCREMENT, id_up INTEGER, nome TEXT)"));
+        bGlobal::ProviderPrefix = bGlobal::ProviderText;
+        bGlobal::UseDatabase(m_path);
+    }
+    ~ForeignDatabase() { bGlobal::UseDatabase(QString()); }
+
+    QList<QVariant> column(const QString& statement, const QVariantList& values = {}) const
+    {
+        QList<QVariant> result;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(m_path);
+            if (!db.open())
+                qFatal("cannot open the test database");
+            QSqlQuery query(db);
+            query.prepare(statement);
+            for (const QVariant& value : values)
+                query.addBindValue(value);
+            if (!query.exec())
+                qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+            while (query.next())
+                result << query.value(0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        return result;
+    }
+    void exec(const QString& statement, const QVariantList& values = {}) const { column(statement, values); }
+
+    // Rows whose sort columns take Null, empty and texts differing in case only, many of
+    // them equal in all five; ticks 1, 0 and -1.
+    void fill(int rows)
+    {
+        const QVariant choices[] = {QVariant(), QStringLiteral(""), QStringLiteral("a"), QStringLiteral("B"),
+                                    QStringLiteral("b")};
+        QRandomGenerator random(16);
+        QStringList rowsText;
+        QVariantList values;
+        for (int i = 0; i < rows; ++i) {
+            rowsText << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+            for (int c = 0; c < 5; ++c)
+                values << choices[random.bounded(5)];
+            values << QVariant(int(random.bounded(3)) - 1);
+        }
+        exec(QStringLiteral("INSERT INTO tb_destinatari (rgs, email, nom, loc, ind, sel) VALUES ") +
+                 rowsText.join(QStringLiteral(", ")),
+             values);
+    }
+    QList<qint64> expectedOrder() const
+    {
+        QList<qint64> ids;
+        for (const QVariant& id : column(QStringLiteral(
+                 "SELECT id FROM tb_destinatari WHERE sel <> 0 ORDER BY rgs, email, nom, loc, ind, id")))
+            ids << id.toLongLong();
+        return ids;
+    }
+
+private:
+    TestHome m_home;
+    QString m_path;
+};
+}
+
+class tst_DbMailingRecipients : public QObject {
+    Q_OBJECT
+private slots:
+    void walkFollowsTheSendingOrder();
+    void untickedOnTheWayAndFailingUntick();
+    void restartCreatesTheIndexAndStartsAgain();
+    void aRecipientTickedBehindTheWalkWaitsForTheNextMailing();
+};
+
+void tst_DbMailingRecipients::walkFollowsTheSendingOrder()
+{
+    ForeignDatabase db;
+    db.fill(400);
+    db.exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'Anna', campo9 = 'nove', fax = NULL WHERE id = 7"));
+    DbMailingRecipients recipients;
+    recipients.restart();
+    QList<qint64> walked;
+    while (const auto recipient = recipients.next()) {
+        walked << recipient->id;
+        if (recipient->id == 7) {
+            QCOMPARE(recipient->text[RecipientRecord::Nom], QStringLiteral("Anna"));
+            QCOMPARE(recipient->text[RecipientRecord::Campo1 + 8], QStringLiteral("nove"));
+            QVERIFY(recipient->text[RecipientRecord::Fax].isNull());
+        }
+        QVERIFY(walked.size() <= 400);
+    }
+    const QList<qint64> expected = db.expectedOrder();
+    QVERIFY(expected.size() > 200);
+    QCOMPARE(walked, expected);
+}
+
+void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick()
+{
+    ForeignDatabase db;
+    db.fill(120);
+    const QList<qint64> expected = db.expectedOrder();
+    const qint64 locked = expected.at(5);
+    db.exec(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON tb_destinatari WHEN OLD.id = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'locked'); END").arg(locked));
+    DbMailingRecipients recipients;
+    recipients.restart();
+    QList<qint64> walked;
+    while (const auto recipient = recipients.next()) {
+        walked << recipient->id;
+        recipients.untick(recipient->id);
+        QVERIFY(walked.size() <= expected.size());
+    }
+    recipients.flush();
+    QCOMPARE(walked, expected);
+    QCOMPARE(db.column(QStringLiteral("SELECT id FROM tb_destinatari WHERE sel <> 0")), QList<QVariant>{locked});
+}
+
+void tst_DbMailingRecipients::restartCreatesTheIndexAndStartsAgain()
+{
+    ForeignDatabase db;
+    db.fill(30);
+    const QString indexQuery =
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'tb_destinatari_send_order'");
+    QVERIFY(db.column(indexQuery).isEmpty());
+    DbMailingRecipients recipients;
+    recipients.restart();
+    QCOMPARE(db.column(indexQuery).size(), 1);
+    const QList<qint64> expected = db.expectedOrder();
+    QCOMPARE(recipients.next()->id, expected.at(0));
+    QCOMPARE(recipients.next()->id, expected.at(1));
+    recipients.restart();
+    QCOMPARE(recipients.next()->id, expected.at(0));
+}
+
+void tst_DbMailingRecipients::aRecipientTickedBehindTheWalkWaitsForTheNextMailing()
+{
+    ForeignDatabase db;
+    db.exec(QStringLiteral("INSERT INTO tb_destinatari (rgs, email, sel) VALUES ('b', 'b@x.it', 1), ('c', 'c@x.it', 1), "
+                           "('a', 'a@x.it', 0)"));
+    DbMailingRecipients recipients;
+    recipients.restart();
+    QCOMPARE(recipients.next()->text[RecipientRecord::Rgs], QStringLiteral("b"));
+    db.exec(QStringLiteral("UPDATE tb_destinatari SET sel = 1 WHERE rgs = 'a'"));
+    QCOMPARE(recipients.next()->text[RecipientRecord::Rgs], QStringLiteral("c"));
+    QVERIFY(!recipients.next());
+}
+
+QTEST_GUILESS_MAIN(tst_DbMailingRecipients)
+#include "tst_DbMailingRecipients.moc"

@@ -1,0 +1,376 @@
+#include "BlockLimit.h"
+#include "MailMerge.h"
+#include "Mailing.h"
+#include "MailingFakes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// A mailing over fakes: recipients a1@x.it ... an@x.it through an SMTP account.
+struct Harness {
+    explicit Harness(int recipients = 3)
+    {
+        for (int i = 1; i <= recipients; ++i)
+            list.add(QStringLiteral("a%1@x.it").arg(i));
+        settings.htmlTemplate = QStringLiteral("<p>:::rgs:::</p>");
+        settings.textTemplate = QStringLiteral(":::rgs:::");
+        settings.subjectTemplate = QStringLiteral("Per :::email:::");
+        settings.account.useSmtp = true;
+        settings.account.server = QStringLiteral("smtp.x.it");
+        settings.account.port = 587;
+    }
+    void start() { mailing.start(settings, int(list.ticked().size())); }
+    void run()
+    {
+        start();
+        clock.run();
+    }
+
+    FakeClock clock;
+    FakeSender sender{clock};
+    FakeRecipients list;
+    FakeMx mx;
+    Mailing mailing{list, sender, mx, clock};
+    Mailing::Settings settings;
+};
+
+RecipientRecord record(std::initializer_list<std::pair<RecipientRecord::Field, QString>> fields)
+{
+    RecipientRecord r;
+    for (const auto& [field, value] : fields)
+        r.text[size_t(field)] = value;
+    return r;
+}
+}
+
+class tst_Mailing : public QObject {
+    Q_OBJECT
+private slots:
+    void merge_data();
+    void merge();
+    void displayName_data();
+    void displayName();
+    void threeRecipientsTheSecondFails();
+    void blockLimit_data();
+    void blockLimit();
+    void blockArithmetic_data();
+    void blockArithmetic();
+    void lastStepNeitherLimitsNorRearms();
+    void stopDuringASend();
+    void stopDuringThePause();
+    void stopDuringTheBlockWait();
+    void failingUntickSendsEachRecipientOnce();
+    void noRecipientLeftEndsWithoutSending();
+    void serverChoice_data();
+    void serverChoice();
+    void directPortFromTheEnvironment();
+};
+
+void tst_Mailing::merge_data()
+{
+    using F = RecipientRecord::Field;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<RecipientRecord>("recipient");
+    QTest::addColumn<QString>("merged");
+    QTest::newRow("twice, and once in capitals")
+        << ":::nom::: e :::nom::: ma :::Nom:::" << record({{F::Nom, "Anna"}}) << "Anna e Anna ma :::Nom:::";
+    QTest::newRow("Null leaves the placeholder")
+        << "fax :::fax:::, tel :::tel:::" << record({{F::Tel, "06 1"}}) << "fax :::fax:::, tel 06 1";
+    QTest::newRow("empty value removes it") << "[:::cap:::]" << record({{F::Cap, ""}}) << "[]";
+    QTest::newRow("a later placeholder in a value is replaced")
+        << "<b>:::rgs:::</b>" << record({{F::Rgs, ":::nom:::"}, {F::Nom, "Anna"}}) << "<b>Anna</b>";
+    QTest::newRow("an earlier one stays")
+        << ":::nom:::" << record({{F::Rgs, "Ditta"}, {F::Nom, ":::rgs:::"}}) << ":::rgs:::";
+    QTest::newRow("value inserted unchanged")
+        << ":::rgs:::" << record({{F::Rgs, "A & <B>"}}) << "A & <B>";
+    RecipientRecord all;
+    QString text;
+    QString merged;
+    const char* names[] = {"rgs", "nom", "email", "piva", "ind", "cap", "loc", "prov", "tel", "fax"};
+    const F fields[] = {F::Rgs, F::Nom, F::Email, F::Piva, F::Ind, F::Cap, F::Loc, F::Prov, F::Tel, F::Fax};
+    for (int i = 0; i < 10; ++i) {
+        all.text[size_t(fields[i])] = QString::number(i);
+        text += QStringLiteral(":::%1:::|").arg(QLatin1String(names[i]));
+        merged += QString::number(i) + u'|';
+    }
+    for (int k = 1; k <= 9; ++k) {
+        all.text[size_t(F::Campo1 + k - 1)] = QStringLiteral("c%1").arg(k);
+        text += QStringLiteral(":::campo%1:::|").arg(k);
+        merged += QStringLiteral("c%1|").arg(k);
+    }
+    QTest::newRow("all nineteen") << text << all << merged;
+}
+
+void tst_Mailing::merge()
+{
+    QFETCH(QString, text);
+    QFETCH(RecipientRecord, recipient);
+    QFETCH(QString, merged);
+    QCOMPARE(MailMerge::merge(text, recipient), merged);
+}
+
+void tst_Mailing::displayName_data()
+{
+    using F = RecipientRecord::Field;
+    QTest::addColumn<RecipientRecord>("recipient");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("company") << record({{F::Rgs, "Ditta"}, {F::Nom, "Anna"}, {F::Email, "a@x.it"}}) << "Ditta";
+    QTest::newRow("empty company, name") << record({{F::Rgs, ""}, {F::Nom, "Anna"}, {F::Email, "a@x.it"}}) << "Anna";
+    QTest::newRow("empty company, Null name") << record({{F::Rgs, ""}, {F::Email, "a@x.it"}}) << "a@x.it";
+    QTest::newRow("nothing") << record({}) << "";
+}
+
+void tst_Mailing::displayName()
+{
+    QFETCH(RecipientRecord, recipient);
+    QFETCH(QString, name);
+    QCOMPARE(MailMerge::displayName(recipient), name);
+}
+
+void tst_Mailing::threeRecipientsTheSecondFails()
+{
+    Harness h;
+    h.list.rows[1].text[RecipientRecord::Rgs] = QStringLiteral("Seconda");
+    h.sender.refused.insert(QStringLiteral("a2@x.it"));
+    QSignalSpy ended(&h.mailing, &Mailing::ended);
+    QSignalSpy toSend(&h.mailing, &Mailing::toSendChanged);
+    h.run();
+    QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a2@x.it", "a3@x.it"}));
+    QCOMPARE(h.mailing.sent(), 2);
+    QCOMPARE(h.mailing.failed(), 1);
+    QCOMPARE(h.mailing.toSend(), 0);
+    QCOMPARE(h.list.ticked(), QStringList{"a2@x.it"});
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(toSend.size(), 3);
+    QVERIFY(!h.mailing.isRunning());
+    // merged per recipient, templates kept
+    QCOMPARE(h.sender.mails[1].html, QStringLiteral("<p>Seconda</p>"));
+    QCOMPARE(h.sender.mails[1].subject, QStringLiteral("Per a2@x.it"));
+    QCOMPARE(h.sender.mails[2].text, QStringLiteral("R"));
+    QCOMPARE(h.sender.mails[1].toName, QStringLiteral("Seconda"));
+    // each message one pause after the previous step's end
+    QCOMPARE(h.sender.starts, (QList<qint64>{200, 400, 600}));
+}
+
+void tst_Mailing::blockLimit_data()
+{
+    QTest::addColumn<int>("maxMessages");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("recipients");
+    QTest::addColumn<qint64>("pauseMs");
+    QTest::addColumn<qint64>("sendMs");
+    QTest::addColumn<QList<qint64>>("starts");
+    QTest::newRow("N=2 M=1, sends of 3 s: the third one minute and a pause after the start")
+        << 2 << 1 << 4 << qint64(200) << qint64(3000) << QList<qint64>{200, 3400, 60200, 63400};
+    QTest::newRow("N=2 M=1, sends of 40 s: the window runs out, no wait")
+        << 2 << 1 << 4 << qint64(200) << qint64(40000) << QList<qint64>{200, 40400, 80600, 120800};
+    QTest::newRow("N=1: one message per window")
+        << 1 << 1 << 3 << qint64(200) << qint64(1000) << QList<qint64>{200, 60200, 120200};
+    QTest::newRow("N=0: one message per window")
+        << 0 << 1 << 3 << qint64(200) << qint64(1000) << QList<qint64>{200, 60200, 120200};
+    QList<qint64> fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty << 200 + i * 1200;
+    fifty << 300200;
+    QTest::newRow("N=50 M=5: the 51st one pause after five minutes")
+        << 50 << 5 << 51 << qint64(200) << qint64(1000) << fifty;
+    QTest::newRow("M=0: every step past a whole second opens a new window")
+        << 1 << 0 << 3 << qint64(500) << qint64(1000) << QList<qint64>{500, 2000, 3500};
+}
+
+void tst_Mailing::blockLimit()
+{
+    QFETCH(int, maxMessages);
+    QFETCH(int, minutes);
+    QFETCH(int, recipients);
+    QFETCH(qint64, pauseMs);
+    QFETCH(qint64, sendMs);
+    QFETCH(QList<qint64>, starts);
+    Harness h(recipients);
+    h.settings.pauseMs = pauseMs;
+    h.settings.blockMode = true;
+    h.settings.blockMaxMessages = maxMessages;
+    h.settings.blockWindowSeconds = minutes * 60;
+    h.sender.sendMs = sendMs;
+    h.run();
+    QCOMPARE(h.sender.starts, starts);
+    QCOMPARE(h.mailing.sent(), recipients);
+}
+
+void tst_Mailing::blockArithmetic_data()
+{
+    // window of 10 s, at most 2: (step end in ms, expected wait, expected count after)
+    QTest::addColumn<QList<qint64>>("ends");
+    QTest::addColumn<QList<qint64>>("waits");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::newRow("elapsed equal to the window is not beyond it")
+        << QList<qint64>{10999} << QList<qint64>{0} << QList<int>{2};
+    QTest::newRow("whole seconds: 11.0 s is beyond it")
+        << QList<qint64>{11000} << QList<qint64>{0} << QList<int>{1};
+    QTest::newRow("count reaches N: wait for the window's end")
+        << QList<qint64>{1000, 4000} << QList<qint64>{0, 6000} << QList<int>{2, 1};
+    QTest::newRow("the new window starts at the old end")
+        << QList<qint64>{1000, 4000, 12000, 20500} << QList<qint64>{0, 6000, 0, 0} << QList<int>{2, 1, 2, 1};
+}
+
+void tst_Mailing::blockArithmetic()
+{
+    QFETCH(QList<qint64>, ends);
+    QFETCH(QList<qint64>, waits);
+    QFETCH(QList<int>, counts);
+    BlockLimit limit;
+    limit.start(0, 2, 10);
+    QCOMPARE(limit.count(), 1);
+    for (int i = 0; i < ends.size(); ++i) {
+        QCOMPARE(limit.afterStep(ends[i]), waits[i]);
+        QCOMPARE(limit.count(), counts[i]);
+    }
+}
+
+void tst_Mailing::lastStepNeitherLimitsNorRearms()
+{
+    Harness h(2);
+    h.settings.blockMode = true;
+    h.settings.blockMaxMessages = 1;
+    h.settings.blockWindowSeconds = 60;
+    h.start();
+    h.clock.run(1);
+    QCOMPARE(h.mailing.blockLimit().count(), 1);
+    QCOMPARE(h.clock.due, 60200);
+    h.clock.run(1);
+    QCOMPARE(h.mailing.sent(), 2);
+    QVERIFY(!h.clock.isArmed());
+    QCOMPARE(h.mailing.blockLimit().windowStartMs(), 60000); // not moved by the last step
+    QVERIFY(!h.mailing.isRunning());
+}
+
+void tst_Mailing::stopDuringASend()
+{
+    Harness h(3);
+    h.sender.duringSend = [&](int n) {
+        if (n == 2)
+            h.mailing.stop();
+    };
+    QSignalSpy ended(&h.mailing, &Mailing::ended);
+    h.run();
+    QCOMPARE(h.sender.mails.size(), 2);
+    QCOMPARE(h.mailing.sent(), 2); // the interrupted send counts
+    QCOMPARE(h.list.ticked(), QStringList{"a3@x.it"});
+    QCOMPARE(h.sender.stops, 1);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!h.clock.isArmed());
+}
+
+void tst_Mailing::stopDuringThePause()
+{
+    Harness h(3);
+    h.start();
+    h.clock.run(1);
+    QVERIFY(h.clock.isArmed());
+    QSignalSpy ended(&h.mailing, &Mailing::ended);
+    h.mailing.stop();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!h.clock.isArmed());
+    h.clock.handler(); // a tick already on its way sends nothing
+    QCOMPARE(h.sender.mails.size(), 1);
+    QVERIFY(!h.mailing.isRunning());
+}
+
+void tst_Mailing::stopDuringTheBlockWait()
+{
+    Harness h(3);
+    h.settings.blockMode = true;
+    h.settings.blockMaxMessages = 1;
+    h.settings.blockWindowSeconds = 300;
+    h.start();
+    h.clock.run(1);
+    QCOMPARE(h.clock.due, 300200);
+    h.clock.now = 100000;
+    h.mailing.stop();
+    QVERIFY(!h.clock.isArmed());
+    QCOMPARE(h.sender.mails.size(), 1);
+    QVERIFY(!h.mailing.isRunning());
+}
+
+void tst_Mailing::failingUntickSendsEachRecipientOnce()
+{
+    Harness h(3);
+    h.list.failingUntick = true;
+    h.run();
+    QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a2@x.it", "a3@x.it"}));
+    QCOMPARE(h.mailing.sent(), 3);
+    QCOMPARE(h.list.ticked().size(), 3);
+}
+
+void tst_Mailing::noRecipientLeftEndsWithoutSending()
+{
+    Harness h(3);
+    h.start();
+    h.clock.run(1);
+    h.list.rows[1].sel = false; // another program unticks the rest
+    h.list.rows[2].sel = false;
+    QSignalSpy ended(&h.mailing, &Mailing::ended);
+    h.clock.run();
+    QCOMPARE(h.sender.mails.size(), 1);
+    QCOMPARE(h.mailing.toSend(), 2);
+    QCOMPARE(ended.size(), 1);
+}
+
+void tst_Mailing::serverChoice_data()
+{
+    QTest::addColumn<bool>("useSmtp");
+    QTest::addColumn<bool>("authentic");
+    QTest::addColumn<QString>("mxHost");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("account with login") << true << true << "" << "smtp.x.it" << 587 << "io" << 1;
+    QTest::newRow("account without login") << true << false << "" << "smtp.x.it" << 587 << "" << 1;
+    QTest::newRow("direct delivery") << false << true << "mx.x.it" << "mx.x.it" << 25 << "" << 1;
+    QTest::newRow("direct, no exchanger") << false << false << "" << "" << 25 << "" << 0;
+}
+
+void tst_Mailing::serverChoice()
+{
+    QFETCH(bool, useSmtp);
+    QFETCH(bool, authentic);
+    QFETCH(QString, mxHost);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, user);
+    QFETCH(int, sent);
+    qunsetenv("CORVENA_DIRECT_PORT");
+    Harness h(1);
+    h.list.rows[0].text[RecipientRecord::Email] = QStringLiteral("anna@ x.it ");
+    h.settings.account.useSmtp = useSmtp;
+    h.settings.account.authentic = authentic;
+    h.settings.account.username = QStringLiteral("io");
+    h.settings.account.password = QStringLiteral("pw");
+    h.mx.hosts.insert(QStringLiteral("x.it"), mxHost);
+    h.run();
+    QCOMPARE(h.sender.mails.size(), 1);
+    const MailServer& server = h.sender.mails[0].server;
+    QCOMPARE(server.host, host);
+    QCOMPARE(server.port, std::optional<int>(port));
+    QCOMPARE(server.authentic, useSmtp && authentic);
+    QCOMPARE(server.username, user);
+    QCOMPARE(server.password, user.isEmpty() ? QString() : QStringLiteral("pw"));
+    QCOMPARE(h.mx.queried, useSmtp ? QStringList() : QStringList{"x.it"});
+    QCOMPARE(h.mailing.sent(), sent);
+    QCOMPARE(h.list.ticked().size(), 1 - sent);
+}
+
+void tst_Mailing::directPortFromTheEnvironment()
+{
+    qputenv("CORVENA_DIRECT_PORT", "2525");
+    QCOMPARE(Mailing::directPort(), 2525);
+    qputenv("CORVENA_DIRECT_PORT", "99999");
+    QCOMPARE(Mailing::directPort(), 25);
+    qunsetenv("CORVENA_DIRECT_PORT");
+    QCOMPARE(Mailing::directPort(), 25);
+}
+
+QTEST_GUILESS_MAIN(tst_Mailing)
+#include "tst_Mailing.moc"

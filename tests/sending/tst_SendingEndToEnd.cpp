@@ -1,0 +1,275 @@
+#include "Dispatch.h"
+#include "DnsmasqServer.h"
+#include "SendingFixture.h"
+#include "SmtpTestServer.h"
+#include "bVAR.h"
+#include "frmInvia.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+QStringList recipientsOf(const SmtpTestServer& server)
+{
+    QStringList all;
+    for (int n = 1; n <= server.count(); ++n) {
+        for (const QJsonValue& to : server.envelope(n).value(QStringLiteral("rcpt_tos")).toArray())
+            all << to.toString();
+    }
+    all.sort();
+    return all;
+}
+
+double value(QWidget* bar)
+{
+    return Dispatch::get(bar, QStringLiteral("Value")).toDouble();
+}
+}
+
+class tst_SendingEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void throughAnAccountWithLoginAndStartTls();
+    void directDeliveryThroughTheExchanger();
+    void failingUntickSendsEachRecipientOnce();
+    void stopDuringASend();
+    void sendhostPrintsWhatTheWindowShows();
+    void killedAtRandomMomentsLosesNobody();
+};
+
+void tst_SendingEndToEnd::throughAnAccountWithLoginAndStartTls()
+{
+    const TestCertificate cert;
+    QVERIFY(cert.isValid());
+    cert.trust(true);
+    SmtpTestServer server({QStringLiteral("--cert"), cert.certPath(), QStringLiteral("--key"), cert.keyPath(),
+                           QStringLiteral("--auth"), QStringLiteral("utente:segreto"), QStringLiteral("--refuse"),
+                           QStringLiteral("bruno@example.net")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("localhost"), server.port(), true, QStringLiteral("utente"),
+                                             QStringLiteral("segreto"))});
+    s.addRecipient(QStringLiteral("Alfa Srl"), QStringLiteral("anna@example.net"), QStringLiteral("Anna"));
+    s.addRecipient(QStringLiteral("Beta Spa"), QStringLiteral("bruno@example.net"), QStringLiteral("Bruno"));
+    s.addRecipient(QStringLiteral(""), QStringLiteral("carla@example.net"), QStringLiteral("Carla"));
+    s.addRecipient(QStringLiteral("Delta"), QStringLiteral("dario@example.net"), QStringLiteral("Dario"), false);
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Offerta per :::nom:::"),
+                                           QStringLiteral("<html><body><p>Gentile :::nom::: di :::rgs:::</p></body></html>")));
+    QVERIFY(s.runMailing());
+    cert.trust(false);
+    QCOMPARE(value(w->prgInviate), 2.0);
+    QCOMPARE(value(w->prgFallite), 1.0);
+    QCOMPARE(value(w->prgDaInviare), 0.0);
+    QCOMPARE(w->lblInviate->text(), QStringLiteral("Email inviate: 2"));
+    QCOMPARE(w->lblFallite->text(), QStringLiteral("Email non inviate: 1"));
+    QCOMPARE(s.tickedAddresses(), QStringList{"bruno@example.net"});
+    QVERIFY(w->cmdInvia->isEnabled() && !w->cmdFerma->isEnabled());
+    QCOMPARE(server.count(), 2);
+    // "" sorts before "Alfa Srl": carla first
+    QCOMPARE(server.envelope(1).value(QStringLiteral("rcpt_tos")).toArray().at(0).toString(),
+             QStringLiteral("carla@example.net"));
+    QCOMPARE(server.envelope(1).value(QStringLiteral("login")).toString(), QStringLiteral("utente"));
+    QVERIFY(server.envelope(1).value(QStringLiteral("tls")).toBool());
+    const QJsonObject first = server.check(1);
+    const QJsonObject headers = first.value(QStringLiteral("headers")).toObject();
+    QCOMPARE(headers.value(QStringLiteral("Subject")).toString(), QStringLiteral("Offerta per Carla"));
+    QVERIFY2(headers.value(QStringLiteral("To")).toString().contains(QStringLiteral("Carla")),
+             qPrintable(headers.value(QStringLiteral("To")).toString()));
+    QVERIFY(headers.value(QStringLiteral("From")).toString().contains(QStringLiteral("vendite@example.org")));
+    const QByteArray raw = server.raw(2);
+    QVERIFY2(raw.contains("Gentile Anna di Alfa Srl"), raw.constData());
+    QCOMPARE(server.check(2).value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString(),
+             QStringLiteral("Offerta per Anna"));
+}
+
+void tst_SendingEndToEnd::directDeliveryThroughTheExchanger()
+{
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    DnsmasqServer dns({QStringLiteral("--mx-host=consegna.test,localhost,10")});
+    if (!dns.isReady())
+        QSKIP("dnsmasq did not start");
+    SendingFixture s;
+    s.fx.home().writeFile(QStringLiteral("resolv.conf"), "nameserver 127.0.0.1\n");
+    qputenv("CORVENA_RESOLV_CONF", (s.fx.home().path() + QStringLiteral("resolv.conf")).toUtf8());
+    qputenv("CORVENA_DNS_SERVER", dns.serverText().toUtf8());
+    qputenv("CORVENA_DIRECT_PORT", QByteArray::number(server.port()));
+    s.writeAccounts({SendingFixture::account(QString(), 25, false)});
+    s.addRecipient(QStringLiteral("A"), QStringLiteral("anna@consegna.test"));
+    s.addRecipient(QStringLiteral("B"), QStringLiteral("bruno@senzamx.test"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Diretta"), QStringLiteral("<p>ciao :::rgs:::</p>")));
+    const bool ended = s.runMailing();
+    qunsetenv("CORVENA_DIRECT_PORT");
+    qunsetenv("CORVENA_DNS_SERVER");
+    qunsetenv("CORVENA_RESOLV_CONF");
+    QVERIFY(ended);
+    QCOMPARE(value(w->prgInviate), 1.0);
+    QCOMPARE(value(w->prgFallite), 1.0);
+    QCOMPARE(s.tickedAddresses(), QStringList{"bruno@senzamx.test"});
+    QCOMPARE(recipientsOf(server), QStringList{"anna@consegna.test"});
+    QCOMPARE(server.envelope(1).value(QStringLiteral("login")), QJsonValue(QJsonValue::Null));
+}
+
+void tst_SendingEndToEnd::failingUntickSendsEachRecipientOnce()
+{
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (const char* name : {"a", "b", "c"})
+        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
+    s.fx.exec(QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
+                             "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Una volta"), QStringLiteral("<p>x</p>")));
+    QVERIFY(s.runMailing());
+    QCOMPARE(recipientsOf(server), (QStringList{"a@example.net", "b@example.net", "c@example.net"}));
+    QCOMPARE(value(w->prgInviate), 3.0);
+    QCOMPARE(s.tickedAddresses().size(), 3);
+}
+
+void tst_SendingEndToEnd::stopDuringASend()
+{
+    SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.5")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (const char* name : {"a", "b", "c", "d"})
+        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Ferma"), QStringLiteral("<p>x</p>")));
+    int sends = 0;
+    bool lockedWhileTheSendRuns = false;
+    connect(&w->mailing(), &Mailing::sending, w, [&] {
+        if (++sends == 2) {
+            QTimer::singleShot(100, w, [&] {
+                w->cmdFerma->click();
+                lockedWhileTheSendRuns = !w->cmdInvia->isEnabled() && !w->cmdChiudi->isEnabled();
+            });
+        }
+    });
+    QVERIFY(s.runMailing());
+    QVERIFY(lockedWhileTheSendRuns);
+    QCOMPARE(server.count(), 2);
+    QCOMPARE(value(w->prgInviate), 2.0); // the interrupted send counts
+    QCOMPARE(value(w->prgDaInviare), 2.0);
+    QCOMPARE(s.tickedAddresses(), (QStringList{"c@example.net", "d@example.net"}));
+    QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled());
+}
+
+namespace {
+QString sendhost()
+{
+    return qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/sendhost");
+}
+
+QProcessEnvironment hostEnvironment(const SendingFixture& s)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVENA_HOME"), s.fx.home().path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+}
+
+void tst_SendingEndToEnd::sendhostPrintsWhatTheWindowShows()
+{
+    SmtpTestServer server({QStringLiteral("--refuse"), QStringLiteral("b@example.net")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (const char* name : {"a", "b", "c"})
+        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
+    const QString message = s.writeMessage(QStringLiteral("Host"), QStringLiteral("<p>x</p>"),
+                                           {s.fx.home().path() + QStringLiteral("manca.pdf")});
+    // The program reads its database from the data folder's default file.
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
+    const QString log = s.fx.home().path() + QStringLiteral("smtp.xt1");
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0", "--timeout", "10", "--block",
+                            "10", "1", "--log", log});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("message: Attenzione | Il file manca.pdf allegato non esiste più o è stato "
+                                         "spostato.\n")),
+             qPrintable(out));
+    QVERIFY2(out.endsWith(QStringLiteral("sent 2\nfailed 1\nto-send 0\n")), qPrintable(out));
+    QCOMPARE(server.count(), 2);
+    QVERIFY(QFile(log).size() > 0);
+
+    // stopped as asked during the first send of the next mailing
+    host.start(sendhost(), {"--message", message, "--account", "0", "--stop-after", "1"});
+    QVERIFY(host.waitForFinished(60000));
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(QString::fromUtf8(host.readAllStandardOutput()).endsWith(QStringLiteral("sent 0\nfailed 1\nto-send 0\n")),
+             "the refused recipient is the only one left");
+
+    host.start(sendhost(), {"--account", "0"});
+    QVERIFY(host.waitForFinished(10000));
+    QCOMPARE(host.exitCode(), 2);
+}
+
+void tst_SendingEndToEnd::killedAtRandomMomentsLosesNobody()
+{
+    SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.3")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    QStringList everyone;
+    for (int i = 0; i < 8; ++i) {
+        everyone << QStringLiteral("r%1@example.net").arg(i);
+        s.addRecipient(QStringLiteral("R%1").arg(i), everyone.last());
+    }
+    const QString message = s.writeMessage(QStringLiteral("Kill"), QStringLiteral("<p>x</p>"));
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
+    QRandomGenerator random(1616);
+    int kills = 0;
+    bool finished = false;
+    for (int run = 0; run < 20 && !finished; ++run) {
+        QProcess host;
+        host.setProcessEnvironment(hostEnvironment(s));
+        host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+        QVERIFY(host.waitForStarted());
+        // The first runs are killed somewhere between the start and the end of the mailing.
+        const int life = run < 5 ? 800 + int(random.bounded(2500)) : 60000;
+        if (!host.waitForFinished(life)) {
+            ::kill(pid_t(host.processId()), SIGKILL);
+            host.waitForFinished(5000);
+            ++kills;
+            // nobody the server did not accept is unticked
+            const QStringList unticked = [&] {
+                QStringList list = everyone;
+                for (const QString& ticked : s.tickedAddresses())
+                    list.removeAll(ticked);
+                return list;
+            }();
+            const QStringList received = recipientsOf(server);
+            for (const QString& address : unticked)
+                QVERIFY2(received.contains(address), qPrintable(address));
+            continue;
+        }
+        finished = host.exitCode() == 0 || s.tickedAddresses().isEmpty();
+    }
+    QVERIFY(finished);
+    QVERIFY(s.tickedAddresses().isEmpty());
+    const QStringList received = recipientsOf(server);
+    for (const QString& address : everyone)
+        QVERIFY2(received.contains(address), qPrintable(address));
+    QVERIFY2(received.size() - everyone.size() <= kills,
+             qPrintable(QStringLiteral("%1 messages for %2 recipients after %3 kills")
+                            .arg(received.size()).arg(everyone.size()).arg(kills)));
+    qInfo("%d kills, %d messages for %d recipients", kills, int(received.size()), int(everyone.size()));
+}
+
+QTEST_MAIN(tst_SendingEndToEnd)
+#include "tst_SendingEndToEnd.moc"

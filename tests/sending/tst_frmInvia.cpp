@@ -1,0 +1,400 @@
+#include "Dispatch.h"
+#include "HtmlEdit.h"
+#include "SendingFixture.h"
+#include "bVAR.h"
+#include "frmInvia.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+QRect twips(int left, int top, int width, int height)
+{
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+QStringList texts(const QComboBox* list)
+{
+    QStringList all;
+    for (int i = 0; i < list->count(); ++i)
+        all << list->itemText(i);
+    return all;
+}
+}
+
+class tst_frmInvia : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { bVAR::Attenzione = QStringLiteral("Avviso"); }
+    void designedPlaces_data();
+    void designedPlaces();
+    void designedWindow();
+    void listsReturnToTheirFirstEntries();
+    void counters();
+    void closeBoxAndEscAreRefused();
+    void messageFileChoice();
+    void startRefusals_data();
+    void startRefusals();
+    void startGivesTheControlItsValues();
+    void blockValuesOfTheStart_data();
+    void blockValuesOfTheStart();
+};
+
+void tst_frmInvia::designedPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("sized"); // labels size themselves to their text
+    const struct {
+        const char* name;
+        QRect place;
+        bool sized;
+    } rows[] = {
+        {"lblFile", twips(75, 75, 1845, 195), false},      {"chkLog", twips(3000, 30, 2790, 240), true},
+        {"txtFile", twips(75, 300, 4965, 315), true},      {"cmdFile", twips(5100, 300, 465, 315), true},
+        {"lblMittente", twips(75, 675, 1290, 195), false}, {"lblPausa", twips(2700, 675, 495, 195), false},
+        {"lblTimeOut", twips(4200, 675, 630, 195), false}, {"cmbAccount", twips(75, 900, 2565, 315), true},
+        {"cmbPausa", twips(2700, 900, 1440, 315), true},   {"cmbTimeout", twips(4200, 900, 1365, 315), true},
+        {"pic", twips(75, 1350, 5490, 2190), true},        {"lblDaInviare", twips(225, 75, 1170, 195), false},
+        {"prgDaInviare", twips(75, 300, 5265, 390), true}, {"lblFallite", twips(225, 750, 1260, 195), false},
+        {"prgFallite", twips(75, 975, 5265, 390), true},   {"lblInviate", twips(225, 1425, 945, 195), false},
+        {"prgInviate", twips(75, 1650, 5265, 390), true},  {"chkBlocco", twips(75, 3645, 2265, 240), true},
+        {"txtBloccoNum", twips(1950, 3600, 465, 315), true}, {"lblBlocco1", twips(2475, 3675, 705, 195), false},
+        {"txtBloccoMin", twips(3525, 3600, 465, 315), true}, {"lblBlocco2", twips(4050, 3675, 480, 195), false},
+        {"cmdChiudi", twips(75, 3975, 1740, 390), true},   {"cmdFerma", twips(1950, 3975, 1740, 390), true},
+        {"cmdInvia", twips(3825, 3975, 1740, 390), true},  {"goDHTML", twips(6900, 75, 1365, 1290), true},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.place << row.sized;
+}
+
+void tst_frmInvia::designedPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(bool, sized);
+    SendingFixture s;
+    frmInvia* w = s.window();
+    w->show();
+    auto* widget = w->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    if (sized)
+        QCOMPARE(widget->geometry(), place);
+    else
+        QCOMPARE(widget->pos(), place.topLeft());
+    const bool inPic = name.startsWith(u"lblDaInviare") || name.startsWith(u"lblFallite") ||
+                       name.startsWith(u"lblInviate") || name.startsWith(u"prg");
+    QCOMPARE(widget->parentWidget(), inPic ? static_cast<QWidget*>(w->pic) : static_cast<QWidget*>(w));
+    w->hide();
+}
+
+void tst_frmInvia::designedWindow()
+{
+    SendingFixture s;
+    frmInvia* w = s.window();
+    QVERIFY(!w->isVisible()); // created hidden
+    QCOMPARE(w->windowTitle(), QStringLiteral(" Invia messaggi"));
+    QCOMPARE(w->size(), QSize(378, 295));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(w->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(w->txtBloccoNum->text(), QStringLiteral("50"));
+    QCOMPARE(w->txtBloccoMin->text(), QStringLiteral("5"));
+    QCOMPARE(w->txtBloccoNum->alignment(), Qt::AlignCenter);
+    QVERIFY(!w->txtBloccoNum->isEnabled() && !w->txtBloccoMin->isEnabled() && !w->cmdFerma->isEnabled());
+    QVERIFY(w->cmdInvia->isEnabled() && !w->chkLog->isChecked() && !w->chkBlocco->isChecked());
+    w->chkBlocco->click();
+    QVERIFY(w->txtBloccoNum->isEnabled() && w->txtBloccoMin->isEnabled());
+    w->chkBlocco->click();
+    QVERIFY(!w->txtBloccoNum->isEnabled() && !w->txtBloccoMin->isEnabled());
+    QVERIFY(!w->goDHTML->isVisible());
+    QVERIFY(w->SMTP && !w->SMTP->isVisible());
+    // the bars' stored colours
+    QCOMPARE(Dispatch::get(w->prgDaInviare, QStringLiteral("BarColor")).toInt(), 0x0080FFFF);
+    QCOMPARE(Dispatch::get(w->prgFallite, QStringLiteral("BarColor")).toInt(), 0x008080FF);
+    QCOMPARE(Dispatch::get(w->prgInviate, QStringLiteral("BarOutColor")).toInt(), 0x0080FF80);
+    QCOMPARE(Dispatch::get(w->prgInviate, QStringLiteral("BackColor1")).toInt(), 0x00FFFFFF);
+    QCOMPARE(w->pic->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(w->lblFallite->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
+    QCOMPARE(w->lblDaInviare->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0));
+    // the lock of a mailing
+    w->EnableControls(false);
+    for (QWidget* c : std::initializer_list<QWidget*>{w->chkLog, w->txtFile, w->cmdFile, w->cmbAccount, w->cmbPausa,
+                                                      w->cmbTimeout, w->chkBlocco, w->cmdChiudi, w->cmdInvia})
+        QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    QVERIFY(w->cmdFerma->isEnabled());
+    QVERIFY(!w->txtBloccoNum->isEnabled()); // keeps its state
+    w->EnableControls(true);
+    QVERIFY(w->cmdInvia->isEnabled() && !w->cmdFerma->isEnabled());
+}
+
+void tst_frmInvia::listsReturnToTheirFirstEntries()
+{
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("a.example.org"), 25),
+                     SendingFixture::account(QStringLiteral("b.example.org"), 25)});
+    frmInvia* w = s.window();
+    w->CaricaDati();
+    QCOMPARE(texts(w->cmbPausa),
+             (QStringList{"0.0 secondi", "0.5 secondi", "1.0 secondi", "1.5 secondi", "2.0 secondi", "2.5 secondi",
+                          "3.0 secondi", "3.5 secondi", "4.0 secondi", "4.5 secondi", "5.0 secondi", "10 secondi",
+                          "20 secondi", "30 secondi", "60 secondi"}));
+    QCOMPARE(texts(w->cmbTimeout), (QStringList{"5  secondi", "10 secondi", "20 secondi", "30 secondi", "60 secondi"}));
+    QCOMPARE(w->cmbAccount->count(), 2);
+    QCOMPARE(w->cmbAccount->itemText(1), QStringLiteral("Ufficio Vendite [vendite@example.org]"));
+    QCOMPARE(w->cmbAccount->itemData(1).toInt(), 1);
+    QCOMPARE(w->cmbAccount->currentIndex(), 0);
+    QCOMPARE(w->cmbPausa->currentIndex(), 0);
+    QCOMPARE(w->cmbTimeout->currentIndex(), 0);
+    w->cmbPausa->setCurrentIndex(5);
+    w->cmbTimeout->setCurrentIndex(3);
+    w->cmbAccount->setCurrentIndex(1);
+    w->txtFile->setText(QStringLiteral("/tmp/m.mss"));
+    w->txtBloccoNum->setText(QStringLiteral("7"));
+    w->CaricaDati();
+    QCOMPARE(w->cmbPausa->currentText(), QStringLiteral("0.0 secondi"));
+    QCOMPARE(w->cmbTimeout->currentText(), QStringLiteral("5  secondi"));
+    QCOMPARE(w->cmbAccount->currentIndex(), 0);
+    QCOMPARE(w->txtFile->text(), QStringLiteral("/tmp/m.mss"));
+    QCOMPARE(w->txtBloccoNum->text(), QStringLiteral("7"));
+    // no account file: an empty list without a selection
+    QFile::remove(s.fx.home().dataPath() + QStringLiteral("Account.imp"));
+    w->CaricaDati();
+    QCOMPARE(w->cmbAccount->count(), 0);
+    QCOMPARE(w->cmbAccount->currentIndex(), -1);
+}
+
+void tst_frmInvia::counters()
+{
+    SendingFixture s;
+    s.fx.exec(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1234) "
+                             "INSERT INTO tb_destinatari (id_grp, email, sel) SELECT 0, 'a@x.it', 1 FROM c"));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    frmInvia* w = s.window();
+    w->lblFallite->setText(QStringLiteral("Non inviate")); // a language text without a colon
+    w->SetPrgBar();
+    QLocale::setDefault(previous);
+    QCOMPARE(w->lblDaInviare->text(), QStringLiteral("Email da inviare: 1.234"));
+    QCOMPARE(w->lblInviate->text(), QStringLiteral("Email inviate: 0"));
+    QCOMPARE(w->lblFallite->text(), QStringLiteral(" 0"));
+    w->ShowFailedCount(5);
+    QCOMPARE(w->lblFallite->text(), QStringLiteral(" 5"));
+    QCOMPARE(w->lblDaInviare->width(), w->lblDaInviare->sizeHint().width());
+    for (QWidget* bar : {w->prgDaInviare, w->prgFallite, w->prgInviate})
+        QCOMPARE(Dispatch::get(bar, QStringLiteral("MaxValue")).toDouble(), 1234.0);
+    QCOMPARE(Dispatch::get(w->prgDaInviare, QStringLiteral("Value")).toDouble(), 1234.0);
+    QCOMPARE(Dispatch::get(w->prgInviate, QStringLiteral("Value")).toDouble(), 0.0);
+}
+
+void tst_frmInvia::closeBoxAndEscAreRefused()
+{
+    SendingFixture s;
+    frmInvia* w = s.window();
+    w->show();
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    w->cmdChiudi->click();
+    QVERIFY(!w->isVisible());
+}
+
+void tst_frmInvia::messageFileChoice()
+{
+    SendingFixture s;
+    const QString path = s.writeMessage(QStringLiteral("Oggetto"),
+                                        QStringLiteral("<html><body><p>Riga uno</p>\r\n<p>Riga :::nom:::</p></body></html>"));
+    frmInvia* w = s.window();
+    s.ui.fileNames.enqueue(path);
+    w->cmdFile->click();
+    QCOMPARE(s.ui.fileDialogs.size(), 1);
+    QCOMPARE(s.ui.fileDialogs[0].filter, QStringLiteral("Message File (*.mss)|*.mss"));
+    QCOMPARE(s.ui.fileDialogs[0].mode, FileDialog::Mode::Open);
+    QCOMPARE(w->txtFile->text(), path);
+    QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("<p>Riga :::nom:::</p>")));
+    QCOMPARE(w->goDHTML->bodyText(), QStringLiteral("Riga uno\r\n\r\nRiga :::nom:::"));
+    // cancelled: the path and the document stay
+    w->cmdFile->click();
+    QCOMPARE(w->txtFile->text(), path);
+    QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("Riga uno")));
+}
+
+void tst_frmInvia::startRefusals_data()
+{
+    QTest::addColumn<QString>("file"); // "" none, or a name in the program folder; "gone" names a missing .mss
+    QTest::addColumn<bool>("account");
+    QTest::addColumn<bool>("block");
+    QTest::addColumn<QString>("messages");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<int>("ticked");
+    QTest::addColumn<QString>("text"); // empty: no message
+    QTest::addColumn<QString>("title");
+    const QString pick = QStringLiteral("Selezionare un messaggio prima di continuare.");
+    const QString sender = QStringLiteral("Creare un mittente per inviare i messaggi.");
+    const QString first = QStringLiteral("Inserire il numero di messaggi massimo da inviare entro [X] minuti.");
+    const QString second = QStringLiteral("Inserire l'intervallo in minuti per l'invio massimo di [X] email.");
+    const QString gone = QStringLiteral("Il File messaggio è stato eliminato o spostato.");
+    QTest::newRow("no file") << "" << true << false << "50" << "5" << false << 1 << pick << "Avviso";
+    QTest::newRow("another extension") << "m.txt" << true << false << "50" << "5" << false << 1 << pick << "Avviso";
+    QTest::newRow("upper-case MSS, no account") << "M.MSS" << false << false << "50" << "5" << false << 1 << sender
+                                                << "Avviso";
+    QTest::newRow("letters in N") << "m.mss" << true << true << "tanti" << "5" << false << 1 << first << "Avviso";
+    QTest::newRow("empty N") << "m.mss" << true << true << "" << "5" << false << 1 << first << "Avviso";
+    QTest::newRow("N too large") << "m.mss" << true << true << "1e12" << "5" << false << 1 << first << "Avviso";
+    QTest::newRow("negative N") << "m.mss" << true << true << "-1" << "5" << false << 1 << first << "Avviso";
+    QTest::newRow("letters in M") << "m.mss" << true << true << "50" << "x" << false << 1 << second << "Avviso";
+    QTest::newRow("negative M") << "m.mss" << true << true << "50" << "-1" << false << 1 << second << "Avviso";
+    QTest::newRow("M x 60 beyond 32 bits") << "m.mss" << true << true << "50" << "40000000" << false << 1 << second
+                                           << "Avviso";
+    QTest::newRow("letters pass while the limit is off")
+        << "m.mss" << true << false << "tanti" << "x" << false << 0 << "Nessun destinatario" << "Avviso";
+    QTest::newRow("log dialog cancelled") << "m.mss" << true << false << "50" << "5" << true << 1 << "" << "";
+    QTest::newRow("nobody ticked") << "m.mss" << true << false << "50" << "5" << false << 0 << "Nessun destinatario"
+                                   << "Avviso";
+    QTest::newRow("message file gone") << "gone.mss" << true << false << "50" << "5" << false << 1 << gone
+                                       << "Attenzione";
+}
+
+void tst_frmInvia::startRefusals()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, account);
+    QFETCH(bool, block);
+    QFETCH(QString, messages);
+    QFETCH(QString, minutes);
+    QFETCH(bool, log);
+    QFETCH(int, ticked);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    SendingFixture s;
+    bVAR::AddDestinatario = QStringLiteral("Nessun destinatario");
+    if (account)
+        s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), 25)});
+    for (int i = 0; i < ticked; ++i)
+        s.addRecipient(QStringLiteral("R"), QStringLiteral("r%1@x.it").arg(i));
+    frmInvia* w = s.window();
+    w->SetPrgBar();
+    w->CaricaDati();
+    if (!file.isEmpty() && file != u"gone.mss")
+        s.writeMessage(QStringLiteral("Oggetto"), QStringLiteral("<p>x</p>"), {}, MessageFile::Priority::Normal, file);
+    w->txtFile->setText(file.isEmpty() ? QString() : s.fx.home().path() + file);
+    w->chkBlocco->setChecked(block);
+    w->txtBloccoNum->setText(messages);
+    w->txtBloccoMin->setText(minutes);
+    w->chkLog->setChecked(log);
+    w->cmdInvia->click();
+    QCOMPARE(s.ui.messages.size(), text.isEmpty() ? 0 : 1);
+    if (!text.isEmpty()) {
+        QCOMPARE(s.ui.messages[0].text, text);
+        QCOMPARE(s.ui.messages[0].title, title);
+        QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Information);
+        QCOMPARE(s.ui.messages[0].buttons, MessageBox::Buttons::Ok);
+    }
+    QCOMPARE(s.ui.fileDialogs.size(), log ? 1 : 0);
+    QVERIFY(!w->mailing().isRunning());
+    QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled() && !w->cmdFerma->isEnabled());
+    QCOMPARE(Dispatch::get(w->SMTP, QStringLiteral("LogWrite")).toBool(), false);
+}
+
+void tst_frmInvia::startGivesTheControlItsValues()
+{
+    SendingFixture s;
+    AccountRecord account = SendingFixture::account(QStringLiteral("smtp.example.org"), 40000);
+    account.greeting = QStringLiteral("HELO");
+    account.localPort = QStringLiteral("40001");
+    account.displayName = QStringLiteral("Mario Rossi");
+    s.writeAccounts({account});
+    s.addRecipient(QStringLiteral("R"), QStringLiteral("r@x.it"));
+    const QString present = s.writeMessage(QStringLiteral("a"), QStringLiteral("a"), {}, MessageFile::Priority::Normal,
+                                           QStringLiteral("allegato.txt"));
+    const QString missing = s.fx.home().path() + QStringLiteral("sparito.pdf");
+    const QString path = s.writeMessage(QStringLiteral("  Offerta per :::rgs:::  "), QStringLiteral("<p>Ciao</p>"),
+                                        {missing, present}, MessageFile::Priority::High);
+    frmInvia* w = s.prepare(path);
+    w->cmbPausa->setCurrentIndex(1);   // 0.5
+    w->cmbTimeout->setCurrentIndex(2); // 20
+    w->chkLog->setChecked(true);
+    const QString logFile = s.fx.home().path() + QStringLiteral("smtp.xt1");
+    s.ui.fileNames.enqueue(logFile);
+    w->cmdInvia->click();
+    QVERIFY(w->mailing().isRunning());
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, QStringLiteral("Il file sparito.pdf allegato non esiste più o è stato spostato."));
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(s.ui.fileDialogs.last().mode, FileDialog::Mode::Save);
+    QCOMPARE(s.ui.fileDialogs.last().title, w->chkLog->text());
+    QCOMPARE(s.ui.fileDialogs.last().filter, bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
+    const auto get = [w](const char* name) { return Dispatch::get(w->SMTP, QLatin1String(name)); };
+    QCOMPARE(get("FromEmail").toString(), QStringLiteral("vendite@example.org"));
+    QCOMPARE(get("FromName").toString(), QStringLiteral("Mario Rossi"));
+    QCOMPARE(get("Presentation").toInt(), 1);
+    QCOMPARE(get("LocalPort").toInt(), 40001);
+    QCOMPARE(get("TimeOut").toInt(), 20);
+    QCOMPARE(get("Format").toInt(), 1);
+    QCOMPARE(get("Priority").toInt(), 1);
+    QCOMPARE(get("LogWrite").toBool(), true);
+    QCOMPARE(get("LogFile").toString(), logFile);
+    auto* list = get("Attachments").value<QObject*>();
+    QCOMPARE(Dispatch::get(list, QStringLiteral("Count")).toInt(), 1);
+    const Mailing::Settings& settings = w->mailing().settings();
+    QCOMPARE(settings.pauseMs, 500);
+    QCOMPARE(settings.subjectTemplate, QStringLiteral("Offerta per :::rgs:::"));
+    QVERIFY(settings.htmlTemplate.contains(QStringLiteral("<p>Ciao</p>")));
+    QCOMPARE(settings.textTemplate, QStringLiteral("Ciao"));
+    QCOMPARE(settings.account.port, std::optional<int>(40000));
+    // locked while it runs, the block fields as they were
+    QVERIFY(!w->cmdInvia->isEnabled() && !w->cmdChiudi->isEnabled() && w->cmdFerma->isEnabled());
+    QVERIFY(!w->txtBloccoNum->isEnabled());
+    // a stop while it waits for its first step ends it at once
+    w->cmdFerma->click();
+    QVERIFY(!w->mailing().isRunning());
+    QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled() && !w->cmdFerma->isEnabled());
+    QCOMPARE(w->mailing().sent() + w->mailing().failed(), 0);
+}
+
+void tst_frmInvia::blockValuesOfTheStart_data()
+{
+    QTest::addColumn<QString>("messages");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("maxMessages");
+    QTest::addColumn<int>("windowSeconds");
+    QTest::newRow("designed") << "50" << "5" << 50 << 300;
+    QTest::newRow("decimal minutes") << "3" << "2.5" << 3 << 150;
+    QTest::newRow("halves to even") << "2.5" << "0.0125" << 2 << 1; // 0.75 s rounds to 1
+    QTest::newRow("none at all") << "0" << "0" << 0 << 0;
+}
+
+void tst_frmInvia::blockValuesOfTheStart()
+{
+    QFETCH(QString, messages);
+    QFETCH(QString, minutes);
+    QFETCH(int, maxMessages);
+    QFETCH(int, windowSeconds);
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), 25)});
+    s.addRecipient(QStringLiteral("R"), QStringLiteral("r@x.it"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("a"), QStringLiteral("<p>a</p>")));
+    w->chkBlocco->setChecked(true);
+    w->txtBloccoNum->setText(messages);
+    w->txtBloccoMin->setText(minutes);
+    w->cmdInvia->click();
+    QVERIFY(w->mailing().isRunning());
+    QVERIFY(w->mailing().settings().blockMode);
+    QCOMPARE(w->mailing().settings().blockMaxMessages, maxMessages);
+    QCOMPARE(w->mailing().settings().blockWindowSeconds, windowSeconds);
+    w->cmdFerma->click();
+}
+
+QTEST_MAIN(tst_frmInvia)
+#include "tst_frmInvia.moc"
