@@ -5,6 +5,7 @@
 #include "LanguageResolver.h"
 #include "WindowRegistry.h"
 #include "frmDestinatario.h"
+#include "frmEditor.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -15,6 +16,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
+    WindowRegistry::add<frmEditor>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

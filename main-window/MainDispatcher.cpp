@@ -12,6 +12,7 @@
 #include "bLANG.h"
 #include "bVAR.h"
 #include "frmDestinatario.h"
+#include "frmEditor.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
@@ -63,6 +64,10 @@ void MainDispatcher::execute(const QString& key)
             QDesktopServices::openUrl(QUrl::fromLocalFile(help));
     } else if (key == u"cmdLang") {
         bLANG::SelectLanguage();
+    } else if (key == u"cmdEditor") {
+        auto* editor = WindowRegistry::get<frmEditor>();
+        editor->NuovoMessaggio();
+        editor->showOver(&m_window);
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -95,8 +100,7 @@ void MainDispatcher::execute(const QString& key)
             openRecipientForm(*group, true);
         }
     }
-    // cmdFileAccount, cmdEditor and the imports open windows that are not part of
-    // the program yet.
+    // cmdFileAccount and the imports open windows that are not part of the program yet.
 }
 
 void MainDispatcher::openMailingList()

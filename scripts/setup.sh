@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-webchannel-dev
   libqscintilla2-qt6-dev mdbtools-dev
-  libgl-dev libxkbcommon-dev fonts-dejavu-core
+  libgl-dev libxkbcommon-dev libxcb-xkb-dev fonts-dejavu-core
   python3 python3-aiosmtpd dnsmasq-base openssl
 )
 
