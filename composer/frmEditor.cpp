@@ -26,6 +26,7 @@
 #include <QFontDatabase>
 #include <QItemSelectionModel>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 const QString kLayoutFile = QStringLiteral("LayoutEditor.imp");
@@ -214,9 +215,11 @@ void frmEditor::ApplyEditorTheme()
 
 void frmEditor::showOver(QWidget* owner)
 {
-    if (owner && parentWidget() != owner)
-        setParent(owner, Qt::Window);
+    // Kept above its owner without being reparented (the views stay as they are).
     setWindowModality(Qt::ApplicationModal);
+    winId();
+    if (owner && owner->window()->windowHandle())
+        windowHandle()->setTransientParent(owner->window()->windowHandle());
     show();
     raise();
     activateWindow();

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
+// The XKB header names a member "explicit", a C++ keyword.
+#define explicit explicit_
 #include <xcb/xkb.h>
+#undef explicit
 
 namespace {
 xcb_connection_t* connection()

@@ -37,7 +37,8 @@ QVariant js(HtmlEdit* edit, const QString& script)
         result = v;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 5000);
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        qWarning("script did not answer");
     return result;
 }
 
@@ -419,7 +420,11 @@ void tst_frmEditor::whatMarksModified()
         emit box->activated(box->count() - 1);
     } else if (action == u"preview undo") {
         switchTo(2);
+        // On the preview the states stay as the design view left them: say undo was available.
+        item("cmdUndo")->setEnabled(true);
+        const QString before = body(ed->WEB);
         run("cmdUndo");
+        QCOMPARE(body(ed->WEB), before);
     } else if (action == u"subject typed") {
         QTest::keyClicks(item("txtOggetto")->edit(), QStringLiteral("Ciao"));
     } else if (action == u"source typed") {
@@ -492,7 +497,7 @@ void tst_frmEditor::printsTheSourceThroughTheDialog()
 
 void tst_frmEditor::saveAndOpenGiveTheSameMessage_data()
 {
-    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QByteArray>("priorityKey"); // the button pressed, or empty
     QTest::addColumn<QByteArray>("token");
     QTest::addColumn<QString>("html");
@@ -504,16 +509,17 @@ void tst_frmEditor::saveAndOpenGiveTheSameMessage_data()
 
 void tst_frmEditor::saveAndOpenGiveTheSameMessage()
 {
-    QFETCH(QString, subject);
+    QFETCH(QString, title);
     QFETCH(QByteArray, priorityKey);
     QFETCH(QByteArray, token);
     QFETCH(QString, html);
     const QString path = dir.filePath(QStringLiteral("round.mss"));
     ed->DHTML->setDocumentHTML(QStringLiteral("<html><head></head><body>") + html + QStringLiteral("</body></html>"));
-    item("txtOggetto")->setText(subject);
+    item("txtOggetto")->setText(title);
     if (!priorityKey.isEmpty())
         run(priorityKey.constData());
     const QString document = ed->DHTML->DocumentHTML();
+    const QString inner = body(ed->DHTML);
     ui->fileNames << path;
     run("cmdSalva"); // no file yet: asks for a name
     QCOMPARE(ui->fileDialogs.size(), 1);
@@ -523,7 +529,7 @@ void tst_frmEditor::saveAndOpenGiveTheSameMessage()
     QVERIFY(ed->document().HasFilePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), messageBytes(subject, token.constData(), {}, document));
+    QCOMPARE(file.readAll(), messageBytes(title, token.constData(), {}, document));
     file.close();
 
     // A second save writes in place without asking.
@@ -537,10 +543,12 @@ void tst_frmEditor::saveAndOpenGiveTheSameMessage()
     ui->fileNames << path;
     run("cmdApriMess");
     QCOMPARE(ui->fileDialogs.last().title, QStringLiteral("Apri messaggio"));
-    QCOMPARE(subject(), subject);
+    QCOMPARE(subject(), title);
     QCOMPARE(checked("cmdPriAlta"), token == "HI" ? 1 : 0);
     QCOMPARE(checked("cmdPriBassa"), token == "LW" ? 1 : 0);
-    QCOMPARE(ed->DHTML->DocumentHTML(), document);
+    // The same body, followed by the line end that closed it in the file.
+    QCOMPARE(body(ed->DHTML), inner);
+    QCOMPARE(ed->CODE->text(), document + QStringLiteral("\r\n"));
     QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [round.mss]"));
     QVERIFY(ed->document().HasFilePath());
     QCOMPARE(ed->document().DocumentPath(), path);
