@@ -10,8 +10,8 @@
 #include "TabStrip.h"
 #include "WindowRegistry.h"
 #include "frmEditor.h"
+#include "frmPropBody.h"
 
-#include <QDialog>
 
 namespace {
 QString tool(const char* key)
@@ -108,7 +108,12 @@ void EditorDispatcher::toggle(const QString& key)
 
 void EditorDispatcher::properties()
 {
-    // The body-properties dialog is shown here.
+    auto* dialog = WindowRegistry::get<frmPropBody>();
+    dialog->setViews(m_editor.DHTML, m_editor.CODE);
+    // Salva changes the message; Annulla does not.
+    QObject::connect(dialog, &frmPropBody::bodyChanged, &m_editor, &frmEditor::MarkModified, Qt::UniqueConnection);
+    dialog->PrendiValori();
+    dialog->showOver(&m_editor);
 }
 
 void EditorDispatcher::print()

@@ -42,8 +42,9 @@ public:
     // The value the SMTP control takes: 1 high, 3 normal, 5 low.
     static int smtpPriority(Priority priority);
 
-    // Creates or empties the file and writes the message. CR and LF inside the
-    // subject or a path become spaces, so they cannot break the layout. Throws Failure.
+    // Writes the message as the file's whole new content (TextFile::writeBytes:
+    // a failed write leaves the old file whole). CR and LF inside the subject or
+    // a path become spaces, so they cannot break the layout. Throws Failure.
     static void write(const QString& path, const Content& content);
 
     // The editor's reading of a whole message. Every reader throws Failure when

@@ -1,6 +1,8 @@
 #include "frmEditor.h"
 
+#include "AttachmentFile.h"
 #include "CodeEdit.h"
+#include "ColorHexagon.h"
 #include "DockingFrame.h"
 #include "EditorDockDesign.h"
 #include "Failure.h"
@@ -15,8 +17,9 @@
 #include "bFunctions.h"
 #include "bImpostazioni.h"
 #include "bTheme.h"
+#include "frmAllegati.h"
+#include "frmColor.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,7 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QItemSelectionModel>
+#include <QTreeWidget>
 #include <QStyle>
 #include <QWindow>
 
@@ -33,6 +36,8 @@ const QString kLayoutFile = QStringLiteral("LayoutEditor.imp");
 const QString kTitle = QStringLiteral("Attenzione");
 const QString kMessageFilter = QStringLiteral("Message File (*.mss)|*.mss");
 constexpr int kPathColumn = 2;
+// "File not found" for an attachment that cannot be read.
+constexpr int kFileNotFound = 53;
 
 QString tool(const char* key)
 {
@@ -160,7 +165,15 @@ void frmEditor::load()
 
 void frmEditor::hostPanes()
 {
-    // The attachment pane and the colour popup are hosted here.
+    auto* pane = new frmAllegati(Dks);
+    Dks->DockWindows(tool("dckAllegati"))->setForm(pane);
+    auto* popup = new frmColor;
+    PopupWindow* window = Dks->PopupWindows(tool("pwnColor"));
+    window->setForm(popup);
+    popup->attach(DHTML, window);
+    window->setSize(popup->color->width(), popup->color->height());
+    // A colour given to the selection changes the message.
+    connect(popup, &frmColor::colorApplied, this, &frmEditor::MarkModified);
 }
 
 void frmEditor::SetupTabs()
@@ -393,6 +406,12 @@ void frmEditor::UpdateSourceCommands()
 void frmEditor::presetColor()
 {
     // The popup opens on the text colour of the selection.
+    Guard::skip([this] {
+        auto* popup = qobject_cast<frmColor*>(Dks->PopupWindows(tool("pwnColor"))->form());
+        if (popup)
+            popup->color->setColor(
+                bFunctions::HtmlToColor(DHTML->ExecCommand(HtmlEdit::DECMD_GETFORECOLOR).toString()));
+    });
 }
 
 void frmEditor::NuovoMessaggio()
@@ -410,61 +429,51 @@ void frmEditor::NuovoMessaggio()
     Guard::skip([this] { resetAttachments(); });
 }
 
-QWidget* frmEditor::attachmentPane() const
+frmAllegati* frmEditor::attachmentPane() const
 {
-    return Dks->DockWindows(tool("dckAllegati"))->form();
-}
-
-QAbstractItemView* frmEditor::attachmentList() const
-{
-    QWidget* pane = attachmentPane();
-    return pane ? pane->findChild<QAbstractItemView*>(tool("LIST")) : nullptr;
+    return qobject_cast<frmAllegati*>(Dks->DockWindows(tool("dckAllegati"))->form());
 }
 
 void frmEditor::resetAttachments()
 {
-    if (QWidget* pane = attachmentPane())
-        QMetaObject::invokeMethod(pane, "IniList");
+    if (frmAllegati* pane = attachmentPane())
+        pane->IniList();
 }
 
 QStringList frmEditor::attachmentPaths() const
 {
     QStringList paths;
-    QAbstractItemView* list = attachmentList();
-    if (!list || !list->model())
-        return paths;
-    const QAbstractItemModel* model = list->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        paths << model->index(row, kPathColumn).data().toString();
+    if (frmAllegati* pane = attachmentPane()) {
+        for (int row = 0; row < pane->LIST->topLevelItemCount(); ++row)
+            paths << pane->LIST->topLevelItem(row)->text(kPathColumn);
+    }
     return paths;
 }
 
 bool frmEditor::addAttachment(const QString& path)
 {
-    // Only a regular file can be attached: a FIFO or a device would block the
-    // open and the send; a line break would split the path in the message file.
-    const QFileInfo info(path);
-    QFile file(path);
-    const bool attachable = !path.contains(u'\r') && !path.contains(u'\n') && info.isFile()
-                            && file.open(QIODevice::ReadOnly);
-    QWidget* pane = attachmentPane();
-    if (!attachable || !pane) {
+    frmAllegati* pane = attachmentPane();
+    // Only a regular file that can be read, its path one line: a FIFO or a
+    // device would block the open and the send.
+    const bool added = pane && Guard::skip([&] {
+        AttachmentFile::size(path);
+        if (!QFileInfo(path).isReadable())
+            throw Failure(kFileNotFound, path);
+        pane->InsFile(path);
+    });
+    if (!added)
         MessageBox::show(this, MessageFile::missingAttachmentText(path), kTitle);
-        return false;
-    }
-    return QMetaObject::invokeMethod(pane, "InsFile", Q_ARG(QString, path));
+    return added;
 }
 
 bool frmEditor::removeSelectedAttachment()
 {
-    QAbstractItemView* list = attachmentList();
-    if (!list || !list->model() || !list->selectionModel())
+    frmAllegati* pane = attachmentPane();
+    const QList<QTreeWidgetItem*> selected = pane ? pane->LIST->selectedItems() : QList<QTreeWidgetItem*>();
+    if (selected.isEmpty())
         return false;
-    const QModelIndexList rows = list->selectionModel()->selectedRows();
-    const QModelIndex current = rows.isEmpty() ? QModelIndex() : rows.first();
-    if (!current.isValid())
-        return false;
-    return list->model()->removeRow(current.row());
+    delete selected.first();
+    return true;
 }
 
 void frmEditor::WriteMessageFile(const QString& path)

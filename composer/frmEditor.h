@@ -9,8 +9,8 @@
 class CodeEdit;
 class DockingFrame;
 class HtmlEdit;
-class QAbstractItemView;
 class TabStrip;
+class frmAllegati;
 
 // The message editor: one message at a time in three views of the same HTML body
 // (design, source, preview) on the tab strip tb, with the command bars, the
@@ -61,8 +61,8 @@ public:
     bool SaveMessageAs();
     void OpenMessage();
 
-    // The attachment pane and its rows.
-    QWidget* attachmentPane() const;
+    // The attachment pane (none before the load hosts it) and its rows.
+    frmAllegati* attachmentPane() const;
     QStringList attachmentPaths() const;
     // Adds a row for an attachable file (a regular file that can be read, its
     // path one line); otherwise tells the user it is missing. Returns whether it
@@ -98,7 +98,6 @@ private:
     void presetColor();
     void setSource(const QString& html);
     void resetAttachments();
-    QAbstractItemView* attachmentList() const;
     void wireEvents();
     void imageAccepted();
     void linkAccepted();

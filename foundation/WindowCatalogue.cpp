@@ -8,6 +8,7 @@
 #include "frmEditor.h"
 #include "frmInfoSu.h"
 #include "frmMain.h"
+#include "frmPropBody.h"
 #include "frmSplash.h"
 
 void WindowCatalogue::registerAll()
@@ -17,6 +18,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmInfoSu>();
     WindowRegistry::add<frmDestinatario>();
     WindowRegistry::add<frmEditor>();
+    WindowRegistry::add<frmPropBody>();
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);

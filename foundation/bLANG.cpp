@@ -14,8 +14,6 @@
 #include "bImpostazioni.h"
 #include "bVAR.h"
 
-#include <QSaveFile>
-
 #include <functional>
 #include <limits>
 #include <optional>
@@ -67,14 +65,13 @@ std::optional<QStringList> readLines(const QString& path)
 // Replaces "LANGz.lng" as a whole: the old choice stays when the write fails.
 bool writeChoice(const QString& name, QString* error)
 {
-    QSaveFile file(choiceFilePath());
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray bytes = name.toUtf8() + "\r\n";
-        if (file.write(bytes) == bytes.size() && file.commit())
-            return true;
+    try {
+        TextFile::writeLines(choiceFilePath(), {name});
+        return true;
+    } catch (const Failure& failure) {
+        *error = failure.description();
+        return false;
     }
-    *error = file.errorString();
-    return false;
 }
 }
 

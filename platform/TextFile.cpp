@@ -4,6 +4,7 @@
 #include "Failure.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -60,11 +61,27 @@ void TextFile::writeLines(const QString& path, const QStringList& lines)
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Failure(kPathAccessError, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Failure(kPathAccessError, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    writeBytes(path, bytes);
+}
+
+void TextFile::writeBytes(const QString& path, const QByteArray& bytes)
+{
+    const auto failed = [&path](const QString& reason) {
+        return Failure(kPathAccessError, QStringLiteral("Impossibile scrivere '%1': %2").arg(path, reason));
+    };
+    if (path.isEmpty())
+        throw failed(QStringLiteral("nessun nome di file"));
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw failed(reason);
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
 }
 
 QString TextFile::trimSpaces(const QString& text)

@@ -67,6 +67,8 @@ bool PropertyBag::load(const QString& path)
 bool PropertyBag::save(const QString& path) const
 {
     QSaveFile file(path);
+    // As the program's text files: a folder that allows no new file is written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // JSON has no infinity or NaN: such numbers are kept as text, which reads back.

@@ -1,6 +1,7 @@
 #include "DockingFrame.h"
 
 #include "Failure.h"
+#include "TextFile.h"
 
 #include <QDockWidget>
 #include <QEvent>
@@ -9,7 +10,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -18,8 +18,6 @@
 namespace {
 // "Invalid procedure call or argument" for a key the frame does not hold.
 constexpr int kNoSuchItem = 5;
-// "Path/File access error" for a layout file that cannot be written.
-constexpr int kPathAccessError = 75;
 const QByteArray kLayoutMagic = "CorvenaLayout\n";
 constexpr int kLayoutVersion = 1;
 }
@@ -198,10 +196,7 @@ bool DockingFrame::eventFilter(QObject* watched, QEvent* event)
 
 void DockingFrame::SaveLayout(const QString& path) const
 {
-    QSaveFile file(path);
-    const QByteArray bytes = kLayoutMagic + m_window->saveState(kLayoutVersion);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(kPathAccessError, QStringLiteral("Impossibile scrivere '%1': %2").arg(path, file.errorString()));
+    TextFile::writeBytes(path, kLayoutMagic + m_window->saveState(kLayoutVersion));
 }
 
 bool DockingFrame::LoadLayout(const QString& path)

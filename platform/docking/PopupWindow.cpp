@@ -1,5 +1,6 @@
 #include "PopupWindow.h"
 
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,4 +36,16 @@ void PopupWindow::setForm(QWidget* form)
 void PopupWindow::setSize(int width, int height)
 {
     m_host->setFixedSize(width, height);
+}
+
+void PopupWindow::Close()
+{
+    // The host shows inside the menu of the custom popup that opened it.
+    for (QWidget* widget = m_host->parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget)) {
+            if (menu->isVisible())
+                menu->close();
+            return;
+        }
+    }
 }

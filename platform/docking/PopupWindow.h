@@ -19,6 +19,8 @@ public:
     void setForm(QWidget* form);
     void setSize(int width, int height);
     QWidget* host() const { return m_host; }
+    // Closes the popup when it is open; nothing otherwise.
+    void Close();
 
 signals:
     // The popup is about to show.

@@ -34,7 +34,12 @@ void HtmlImageDialog::setValues(const QString& source, const QString& alternateT
 
 QString HtmlImageDialog::source() const
 {
-    const QString typed = m_source->text().trimmed();
+    return plainSource(m_source->text());
+}
+
+QString HtmlImageDialog::plainSource(const QString& text)
+{
+    const QString typed = text.trimmed();
     const QUrl url(typed);
     if (url.isLocalFile())
         return QDir::cleanPath(url.toLocalFile());

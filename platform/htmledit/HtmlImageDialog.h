@@ -14,6 +14,8 @@ public:
     // The path as the document stores it: a local file as a plain absolute path
     // (a file: address is turned into one), anything else as typed.
     QString source() const;
+    // The same rule for any typed or chosen picture path (spaces around it dropped).
+    static QString plainSource(const QString& text);
     QString alternateText() const;
     // Asks for a picture with the file dialog and takes its path.
     void browse();

@@ -6,6 +6,8 @@
 #include "ScriptedUi.h"
 #include "TabStrip.h"
 #include "TestHome.h"
+#include "ColorHexagon.h"
+#include "frmPropBody.h"
 #include "WindowRegistry.h"
 #include "frmEditor.h"
 
@@ -13,10 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QPushButton>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
@@ -109,6 +115,11 @@ private slots:
     void failedSaveChangesNothing();
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
+    void attachmentCommands();
+    void deleteWithoutASelectionMarksNothing();
+    void colourPopup();
+    void bodyProperties_data();
+    void bodyProperties();
 
 private:
     void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
@@ -518,28 +529,44 @@ void tst_frmEditor::saveAndOpenGiveTheSameMessage()
     item("txtOggetto")->setText(title);
     if (!priorityKey.isEmpty())
         run(priorityKey.constData());
+    // Two attachments, the same file twice included: both rows stay, in order.
+    const QString first = dir.filePath(QStringLiteral("listino prezzi.pdf"));
+    const QString second = dir.filePath(QStringLiteral("foto.jpg"));
+    for (const QString& file : {first, second}) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(1536, 'x'));
+    }
+    const QStringList attachments = {first, second, first};
+    ui->fileNames << attachments;
+    for (int i = 0; i < attachments.size(); ++i)
+        run("cmdAllegatiNew");
+    QCOMPARE(ed->attachmentPaths(), attachments);
     const QString document = ed->DHTML->DocumentHTML();
     const QString inner = body(ed->DHTML);
     ui->fileNames << path;
     run("cmdSalva"); // no file yet: asks for a name
-    QCOMPARE(ui->fileDialogs.size(), 1);
-    QCOMPARE(ui->fileDialogs.first().title, QStringLiteral("Salva messaggio"));
-    QCOMPARE(ui->fileDialogs.first().filter, QStringLiteral("Message File (*.mss)|*.mss"));
+    QCOMPARE(ui->fileDialogs.size(), 4);
+    QCOMPARE(ui->fileDialogs.first().title, QStringLiteral("Inserisci allegato"));
+    QCOMPARE(ui->fileDialogs.first().filter, QStringLiteral("Tutti i file(*.*)|*.*"));
+    QCOMPARE(ui->fileDialogs.last().title, QStringLiteral("Salva messaggio"));
+    QCOMPARE(ui->fileDialogs.last().filter, QStringLiteral("Message File (*.mss)|*.mss"));
     QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [round.mss]"));
     QVERIFY(ed->document().HasFilePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), messageBytes(title, token.constData(), {}, document));
+    QCOMPARE(file.readAll(), messageBytes(title, token.constData(), attachments, document));
     file.close();
 
     // A second save writes in place without asking.
     ed->MarkModified();
     run("cmdSalva");
-    QCOMPARE(ui->fileDialogs.size(), 1);
+    QCOMPARE(ui->fileDialogs.size(), 4);
     QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [round.mss]"));
 
     run("cmdNewMess");
     QCOMPARE(subject(), QString());
+    QVERIFY(ed->attachmentPaths().isEmpty());
     ui->fileNames << path;
     run("cmdApriMess");
     QCOMPARE(ui->fileDialogs.last().title, QStringLiteral("Apri messaggio"));
@@ -552,6 +579,7 @@ void tst_frmEditor::saveAndOpenGiveTheSameMessage()
     QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [round.mss]"));
     QVERIFY(ed->document().HasFilePath());
     QCOMPARE(ed->document().DocumentPath(), path);
+    QCOMPARE(ed->attachmentPaths(), attachments);
     QVERIFY(ui->messages.isEmpty());
 }
 
@@ -703,6 +731,126 @@ void tst_frmEditor::failedOpenChangesNothing()
     QCOMPARE(subject(), QStringLiteral("Resta"));
     QCOMPARE(ed->windowTitle(), kModifiedTitle);
     QVERIFY(!ed->document().HasFilePath());
+}
+
+void tst_frmEditor::attachmentCommands()
+{
+    // A cancelled dialog adds nothing and still marks the message.
+    run("cmdAllegatiNew");
+    QVERIFY(ed->attachmentPaths().isEmpty());
+    QCOMPARE(ed->windowTitle(), kModifiedTitle);
+    // A FIFO or a name with a line break is not attached.
+    const QString fifo = dir.filePath(QStringLiteral("coda"));
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString broken = dir.filePath(QStringLiteral("a\nb.txt"));
+    QFile f(broken);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString good = dir.filePath(QStringLiteral("buono.txt"));
+    QFile g(good);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.close();
+    ui->fileNames << fifo << broken << good;
+    run("cmdAllegatiNew");
+    run("cmdAllegatiNew");
+    run("cmdAllegatiNew");
+    QCOMPARE(ui->messages.size(), 2);
+    QCOMPARE(ui->messages.first().text, QStringLiteral("Il file coda allegato non esiste più o è stato spostato."));
+    QCOMPARE(ed->attachmentPaths(), QStringList{good});
+
+    // Deleting with no row selected does nothing and marks nothing.
+    ed->NuovoMessaggio();
+    QVERIFY(ed->attachmentPaths().isEmpty());
+    auto* list = ed->findChild<QTreeWidget*>(QStringLiteral("LIST"));
+    QVERIFY(list);
+    ui->fileNames << good << good;
+    run("cmdAllegatiNew");
+    run("cmdAllegatiNew");
+    QCOMPARE(ed->attachmentPaths(), (QStringList{good, good}));
+    list->clearSelection();
+    ed->NuovoMessaggio(); // empties the list ...
+    QVERIFY(ed->attachmentPaths().isEmpty());
+    ui->fileNames << good << good;
+    run("cmdAllegatiNew");
+    run("cmdAllegatiNew");
+    ed->WriteMessageFile(dir.filePath(QStringLiteral("scratch.mss")));
+    list->clearSelection();
+    // ... and the adds marked it; a delete without a selection leaves the rows.
+    run("cmdAllegatiDel");
+    QCOMPARE(ed->attachmentPaths().size(), 2);
+    // With a row selected it goes, and the message is marked.
+    list->topLevelItem(1)->setSelected(true);
+    run("cmdAllegatiDel");
+    QCOMPARE(ed->attachmentPaths(), QStringList{good});
+    QCOMPARE(ed->windowTitle(), kModifiedTitle);
+}
+
+void tst_frmEditor::deleteWithoutASelectionMarksNothing()
+{
+    // An opened message has rows and no mark.
+    const QString attached = dir.filePath(QStringLiteral("allegato.txt"));
+    QFile a(attached);
+    QVERIFY(a.open(QIODevice::WriteOnly));
+    a.close();
+    const QString path = dir.filePath(QStringLiteral("con-uno.mss"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(messageBytes(QStringLiteral("Uno"), "NR", {attached}, QStringLiteral("<html><body></body></html>")));
+    file.close();
+    ui->fileNames << path;
+    run("cmdApriMess");
+    QCOMPARE(ed->attachmentPaths(), QStringList{attached});
+    QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [con-uno.mss]"));
+    ed->findChild<QTreeWidget*>(QStringLiteral("LIST"))->clearSelection();
+    run("cmdAllegatiDel");
+    QCOMPARE(ed->attachmentPaths(), QStringList{attached});
+    QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [con-uno.mss]"));
+}
+
+void tst_frmEditor::colourPopup()
+{
+    ed->DHTML->setDocumentHTML(QStringLiteral("<html><body><p><font color=\"#ff0000\">rosso</font></p></body></html>"));
+    settle();
+    js(ed->DHTML, QStringLiteral("getSelection().collapse(document.querySelector('font').firstChild, 2)"));
+    QTRY_COMPARE(ed->DHTML->ExecCommand(HtmlEdit::DECMD_GETFORECOLOR).toString(), QStringLiteral("#ff0000"));
+    auto* chooser = ed->findChild<ColorHexagon*>(QStringLiteral("color"));
+    QVERIFY(chooser);
+    chooser->setColor(0);
+    emit item("popColors")->menu()->aboutToShow();
+    QCOMPARE(chooser->color(), 0x0000FF); // red in the low byte
+    QCOMPARE(ed->windowTitle(), kNewTitle);
+}
+
+void tst_frmEditor::bodyProperties_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Salva") << true;
+    QTest::newRow("Annulla") << false;
+}
+
+void tst_frmEditor::bodyProperties()
+{
+    QFETCH(bool, ok);
+    auto* dialog = WindowRegistry::get<frmPropBody>();
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible())
+            return;
+        poll.stop();
+        shown = true;
+        (ok ? dialog->cdmSalva : dialog->cmdAnnulla)->click();
+        if (dialog->isVisible()) // a failed step must not leave the test in the modal loop
+            dialog->hide();
+    });
+    poll.start();
+    run("cmdProprieta");
+    QVERIFY(shown);
+    QCOMPARE(ed->windowTitle(), ok ? kModifiedTitle : kNewTitle);
+    if (ok)
+        QTRY_VERIFY(ed->DHTML->bodyAttribute(QStringLiteral("leftmargin")).isNull() == false);
 }
 
 QTEST_MAIN(tst_frmEditor)

@@ -12,6 +12,8 @@
 #include "bVAR.h"
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
+#include "CodeEdit.h"
+#include "TabStrip.h"
 #include "frmEditor.h"
 #include "frmMain.h"
 
@@ -81,6 +83,8 @@ class tst_frmMain : public QObject {
     Q_OBJECT
 private slots:
     void startShowsTheDesignedWindow();
+    // Before the tests that close the main window: its close leaves the event loops.
+    void editorOpensModallyOnANewMessage();
     void hoverShowsTheDescription();
     void sendCountsTickedRecipients();
     void newGroup_data();
@@ -107,7 +111,6 @@ private slots:
     void closeSavesLayoutAndPlacement();
     void layoutAndPlacementAreBackAtTheNextStart();
     void resizeTakesTheNewSchemeForLinesAndHeaders();
-    void editorOpensModallyOnANewMessage();
 };
 
 void tst_frmMain::startShowsTheDesignedWindow()
@@ -610,14 +613,19 @@ void tst_frmMain::editorOpensModallyOnANewMessage()
     QCOMPARE(editor->windowTitle(), QStringLiteral("Editor Messaggi - [NuovoFile.mss]"));
     const auto openEditor = [&](const std::function<void()>& script) {
         bool shown = false;
-        QTimer::singleShot(0, editor, [&] {
-            QTRY_VERIFY(editor->isVisible());
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, editor, [&] {
+            if (!editor->isVisible())
+                return;
+            poll.stop();
             shown = true;
             QVERIFY(editor->isModal());
             script();
             if (editor->isVisible()) // a failed check must not leave the test in the modal loop
                 editor->hide();
         });
+        poll.start();
         s.run("cmdEditor");
         return shown;
     };

@@ -345,7 +345,11 @@ void tst_DockingFrame::customPopupShowsItsWindow()
     QCOMPARE(showing.at(0).at(0).value<PopupWindow*>(), window);
     QTRY_VERIFY(form->isVisible());
     QCOMPARE(window->host()->size(), QSize(120, 90));
-    colours->menu()->hide();
+    // The hosted form closes its popup; closing a closed popup does nothing.
+    window->Close();
+    QTRY_VERIFY(!colours->menu()->isVisible());
+    window->Close();
+    QVERIFY(!colours->menu()->isVisible());
 }
 
 void tst_DockingFrame::editAndClientAreaEvents()

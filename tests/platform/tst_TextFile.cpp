@@ -1,8 +1,64 @@
 #include "Failure.h"
 #include "TextFile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Files of a folder, for "nothing was left behind".
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Limits the size of any file this process writes, as a full disk would (the
+// signal of an oversized write is ignored, so the write fails with EFBIG).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_applied = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool applied() const { return m_applied; }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+    bool m_applied = false;
+};
+
+// Checks the file system as another user does, for this thread (root passes
+// every permission check).
+class AsUser {
+public:
+    explicit AsUser(uid_t uid) { setfsuid(uid); m_applied = setfsuid(uid) == int(uid); }
+    ~AsUser() { setfsuid(0); }
+    bool applied() const { return m_applied; }
+
+private:
+    bool m_applied = false;
+};
+}
 
 class tst_TextFile : public QObject {
     Q_OBJECT
@@ -11,6 +67,11 @@ private slots:
     void readsLines();
     void writesCrLfInUtf8();
     void missingFileFails();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void writeCutShortKeepsTheOldFile();
+    void linkKeepsPointingAtItsTarget();
+    void folderWithoutNewFilesIsWrittenInPlace();
     void trimSpaces_data();
     void trimSpaces();
 
@@ -65,6 +126,95 @@ void tst_TextFile::missingFileFails()
     QVERIFY_THROWS_EXCEPTION(Failure, TextFile::readLines(m_dir.filePath(QStringLiteral("nothing.txt"))));
     QVERIFY_THROWS_EXCEPTION(Failure, TextFile::readLines(QString()));
     QVERIFY_THROWS_EXCEPTION(Failure, TextFile::writeLines(m_dir.filePath(QStringLiteral("no/such/dir.txt")), {}));
+}
+
+void tst_TextFile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the test's folder
+    QTest::newRow("a folder where the file should be") << "folder";
+    QTest::newRow("a path below a regular file") << "old.txt/below.txt";
+    QTest::newRow("a missing folder") << "no/such/dir.txt";
+}
+
+void tst_TextFile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder/inside")));
+    const QString old = dir.filePath(QStringLiteral("old.txt"));
+    TextFile::writeLines(old, {QStringLiteral("vecchio")});
+    const QStringList before = entries(dir.path());
+    try {
+        TextFile::writeLines(dir.filePath(target), {QStringLiteral("nuovo")});
+        QFAIL("the write reported success");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.number(), 75);
+        QVERIFY2(failure.description().contains(dir.filePath(target)), qPrintable(failure.description()));
+    }
+    QCOMPARE(bytesOf(old), QByteArray("vecchio\r\n"));
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(entries(dir.filePath(QStringLiteral("folder"))), QStringList{"inside"});
+}
+
+void tst_TextFile::writeCutShortKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.mss"));
+    const QByteArray old = QByteArray(3000, 'v');
+    TextFile::writeBytes(path, old);
+    {
+        // Room for a few bytes of the new content only: the write fails half-way.
+        FileSizeLimit limit(1000);
+        QVERIFY(limit.applied());
+        QVERIFY_THROWS_EXCEPTION(Failure, TextFile::writeBytes(path, QByteArray(5000, 'n')));
+    }
+    QCOMPARE(bytesOf(path), old);
+    QCOMPARE(entries(dir.path()), QStringList{"m.mss"});
+    // Afterwards the same file is written as usual.
+    TextFile::writeBytes(path, "nuovo");
+    QCOMPARE(bytesOf(path), QByteArray("nuovo"));
+}
+
+void tst_TextFile::linkKeepsPointingAtItsTarget()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real")));
+    const QString target = dir.filePath(QStringLiteral("real/LANGz.lng"));
+    const QString link = dir.filePath(QStringLiteral("LANGz.lng"));
+    TextFile::writeLines(target, {QStringLiteral("Italiano")});
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(target, link));
+    TextFile::writeLines(link, {QStringLiteral("English")});
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(bytesOf(target), QByteArray("English\r\n"));
+    QCOMPARE(QFileInfo(target).permissions() & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+void tst_TextFile::folderWithoutNewFilesIsWrittenInPlace()
+{
+    // A folder the user may not add files to, holding a file the user may write.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    const QString path = folder + QStringLiteral("/frmEditor.imp");
+    TextFile::writeLines(path, {QStringLiteral("vecchio")});
+    const uid_t nobody = 65534;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    {
+        AsUser user(nobody);
+        if (!user.applied() || getuid() != 0)
+            QSKIP("needs root to check the files as another user");
+        QFile probe(folder + QStringLiteral("/probe"));
+        QVERIFY(!probe.open(QIODevice::WriteOnly)); // no new file here
+        TextFile::writeLines(path, {QStringLiteral("nuovo")});
+        QVERIFY_THROWS_EXCEPTION(Failure, TextFile::writeLines(folder + QStringLiteral("/other.imp"), {}));
+    }
+    QCOMPARE(bytesOf(path), QByteArray("nuovo\r\n"));
+    QCOMPARE(entries(folder), QStringList{"frmEditor.imp"});
 }
 
 void tst_TextFile::trimSpaces_data()
