@@ -129,7 +129,12 @@ void frmEditor::wireEvents()
         });
     });
     connect(DHTML, &HtmlEdit::onkeyup, this, &frmEditor::MarkModified);
-    connect(DHTML, &HtmlEdit::validate, this, &frmEditor::MarkModified);
+    // Leaving the design view for another control marks the message; the tab
+    // switch that hides it does not.
+    connect(DHTML, &HtmlEdit::validate, this, [this] {
+        if (!m_switchingTabs)
+            MarkModified();
+    });
     connect(DHTML, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
     connect(WEB, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
 
@@ -267,8 +272,10 @@ void frmEditor::tabSwitched(int previous, int current)
     Guard::handler([&] {
         QWidget* views[] = {DHTML, CODE, WEB};
         Guard::skip([&] { PlaceView(current); });
+        m_switchingTabs = true;
         for (int i = 0; i < 3; ++i)
             views[i]->setVisible(i == current);
+        m_switchingTabs = false;
         if (m_settingUpTabs)
             return;
         Guard::skip([&] { copyBetweenViews(previous, current); });

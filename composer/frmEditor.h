@@ -106,4 +106,5 @@ private:
     EditorDocument m_document;
     bool m_settingSource = false;
     bool m_settingUpTabs = false;
+    bool m_switchingTabs = false;
 };
