@@ -1,3 +1,4 @@
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bMain.h"
 
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    WindowCatalogue::registerAll();
     int exitCode = 0;
     if (bMain::Main())
         exitCode = QApplication::exec();

@@ -8,7 +8,6 @@
 #include "ProgramFolder.h"
 #include "TextFile.h"
 #include "WindowRegistry.h"
-#include "frmMain.h"
 
 #include <QHash>
 #include <QWidget>
@@ -85,7 +84,8 @@ QString bImpostazioni::MainCaption()
 void bImpostazioni::UpdateMainCaption()
 {
     const QString caption = MainCaption();
-    WindowRegistry::get<frmMain>()->setWindowTitle(caption);
+    if (QWidget* main = WindowRegistry::touch(QStringLiteral("frmMain")))
+        main->setWindowTitle(caption);
 }
 
 void bImpostazioni::LoadFormPlacement(QWidget* window)

@@ -4,19 +4,21 @@
 #include "Pointer.h"
 #include "ProgramEnd.h"
 #include "TextFile.h"
-#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bError.h"
 #include "bFunctions.h"
 #include "bGlobal.h"
 #include "bImpostazioni.h"
-#include "frmMain.h"
-#include "frmSplash.h"
 
 #include <QApplication>
 #include <QStyle>
 
 namespace {
+// The windows of the start, known here by their names only: the program registers
+// them before the start procedure runs.
+const QString kMainWindow = QStringLiteral("frmMain");
+const QString kSplash = QStringLiteral("frmSplash");
+
 void readDatabasePath()
 {
     const QStringList lines = TextFile::readLines(bImpostazioni::DataPath() + QStringLiteral("pathDBase.imp"));
@@ -33,8 +35,9 @@ bool bMain::Main()
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(QApplication::style()->standardPalette());
-    WindowCatalogue::registerAll();
     bError::StartErrorLog();
+    if (!WindowRegistry::hasFactory(kMainWindow))
+        return false; // a program without its main window has nothing to run
     try {
         Guard::skip([] { Pointer::setBusy(true); });
         Guard::skip(readDatabasePath);
@@ -42,13 +45,17 @@ bool bMain::Main()
         bGlobal::UseDatabase(bGlobal::DatabasePath);
         Guard::skip(bImpostazioni::UpdateMainCaption);
         Guard::skip([] {
-            auto* splash = WindowRegistry::get<frmSplash>();
-            splash->show();
-            bFunctions::CenterOnTop(splash);
+            if (QWidget* splash = WindowRegistry::touch(kSplash)) {
+                splash->show();
+                bFunctions::CenterOnTop(splash);
+            }
         });
-        Guard::skip([] { WindowRegistry::get<frmMain>()->show(); });
+        Guard::skip([] {
+            if (QWidget* main = WindowRegistry::touch(kMainWindow))
+                main->show();
+        });
         Guard::skip(bImpostazioni::UpdateMainCaption);
-        Guard::skip([] { WindowRegistry::close(frmSplash::staticMetaObject.className()); });
+        Guard::skip([] { WindowRegistry::close(kSplash); });
         Pointer::setBusy(false);
     } catch (const ProgramEnd&) {
         Pointer::setBusy(false);

@@ -1,20 +1,24 @@
 #include "Pointer.h"
 #include "ScriptedUi.h"
 #include "TestHome.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bError.h"
 #include "bGlobal.h"
 #include "bImpostazioni.h"
 #include "bMain.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <QtTest>
 
 class tst_StartProcedure : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { WindowCatalogue::registerAll(); }
     void cleanup();
     void startsOnTheDefaultDatabase();
+    void reachesTheMainWindowByItsName();
     void errorLogHoldsOneStartLine();
     void databasePath_data();
     void databasePath();
@@ -43,6 +47,23 @@ void tst_StartProcedure::startsOnTheDefaultDatabase()
     QCOMPARE(WindowRegistry::existing(QStringLiteral("frmSplash")), nullptr);
     QVERIFY(!Pointer::isBusy());
     QVERIFY(ui.messages.isEmpty());
+}
+
+// The start knows its windows by name only: whatever the program registered under
+// "frmMain" is the window it shows and captions.
+void tst_StartProcedure::reachesTheMainWindowByItsName()
+{
+    TestHome home;
+    ScriptedUi ui;
+    home.addDatabase();
+    QPointer<QWidget> shown;
+    WindowRegistry::add(QStringLiteral("frmMain"), [&] { return shown = new QWidget; });
+    const bool started = bMain::Main();
+    WindowCatalogue::registerAll();
+    QVERIFY(started);
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Corvena - Ver. 3.0.2130"));
 }
 
 void tst_StartProcedure::errorLogHoldsOneStartLine()

@@ -8,6 +8,7 @@
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bGlobal.h"
 #include "bMain.h"
@@ -105,6 +106,7 @@ QString otherDatabase(const StoreFixture& fx, const QString& group)
 class tst_frmGruppi : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { WindowCatalogue::registerAll(); }
     void emptyDatabaseShowsTheRootAlone();
     void subgroupsAreReadOnceOnClick();
     void aNewChildBeforeTheFirstClickIsNotShownTwice();

@@ -13,6 +13,7 @@
 
 void WindowCatalogue::registerAll()
 {
+    // One line per window.
     WindowRegistry::add<frmMain>();
     WindowRegistry::add<frmSplash>();
     WindowRegistry::add<frmInfoSu>();
