@@ -54,7 +54,7 @@ void tst_Layering::lowerLayersIncludeNoUpperHeader()
     // A header name that the layer has itself is its own, whatever else bears it.
     const QSet<QString> own = headersOf({layer});
     const QSet<QString> upper = headersOf(forbidden) - own;
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)")"),
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
     QStringList found;
     QDirIterator it(source().filePath(layer), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
