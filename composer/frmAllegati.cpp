@@ -50,15 +50,15 @@ frmAllegati::frmAllegati(DockingFrame* editorFrame, QWidget* parent)
 void frmAllegati::IniList()
 {
     LIST->clear();
-    LIST->setColumnCount(0);
+    // The columns are the header's: set anew, whatever the list showed before.
     LIST->setColumnCount(int(kColumns.size()));
-    auto* header = new QTreeWidgetItem(kColumns);
+    QTreeWidgetItem* header = LIST->headerItem();
     for (int column = 0; column < kColumns.size(); ++column) {
+        header->setText(column, kColumns.at(column));
         header->setData(column, Qt::UserRole, kColumns.at(column)); // the column's key
         header->setTextAlignment(column, column == kSizeColumn ? Qt::AlignRight | Qt::AlignVCenter
                                                                : Qt::AlignLeft | Qt::AlignVCenter);
     }
-    LIST->setHeaderItem(header);
 }
 
 void frmAllegati::InsFile(const QString& path)

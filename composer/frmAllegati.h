@@ -17,11 +17,11 @@ public:
 
     // Removes every row and every column, then adds the columns "File", "Size"
     // (right aligned) and "Path", each with its text as its key.
-    void IniList();
+    Q_INVOKABLE void IniList();
     // Appends the row of a file and fits the column widths to that row alone.
     // Throws Failure 53, adding nothing, when the path names no regular file (see
     // AttachmentFile::size).
-    void InsFile(const QString& path);
+    Q_INVOKABLE void InsFile(const QString& path);
 
     // The list, in report view: text of column 0 the file name, 1 the size text,
     // 2 the path exactly as passed to InsFile.

@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "Guard.h"
+#include "ModalDialog.h"
 #include "bFunctions.h"
 #include "bImpostazioni.h"
 
@@ -30,11 +31,7 @@ void frmInfoSu::load()
 
 void frmInfoSu::showOver(QWidget* owner)
 {
-    if (owner && parentWidget() != owner)
-        setParent(owner, windowFlags());
-    if (owner)
-        move(owner->frameGeometry().center() - rect().center());
-    exec();
+    ModalDialog::showOver(this, owner);
 }
 
 void frmInfoSu::reject()

@@ -1,6 +1,5 @@
 #include "frmDestinatario.h"
 
-#include "ColorRef.h"
 #include "Failure.h"
 #include "Guard.h"
 #include "MessageBox.h"
@@ -9,12 +8,9 @@
 #include "RecipientGridModel.h"
 #include "RecipientStore.h"
 #include "WindowRegistry.h"
-#include "bTheme.h"
 #include "frmMain.h"
 
-#include <QCloseEvent>
-#include <QFrame>
-#include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -22,50 +18,13 @@
 
 namespace {
 const QString kSend = QStringLiteral("Spedire");
-
-// Twips of the window's design to pixels.
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / 15, top / 15, width / 15, height / 15};
-}
-
-void fill(QWidget* widget, qint32 colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ColorRef::toQColor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 }
 
 frmDestinatario::frmDestinatario()
-    : pic(new QFrame(this)), img(new QLabel(pic)), lbl(new QLabel(pic)), ln(new QFrame(pic)),
-      prp(new PropertiesList(this)), cmdAnnulla(new QPushButton(QStringLiteral("Annulla"), this)),
-      cdmSalva(new QPushButton(QStringLiteral("Salva"), this)), txtIDgroup(new QLineEdit(this)),
-      txtIDuser(new QLineEdit(this))
+    : GridDialog(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(35, 40),
+                 QRect(600, 300, 525, 600), QRect(1200, 375, 3765, 435)),
+      txtIDgroup(new QLineEdit(this)), txtIDuser(new QLineEdit(this))
 {
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(4545 / 15, 5820 / 15);
-
-    pic->setObjectName(QStringLiteral("pic"));
-    pic->setGeometry(twips(-525, -225, 5490, 990));
-    img->setObjectName(QStringLiteral("img"));
-    img->setGeometry(twips(600, 300, 525, 600));
-    img->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(35, 40));
-    lbl->setObjectName(QStringLiteral("lbl"));
-    lbl->setGeometry(twips(1200, 375, 3765, 435));
-    QFont title(QStringLiteral("Tahoma"), 18);
-    title.setBold(true);
-    lbl->setFont(title);
-    lbl->setTextFormat(Qt::PlainText);
-    ln->setObjectName(QStringLiteral("ln"));
-    ln->setGeometry(twips(-375, 975, 6225, 15));
-
-    prp->setObjectName(QStringLiteral("prp"));
-    prp->setGeometry(twips(75, 900, 4350, 4350));
     QFont editor(QStringLiteral("Courier New"));
     editor.setPointSizeF(9.75);
     prp->setEditorFont(editor);
@@ -83,29 +42,19 @@ frmDestinatario::frmDestinatario()
                      QString::fromUtf8(item.description));
     }
 
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    cmdAnnulla->setGeometry(twips(75, 5325, 1965, 390));
-    cdmSalva->setObjectName(QStringLiteral("cdmSalva"));
-    cdmSalva->setGeometry(twips(2475, 5325, 1965, 390));
     txtIDgroup->setObjectName(QStringLiteral("txtIDgroup"));
     txtIDgroup->setGeometry(twips(3750, 1200, 615, 315));
     txtIDgroup->hide();
     txtIDuser->setObjectName(QStringLiteral("txtIDuser"));
     txtIDuser->setGeometry(twips(3750, 1575, 615, 315));
     txtIDuser->hide();
-    pic->lower();
 
     connect(cdmSalva, &QPushButton::clicked, this, [this] { Guard::handler([this] { save(); }); });
-    connect(cmdAnnulla, &QPushButton::clicked, this, [this] { hide(); });
 }
 
 void frmDestinatario::load()
 {
-    bTheme::DetectTheme(nullptr);
-    const auto& scheme = bTheme::SchemeColors();
-    fill(this, scheme[0]);
-    fill(pic, scheme[9]);
-    fill(ln, scheme[10]);
+    applyScheme();
     prp->Item(kSend)->setCaption(QStringLiteral("Send"));
     for (const RecipientForm::TextItem& item : RecipientForm::textItems())
         prp->Item(QLatin1String(item.key))->setCaption(RecipientFieldLabels::of(item.field));
@@ -155,15 +104,6 @@ void frmDestinatario::showValues(const RecipientForm::Values& values)
     }
 }
 
-void frmDestinatario::showOver(QWidget* owner)
-{
-    if (owner && parentWidget() != owner)
-        setParent(owner, windowFlags());
-    if (owner)
-        move(owner->frameGeometry().center() - rect().center());
-    exec();
-}
-
 void frmDestinatario::save()
 {
     RecipientForm::Values values = this->values();
@@ -206,14 +146,4 @@ void frmDestinatario::save()
             main->Adodc->rewriteRow(row, record);
     }
     hide();
-}
-
-void frmDestinatario::reject()
-{
-    // Escape does not close the form; Annulla does.
-}
-
-void frmDestinatario::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
 }

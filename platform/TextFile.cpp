@@ -7,6 +7,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 constexpr int kFileNotFound = 53;
 constexpr int kPathAccessError = 75;
@@ -73,10 +77,16 @@ void TextFile::writeBytes(const QString& path, const QByteArray& bytes)
         throw failed(QStringLiteral("nessun nome di file"));
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: every failing write is seen here, none is left to a flush
+    // whose failure the commit would not notice.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    QString reason;
+    if (file.write(bytes) != bytes.size())
+        reason = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!reason.isEmpty()) {
         file.cancelWriting();
         throw failed(reason);
     }

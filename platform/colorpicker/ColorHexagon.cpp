@@ -68,24 +68,26 @@ void ColorHexagon::setBackColor(qint32 color)
     setPalette(palette);
 }
 
+int ColorHexagon::cellCount() const
+{
+    return int(cells().size());
+}
+
 QPoint ColorHexagon::cellCenter(int index) const
 {
-    return index >= 0 && index < m_cells.size() ? m_cells.at(index).center.toPoint() : QPoint();
+    return index >= 0 && index < cellCount() ? m_cells.at(index).center.toPoint() : QPoint();
 }
 
 qint32 ColorHexagon::cellColor(int index) const
 {
-    return index >= 0 && index < m_cells.size() ? m_cells.at(index).color : 0;
+    return index >= 0 && index < cellCount() ? m_cells.at(index).color : 0;
 }
 
-void ColorHexagon::resizeEvent(QResizeEvent* event)
+const QList<ColorHexagon::Cell>& ColorHexagon::cells() const
 {
-    QWidget::resizeEvent(event);
-    layoutCells();
-}
-
-void ColorHexagon::layoutCells()
-{
+    if (m_layoutSize == size())
+        return m_cells;
+    m_layoutSize = size();
     m_cells.clear();
     const int across = 2 * kRings + 1;
     // The honeycomb is across cells wide and (3 * rings + 2) sides high; the grey
@@ -118,7 +120,7 @@ void ColorHexagon::layoutCells()
         const QPointF center(middle.x() + cellWidth * (i - (kGreys - 1) / 2.0), greyY);
         m_cells.append({hexagon(center, side), center, ColorRef::fromRgb(level, level, level)});
     }
-    update();
+    return m_cells;
 }
 
 QRectF ColorHexagon::swatchRect() const
@@ -128,8 +130,9 @@ QRectF ColorHexagon::swatchRect() const
 
 int ColorHexagon::cellAt(const QPointF& point) const
 {
-    for (int i = 0; i < m_cells.size(); ++i) {
-        if (m_cells.at(i).shape.containsPoint(point, Qt::OddEvenFill))
+    const QList<Cell>& all = cells();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).shape.containsPoint(point, Qt::OddEvenFill))
             return i;
     }
     return -1;
@@ -140,7 +143,8 @@ void ColorHexagon::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPen edge(QColor(0, 0, 0, 60), 1);
-    for (const Cell& cell : std::as_const(m_cells)) {
+    const QList<Cell>& all = cells();
+    for (const Cell& cell : all) {
         painter.setPen(edge);
         painter.setBrush(ColorRef::toQColor(cell.color));
         painter.drawPolygon(cell.shape);
@@ -148,10 +152,10 @@ void ColorHexagon::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     if (m_hovered >= 0) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawPolygon(m_cells.at(m_hovered).shape);
+        painter.drawPolygon(all.at(m_hovered).shape);
     }
     // Every cell of the current colour is ringed, black outside and white inside.
-    for (const Cell& cell : std::as_const(m_cells)) {
+    for (const Cell& cell : all) {
         if (cell.color != m_color)
             continue;
         painter.setPen(QPen(Qt::black, 3));
@@ -183,7 +187,7 @@ void ColorHexagon::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (released < 0 || released != pressed)
         return;
-    setColor(m_cells.at(released).color);
+    setColor(cells().at(released).color);
     emit Change(m_color);
 }
 

@@ -22,7 +22,7 @@ public:
 
     // The number of cells and the centre and colour of one, counted from 0 (for
     // the code that drives the chooser as a user would).
-    int cellCount() const { return int(m_cells.size()); }
+    int cellCount() const;
     QPoint cellCenter(int index) const;
     qint32 cellColor(int index) const;
 
@@ -31,7 +31,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -43,11 +42,13 @@ private:
         QPointF center;
         qint32 color;
     };
-    void layoutCells();
+    // The cells for the current size, laid out anew when the size changed.
+    const QList<Cell>& cells() const;
     int cellAt(const QPointF& point) const;
     QRectF swatchRect() const;
 
-    QList<Cell> m_cells;
+    mutable QList<Cell> m_cells;
+    mutable QSize m_layoutSize;
     qint32 m_color = 0;
     qint32 m_backColor = 0xFFFFFF;
     int m_pressed = -1;

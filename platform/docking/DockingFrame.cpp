@@ -178,6 +178,7 @@ CommandBar* DockingFrame::CommandBars(const QString& name) const
 void DockingFrame::setClientWidget(QWidget* widget)
 {
     m_window->setCentralWidget(widget);
+    m_client = widget;
     widget->installEventFilter(this);
 }
 
@@ -189,7 +190,9 @@ QRect DockingFrame::ClientArea() const
 
 bool DockingFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window->centralWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    // The client widget is compared as it was set: while the window is destroyed
+    // its children still get events, and the window can no longer be asked.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == m_client)
         emit ClientAreaChanged(ClientArea());
     return QObject::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 class QMainWindow;
@@ -60,6 +61,7 @@ private:
     void fillMenu(QMenu* menu, const QStringList& items);
 
     QMainWindow* m_window;
+    QPointer<QWidget> m_client;
     DockCommands m_commands;
     QHash<QString, DockPane*> m_panes;
     QHash<QString, PopupWindow*> m_popupWindows;

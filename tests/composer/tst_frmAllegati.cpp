@@ -142,7 +142,8 @@ void tst_frmAllegati::rowsKeepTheirOrderAndPath()
     const QString first = file(QStringLiteral("listino prezzi.pdf"), 1536);
     const QString second = file(QStringLiteral("logo è.png"), 0);
     editor.pane->InsFile(first);
-    editor.pane->InsFile(second);
+    // The editor reaches the pane's operations by name.
+    QVERIFY(QMetaObject::invokeMethod(editor.pane, "InsFile", Q_ARG(QString, second)));
     editor.pane->InsFile(first); // the same file twice makes two rows
     QTreeWidget* list = editor.pane->LIST;
     QCOMPARE(list->topLevelItemCount(), 3);
@@ -151,6 +152,12 @@ void tst_frmAllegati::rowsKeepTheirOrderAndPath()
     QCOMPARE(row(list, 2), row(list, 0));
     QVERIFY(!list->topLevelItem(0)->icon(0).isNull());
     QVERIFY(Qt::Alignment(list->topLevelItem(0)->textAlignment(1)) & Qt::AlignRight);
+    // The editor removes a row through the list's model; the others keep their order.
+    QVERIFY(list->model()->removeRow(1));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(row(list, 1), row(list, 0));
+    QVERIFY(QMetaObject::invokeMethod(editor.pane, "IniList"));
+    QCOMPARE(list->topLevelItemCount(), 0);
 }
 
 void tst_frmAllegati::widthsFitTheLastRow()

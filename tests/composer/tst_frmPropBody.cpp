@@ -5,7 +5,7 @@
 #include "WindowRegistry.h"
 #include "frmPropBody.h"
 
-#include <QCloseEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,6 +53,7 @@ private slots:
     void okWritesTheGridAndReloads();
     void okWithoutMarginsWritesWhatTheGridHolds();
     void cancelLeavesTheDocument();
+    void failingOkKeepsTheDialogOpen();
     void closeBoxIsRefused();
 };
 
@@ -176,6 +177,20 @@ void tst_frmPropBody::cancelLeavesTheDocument()
     QCOMPARE(changed.size(), 0);
     QCOMPARE(editor.design.DocumentHTML(), before);
     QCOMPARE(editor.source.text(), QStringLiteral("sorgente"));
+}
+
+void tst_frmPropBody::failingOkKeepsTheDialogOpen()
+{
+    Editor editor;
+    editor.load(QStringLiteral("<html><body><p>x</p></body></html>"));
+    editor.dialog->PrendiValori();
+    editor.set("Link", QVariant()); // a colour that is no number stops the OK
+    QSignalSpy changed(editor.dialog, &frmPropBody::bodyChanged);
+    editor.dialog->show();
+    QTest::mouseClick(editor.dialog->cdmSalva, Qt::LeftButton);
+    QVERIFY(editor.dialog->isVisible());
+    QCOMPARE(changed.size(), 0);
+    editor.dialog->hide();
 }
 
 void tst_frmPropBody::closeBoxIsRefused()

@@ -51,8 +51,17 @@ private:
 // every permission check).
 class AsUser {
 public:
-    explicit AsUser(uid_t uid) { setfsuid(uid); m_applied = setfsuid(uid) == int(uid); }
-    ~AsUser() { setfsuid(0); }
+    explicit AsUser(uid_t uid)
+    {
+        setfsgid(uid);
+        setfsuid(uid);
+        m_applied = setfsuid(uid) == int(uid);
+    }
+    ~AsUser()
+    {
+        setfsuid(0);
+        setfsgid(0);
+    }
     bool applied() const { return m_applied; }
 
 private:
@@ -187,7 +196,7 @@ void tst_TextFile::linkKeepsPointingAtItsTarget()
     TextFile::writeLines(link, {QStringLiteral("English")});
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(bytesOf(target), QByteArray("English\r\n"));
-    QCOMPARE(QFileInfo(target).permissions() & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(QFileInfo(target).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
 }
 
 void tst_TextFile::folderWithoutNewFilesIsWrittenInPlace()
@@ -199,11 +208,13 @@ void tst_TextFile::folderWithoutNewFilesIsWrittenInPlace()
     const QString path = folder + QStringLiteral("/frmEditor.imp");
     TextFile::writeLines(path, {QStringLiteral("vecchio")});
     const uid_t nobody = 65534;
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                  QFile::ReadOther | QFile::ExeOther));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                              QFile::ReadOther | QFile::ExeOther));
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    // Group and others alike: the group of the files is root's own.
+    const auto noNewFiles = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), noNewFiles));
+    QVERIFY(QFile::setPermissions(folder, noNewFiles));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                            QFile::ReadOther | QFile::WriteOther));
     {
         AsUser user(nobody);
         if (!user.applied() || getuid() != 0)
