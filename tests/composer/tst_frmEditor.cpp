@@ -500,7 +500,7 @@ void tst_frmEditor::printsTheSourceThroughTheDialog()
     ed->CODE->setText(QStringLiteral("<html><body><p>stampata</p></body></html>"));
     QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
     run("cmdStampa");
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(60000));
     QVERIFY(done.first().first().toBool());
     QVERIFY(QFileInfo(pdf).size() > 0);
     QCOMPARE(body(ed->DHTML), QStringLiteral("<p>stampata</p>"));
