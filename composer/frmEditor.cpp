@@ -38,6 +38,8 @@ const QString kMessageFilter = QStringLiteral("Message File (*.mss)|*.mss");
 constexpr int kPathColumn = 2;
 // "File not found" for an attachment that cannot be read.
 constexpr int kFileNotFound = 53;
+// "Bad file mode" for a target that is not a regular file.
+constexpr int kNotAFile = 54;
 
 QString tool(const char* key)
 {
@@ -485,6 +487,10 @@ bool frmEditor::removeSelectedAttachment()
 
 void frmEditor::WriteMessageFile(const QString& path)
 {
+    // Only a regular file is written over: a FIFO would block the save, a device
+    // would take the message.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw Failure(kNotAFile, QStringLiteral("%1 non è un file").arg(path));
     // From the source tab the source's text becomes the document first.
     if (tb->currentIndex() == 1)
         DHTML->setDocumentHTML(CODE->text());

@@ -637,6 +637,7 @@ void tst_frmEditor::failedSaveChangesNothing_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder where the file should be") << "folder";
     QTest::newRow("a path below a regular file") << "below a file";
+    QTest::newRow("a FIFO") << "fifo";
 }
 
 void tst_frmEditor::failedSaveChangesNothing()
@@ -657,6 +658,10 @@ void tst_frmEditor::failedSaveChangesNothing()
     if (kind == u"folder") {
         target = dir.filePath(QStringLiteral("cartella.mss"));
         QDir().mkpath(target);
+    } else if (kind == u"fifo") {
+        target = dir.filePath(QStringLiteral("tubo-salvato.mss"));
+        QFile::remove(target);
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     } else {
         target = stored + QStringLiteral("/sotto.mss");
     }
@@ -676,7 +681,7 @@ void tst_frmEditor::failedSaveChangesNothing()
     QFile file(stored);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
-    QVERIFY(QFileInfo(target).isDir() || !QFileInfo::exists(target));
+    QVERIFY(QFileInfo(target).isDir() || !QFileInfo(target).isFile());
 
     // The question of a later command does not go on after a failed save in place.
     file.close();
