@@ -6,6 +6,7 @@
 #include "WindowRegistry.h"
 #include "frmAccount.h"
 #include "frmDestinatario.h"
+#include "frmEditor.h"
 #include "frmImpDB.h"
 #include "frmImpTXT.h"
 #include "frmInfoSu.h"
@@ -26,6 +27,7 @@ void WindowCatalogue::registerAll()
     WindowRegistry::add<frmScelta>();
     WindowRegistry::add<frmImpDB>();
     WindowRegistry::add<frmImpTXT>();
+    WindowRegistry::add<frmEditor>();
     WindowRegistry::add<frmPropBody>();
     WindowRegistry::add<frmInvia>();
 

@@ -3,6 +3,8 @@
 #include "Failure.h"
 #include "TextFile.h"
 
+#include <QFileInfo>
+
 namespace {
 const QString kIniSubj = QStringLiteral("[<INI-SUBJ>]");
 const QString kEndSubj = QStringLiteral("[<END-SUBJ>]");
@@ -33,6 +35,17 @@ QString markedValue(const QStringList& lines, qsizetype index, const QString& in
     value.remove(ini);
     value.remove(end);
     return TextFile::trimSpaces(value);
+}
+
+// "Bad file mode": a FIFO, a device or a folder is no message file (a FIFO would
+// block the reading for ever).
+constexpr int kNotAFile = 54;
+
+QStringList linesOf(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw Failure(kNotAFile, QStringLiteral("%1 is not a file").arg(path));
+    return TextFile::readLines(path);
 }
 
 bool isMarker(const QString& line, const QString& marker)
@@ -134,13 +147,7 @@ void MessageFile::write(const QString& path, const Content& content)
 
 MessageFile::Content MessageFile::readForEditor(const QString& path)
 {
-    QStringList lines;
-    try {
-        lines = TextFile::readLines(path);
-    } catch (const Failure&) {
-        // Read as an empty file.
-    }
-    return parseForEditor(lines);
+    return parseForEditor(linesOf(path));
 }
 
 MessageFile::Content MessageFile::parseForEditor(const QStringList& lines)
@@ -156,7 +163,7 @@ MessageFile::Content MessageFile::parseForEditor(const QStringList& lines)
 
 QString MessageFile::readBody(const QString& path)
 {
-    return parseBody(TextFile::readLines(path));
+    return parseBody(linesOf(path));
 }
 
 QString MessageFile::parseBody(const QStringList& lines)
@@ -171,7 +178,7 @@ QString MessageFile::parseBody(const QStringList& lines)
 
 MessageFile::Header MessageFile::readHeader(const QString& path)
 {
-    return parseHeader(TextFile::readLines(path));
+    return parseHeader(linesOf(path));
 }
 
 MessageFile::Header MessageFile::parseHeader(const QStringList& lines)

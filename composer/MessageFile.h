@@ -47,19 +47,18 @@ public:
     // a path become spaces, so they cannot break the layout. Throws Failure.
     static void write(const QString& path, const Content& content);
 
-    // The editor's reading of a whole message. A file that cannot be opened or
-    // read reads as an empty one (no subject, normal priority, nothing else).
+    // The editor's reading of a whole message. Every reader throws Failure when
+    // the file cannot be read or is not a regular file.
     static Content readForEditor(const QString& path);
     static Content parseForEditor(const QStringList& lines);
 
     // The sending window's reading of the body: the lines between the first line
     // that is "[<INI-MESS>]" once trimmed and the next one that is "[<END-MESS>]"
-    // once trimmed, each followed by CR LF. Throws Failure when the file cannot be read.
+    // once trimmed, each followed by CR LF.
     static QString readBody(const QString& path);
     static QString parseBody(const QStringList& lines);
 
     // The mailing start's reading of subject, priority and attachments.
-    // Throws Failure when the file cannot be read.
     static Header readHeader(const QString& path);
     static Header parseHeader(const QStringList& lines);
 

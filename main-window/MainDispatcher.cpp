@@ -15,6 +15,7 @@
 #include "bVAR.h"
 #include "frmAccount.h"
 #include "frmDestinatario.h"
+#include "frmEditor.h"
 #include "frmGruppi.h"
 #include "frmImpDB.h"
 #include "frmImpTXT.h"
@@ -109,6 +110,10 @@ void MainDispatcher::execute(const QString& key)
         importContacts(&ContactImport::FromAddressBook);
     } else if (key == u"cmdMailingImpMSO") {
         importContacts(&ContactImport::FromOutlook);
+    } else if (key == u"cmdEditor") {
+        auto* editor = WindowRegistry::get<frmEditor>();
+        editor->NuovoMessaggio();
+        editor->showOver(&m_window);
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -142,7 +147,6 @@ void MainDispatcher::execute(const QString& key)
             openRecipientForm(*group, 0);
         }
     }
-    // cmdEditor opens a window that is not part of the program yet.
 }
 
 void MainDispatcher::openMailingList()

@@ -18,6 +18,7 @@
 #include "bTheme.h"
 #include "bVAR.h"
 #include "frmDestinatario.h"
+#include "frmEditor.h"
 #include "frmGruppi.h"
 #include "frmSplash.h"
 
@@ -86,7 +87,7 @@ void frmMain::load()
     progress.setColor(QPalette::Highlight, ColorRef::toQColor(bTheme::SchemeColors()[0]));
     Dks->Commands().GetStatic(QStringLiteral("stcProgress"))->progressBar()->setPalette(progress);
     Dks->LoadLayout(bImpostazioni::DataPath() + kLayoutFile);
-    // The message editor is created here.
+    WindowRegistry::get<frmEditor>()->hide();
     bLANG::ApplyLanguage();
     bImpostazioni::LoadFormPlacement(this);
     bImpostazioni::UpdateMainCaption();

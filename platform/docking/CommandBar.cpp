@@ -11,5 +11,5 @@ CommandBar::CommandBar(const QString& name, Kind kind, QWidget* widget, QObject*
 void CommandBar::setAvailable(bool available)
 {
     m_available = available;
-    m_widget->setVisible(available);
+    m_widget->setEnabled(available);
 }

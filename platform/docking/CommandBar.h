@@ -16,7 +16,9 @@ public:
     const QString& name() const { return m_name; }
     Kind kind() const { return m_kind; }
     QWidget* widget() const { return m_widget; }
-    // A withdrawn bar is hidden; making it available shows it again.
+    // A withdrawn bar stays where it is, shown greyed, and none of its tools can
+    // be used from it; making it available enables it again. The bars around it
+    // never move, and a layout saved meanwhile keeps the bar shown.
     bool isAvailable() const { return m_available; }
     void setAvailable(bool available);
 

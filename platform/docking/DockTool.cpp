@@ -1,5 +1,6 @@
 #include "DockTool.h"
 
+#include "LockKeys.h"
 #include "PopupWindow.h"
 
 #include <QAction>
@@ -73,6 +74,9 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         m_widget = labelled(m_label, combo);
         m_label->hide();
         combo->setObjectName(design.key);
+        // The text can be one the list does not hold (a value the command states give).
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setEditText(design.text);
         connect(combo, &QComboBox::activated, this, [this] { emit executed(this); });
         break;
@@ -104,6 +108,11 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
                 auto* timer = new QTimer(this);
                 connect(timer, &QTimer::timeout, this, &DockTool::refreshDate);
                 timer->start(60 * 1000);
+            } else if (m_content == Content::CapsLock || m_content == Content::NumLock) {
+                refreshLockKey();
+                auto* timer = new QTimer(this);
+                connect(timer, &QTimer::timeout, this, &DockTool::refreshLockKey);
+                timer->start(250);
             }
         }
         m_widget->setObjectName(design.key);
@@ -321,6 +330,13 @@ void DockTool::attachPopupWindow(PopupWindow* window)
 void DockTool::refreshDate()
 {
     m_label->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+}
+
+void DockTool::refreshLockKey()
+{
+    const std::optional<bool> on = m_content == Content::CapsLock ? LockKeys::capsLock() : LockKeys::numLock();
+    // Without an answer the pane shows its caption as it is.
+    m_label->setEnabled(on.value_or(true));
 }
 
 bool DockTool::eventFilter(QObject* watched, QEvent* event)

@@ -31,8 +31,9 @@ class DockTool : public QObject {
     Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
 public:
     enum class Kind { Button, PopupMenu, ComboBox, Edit, Static, CustomPopup, List };
-    // What a static pane shows: its text, today's date (kept by the frame), or a progress bar.
-    enum class Content { Text, Date, Progress };
+    // What a static pane shows: its text, today's date (kept by the frame), a
+    // progress bar, or its text greyed while a lock key is off (kept by the frame).
+    enum class Content { Text, Date, Progress, CapsLock, NumLock };
 
     struct Design {
         QString key = {};
@@ -111,6 +112,7 @@ protected:
 private:
     void rebuildEntries();
     void refreshDate();
+    void refreshLockKey();
 
     QString m_key;
     Kind m_kind;

@@ -17,6 +17,12 @@
     let pushPending = false;
     let design = false;
     let generation = 0;
+    // The font set at the caret of a document nobody typed into yet: the page
+    // keeps it across clicks until the first input (the browser would drop it
+    // at the first change of the selection).
+    let pristine = false;
+    let typingFont = {};
+    let reapplying = false;
     const sheets = { borders: new CSSStyleSheet(), details: new CSSStyleSheet() };
     sheets.borders.replaceSync(
         'table:not([border]), table[border="0"], table:not([border]) td, table[border="0"] td,' +
@@ -139,8 +145,23 @@
     // pictures, which may come from slow servers.
     send('ready', { url: location.href });
 
-    document.addEventListener('selectionchange', schedulePush);
-    document.addEventListener('input', schedulePush);
+    document.addEventListener('selectionchange', function () {
+        const r = range();
+        if (pristine && !reapplying && r && r.collapsed && Object.keys(typingFont).length) {
+            reapplying = true;
+            for (const name in typingFont)
+                document.execCommand(name, false, typingFont[name]);
+            reapplying = false;
+        }
+        schedulePush();
+    });
+    document.addEventListener('input', function () {
+        if (!reapplying) {
+            pristine = false;
+            typingFont = {};
+        }
+        schedulePush();
+    });
     document.addEventListener('mousedown', function (e) {
         // A click on an image selects it, so its properties and the image command act on it.
         if (design && e.target.nodeName === 'IMG') {
@@ -277,6 +298,8 @@
             generation = options.generation;
             design = !!options.design;
             document.designMode = design ? 'on' : 'off';
+            pristine = design;
+            typingFont = {};
             this.styles(options.borders, options.details);
             if (document.body)
                 placeCaret(document.body, 0);
@@ -291,6 +314,9 @@
             document.adoptedStyleSheets = list;
         },
         exec: function (name, value) {
+            const r = range();
+            if (pristine && r && r.collapsed && (name === 'fontName' || name === 'fontSize'))
+                typingFont[name] = value;
             const done = document.execCommand(name, false, value === undefined ? null : value);
             schedulePush();
             return done;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using Priority = MessageFile::Priority;
 Q_DECLARE_METATYPE(MessageFile::Priority)
@@ -180,9 +181,15 @@ private slots:
     void unreadableFile()
     {
         const QString missing = m_dir.filePath(QStringLiteral("none.mss"));
-        const MessageFile::Content content = MessageFile::readForEditor(missing);
-        QVERIFY(content.subject.isEmpty() && content.attachments.isEmpty() && content.body.isEmpty());
-        QCOMPARE(content.priority, Priority::Normal);
+        // Reported, never read as an empty message that a save would write over it.
+        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readForEditor(missing));
+        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readForEditor(m_dir.path()));
+        // A FIFO would block every reader for ever.
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe.mss"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readForEditor(fifo));
+        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readHeader(fifo));
+        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readBody(fifo));
         QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readHeader(missing));
         QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readBody(missing));
         QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::write(m_dir.filePath(QStringLiteral("no/dir/x.mss")), {}));

@@ -16,6 +16,9 @@
 #include "frmGruppi.h"
 #include "frmInfoSu.h"
 #include "frmInvia.h"
+#include "CodeEdit.h"
+#include "TabStrip.h"
+#include "frmEditor.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -88,6 +91,8 @@ class tst_frmMain : public QObject {
     Q_OBJECT
 private slots:
     void startShowsTheDesignedWindow();
+    // Before the tests that close the main window: its close leaves the event loops.
+    void editorOpensModallyOnANewMessage();
     void hoverShowsTheDescription();
     void sendCountsTickedRecipients();
     void newGroup_data();
@@ -670,6 +675,54 @@ void tst_frmMain::resizeTakesTheNewSchemeForLinesAndHeaders()
     // The back colours are those of the start.
     const auto backColours = [](const QString& sheet) { return sheet.left(sheet.indexOf(QStringLiteral("gridline"))); };
     QCOMPARE(backColours(afterResize), backColours(atStart));
+}
+
+// The editor exists, hidden, once the main window has loaded; cmdEditor shows it
+// modally with a new message, on the tab it was left on.
+void tst_frmMain::editorOpensModallyOnANewMessage()
+{
+    Started s;
+    auto* editor = qobject_cast<frmEditor*>(WindowRegistry::existing(QStringLiteral("frmEditor")));
+    QVERIFY(editor);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Editor Messaggi - [NuovoFile.mss]"));
+    const auto openEditor = [&](const std::function<void()>& script) {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, editor, [&] {
+            if (!editor->isVisible())
+                return;
+            poll.stop();
+            shown = true;
+            QVERIFY(editor->isModal());
+            script();
+            if (editor->isVisible()) // a failed check must not leave the test in the modal loop
+                editor->hide();
+        });
+        poll.start();
+        s.run("cmdEditor");
+        return shown;
+    };
+    QVERIFY(openEditor([&] {
+        editor->tb->setCurrentIndex(1);
+        editor->Dks->Commands().GetEdit(QStringLiteral("txtOggetto"))->setText(QStringLiteral("Vecchio"));
+        editor->Dks->Commands().Item(QStringLiteral("cmdEsci"))->action()->trigger();
+        QVERIFY(!editor->isVisible());
+    }));
+    QVERIFY(openEditor([&] {
+        QCOMPARE(editor->tb->currentIndex(), 1);
+        QVERIFY(editor->CODE->isVisible());
+        QCOMPARE(editor->Dks->Commands().GetEdit(QStringLiteral("txtOggetto"))->text(), QString());
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Editor Messaggi - [NuovoFile.mss]"));
+        for (const char* bar : {"HTML", "Message", "View"})
+            QVERIFY(!editor->Dks->CommandBars(QLatin1String(bar))->isAvailable());
+        QVERIFY(editor->isVisible());
+        editor->Dks->Commands().Item(QStringLiteral("cmdEsci"))->action()->trigger();
+    }));
+    // The close saved the editor's placement and layout.
+    QVERIFY(QFile::exists(bImpostazioni::DataPath() + QStringLiteral("frmEditor.imp")));
+    QVERIFY(QFile::exists(bImpostazioni::DataPath() + QStringLiteral("LayoutEditor.imp")));
 }
 
 QTEST_MAIN(tst_frmMain)

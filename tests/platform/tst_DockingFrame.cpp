@@ -308,10 +308,25 @@ void tst_DockingFrame::barAvailability()
 {
     Window w;
     CommandBar* send = w.frame->CommandBars(QStringLiteral("Send"));
+    const QRect before = w.bar("Send")->geometry();
     send->setAvailable(false);
-    QVERIFY(!w.bar("Send")->isVisible());
-    send->setAvailable(true);
+    QVERIFY(!send->isAvailable());
+    // Greyed where it stands: still shown, nothing on it can be used.
     QVERIFY(w.bar("Send")->isVisible());
+    QVERIFY(!w.bar("Send")->isEnabled());
+    QCOMPARE(w.bar("Send")->geometry(), before);
+    QWidget* button = w.bar("Send")->widgetForAction(w.frame->Commands().Item(QStringLiteral("cmdInvia"))->action());
+    QVERIFY(button && !button->isEnabled());
+    // A layout saved while the bar is withdrawn restores it shown.
+    QTemporaryDir dir;
+    const QString layout = dir.filePath(QStringLiteral("Layout.imp"));
+    w.frame->SaveLayout(layout);
+    Window other;
+    QVERIFY(other.frame->LoadLayout(layout));
+    QVERIFY(other.bar("Send")->isVisible() && other.bar("Send")->isEnabled());
+    send->setAvailable(true);
+    QVERIFY(w.bar("Send")->isVisible() && w.bar("Send")->isEnabled());
+    QVERIFY(button->isEnabled());
     QVERIFY_THROWS_EXCEPTION(Failure, w.frame->CommandBars(QStringLiteral("Nothing")));
 }
 

@@ -1,0 +1,150 @@
+#include "EditorDispatcher.h"
+
+#include "CodeEdit.h"
+#include "DockingFrame.h"
+#include "EditorCommandTable.h"
+#include "FileDialog.h"
+#include "Guard.h"
+#include "HtmlEdit.h"
+#include "MessageBox.h"
+#include "TabStrip.h"
+#include "WindowRegistry.h"
+#include "frmEditor.h"
+#include "frmPropBody.h"
+
+
+namespace {
+QString tool(const char* key)
+{
+    return QLatin1String(key);
+}
+}
+
+int EditorDispatcher::tab() const
+{
+    return m_editor.tb->currentIndex();
+}
+
+void EditorDispatcher::execute(const QString& key)
+{
+    DockCommands& commands = m_editor.Dks->Commands();
+    if (EditorCommandTable::findEdit(key)) {
+        edit(key);
+    } else if (const auto* design = EditorCommandTable::findDesign(key)) {
+        m_editor.DHTML->ExecCommand(design->id);
+        // The image and link commands change the body when their dialog inserts.
+        if (design->id == HtmlEdit::DECMD_IMAGE || design->id == HtmlEdit::DECMD_HYPERLINK)
+            m_editor.watchInsertDialogs();
+        else
+            m_editor.MarkModified();
+    } else if (key == u"cmbFontName" || key == u"cmbFontSize") {
+        m_editor.DHTML->ExecCommand(key == u"cmbFontName" ? HtmlEdit::DECMD_SETFONTNAME : HtmlEdit::DECMD_SETFONTSIZE,
+                                    commands.GetComboBox(key)->text());
+        m_editor.MarkModified();
+    } else if (const auto* insertion = EditorCommandTable::findInsertion(key)) {
+        // What they insert into the design view would be lost behind the source
+        // or the preview: they act on the design tab only.
+        if (tab() == 0)
+            m_editor.InsertHtml(QString::fromUtf8(insertion->html));
+    } else if (key == u"cmdPriAlta" || key == u"cmdPriBassa" || key == u"cmdShowDetails" || key == u"cmdShowBorder") {
+        toggle(key);
+    } else if (key == u"cmdProprieta") {
+        properties();
+    } else if (key == u"cmdStampa") {
+        print();
+    } else if (key == u"cmdAllegatiNew") {
+        attachmentNew();
+    } else if (key == u"cmdAllegatiDel") {
+        if (m_editor.removeSelectedAttachment())
+            m_editor.MarkModified();
+    } else if (key == u"cmdNewMess") {
+        if (SaveFirst())
+            m_editor.NuovoMessaggio();
+    } else if (key == u"cmdApriMess") {
+        if (SaveFirst())
+            m_editor.OpenMessage();
+    } else if (key == u"cmdSalva") {
+        if (m_editor.document().HasFilePath())
+            m_editor.SaveMessage();
+        else
+            m_editor.SaveMessageAs();
+    } else if (key == u"cmdSalvaAs") {
+        m_editor.SaveMessageAs();
+    } else if (key == u"cmdEsci") {
+        if (SaveFirst())
+            m_editor.CloseEditor();
+    }
+    // The colour popup, the popup menus, the subject box and cmdGiustify do nothing here.
+}
+
+void EditorDispatcher::edit(const QString& key)
+{
+    const auto* command = EditorCommandTable::findEdit(key);
+    if (tab() == 0)
+        m_editor.DHTML->ExecCommand(command->design);
+    else if (tab() == 1)
+        m_editor.CODE->runCommand(command->source);
+    if (command->marks)
+        m_editor.MarkModified();
+}
+
+void EditorDispatcher::toggle(const QString& key)
+{
+    DockCommands& commands = m_editor.Dks->Commands();
+    const bool wasChecked = commands.GetToolButton(key)->checked() != 0;
+    if (key == u"cmdPriAlta" || key == u"cmdPriBassa") {
+        const QString other = key == u"cmdPriAlta" ? tool("cmdPriBassa") : tool("cmdPriAlta");
+        commands.GetToolButton(key)->setChecked(wasChecked ? 0 : 1);
+        commands.GetToolButton(other)->setChecked(0);
+        m_editor.MarkModified();
+    } else if (key == u"cmdShowDetails") {
+        commands.GetToolButton(key)->setChecked(wasChecked ? 0 : 1);
+        m_editor.DHTML->setShowDetails(!wasChecked);
+    } else {
+        commands.GetToolButton(key)->setChecked(wasChecked ? 0 : 1);
+        m_editor.DHTML->setShowBorders(!wasChecked);
+    }
+}
+
+void EditorDispatcher::properties()
+{
+    auto* dialog = WindowRegistry::get<frmPropBody>();
+    dialog->setViews(m_editor.DHTML, m_editor.CODE);
+    // Salva changes the message; Annulla does not.
+    QObject::connect(dialog, &frmPropBody::bodyChanged, &m_editor, &frmEditor::MarkModified, Qt::UniqueConnection);
+    dialog->PrendiValori();
+    dialog->showOver(&m_editor);
+}
+
+void EditorDispatcher::print()
+{
+    // The source tab prints the source as it stands now, as a save writes it.
+    if (tab() == 1)
+        m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
+    m_editor.DHTML->PrintDocument(true);
+}
+
+void EditorDispatcher::attachmentNew()
+{
+    Guard::skip([this] {
+        const QString path = FileDialog::open(&m_editor, QStringLiteral("Inserisci allegato"),
+                                              QStringLiteral("Tutti i file(*.*)|*.*"));
+        if (!path.isEmpty())
+            m_editor.addAttachment(path);
+    });
+    m_editor.MarkModified();
+}
+
+bool EditorDispatcher::SaveFirst()
+{
+    if (!m_editor.IsModified())
+        return true;
+    const MessageBox::Answer answer =
+        MessageBox::show(&m_editor,
+                         QStringLiteral("Il messaggio non è stato salvato.\r\nVuoi salvarlo prima di continuare?"),
+                         QStringLiteral("Attenzione"), MessageBox::Icon::Information, MessageBox::Buttons::YesNo);
+    if (answer != MessageBox::Answer::Yes)
+        return true;
+    // A save that fails or is cancelled keeps the message: the command stops.
+    return m_editor.document().HasFilePath() ? m_editor.SaveMessage() : m_editor.SaveMessageAs();
+}

@@ -1,0 +1,569 @@
+#include "frmEditor.h"
+
+#include "AttachmentFile.h"
+#include "CodeEdit.h"
+#include "ColorHexagon.h"
+#include "DockingFrame.h"
+#include "EditorDockDesign.h"
+#include "Failure.h"
+#include "FileDialog.h"
+#include "Guard.h"
+#include "HtmlEdit.h"
+#include "HtmlImageDialog.h"
+#include "HtmlLinkDialog.h"
+#include "MessageBox.h"
+#include "MessageFile.h"
+#include "TabStrip.h"
+#include "bFunctions.h"
+#include "bImpostazioni.h"
+#include "bTheme.h"
+#include "frmAllegati.h"
+#include "frmColor.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QTreeWidget>
+#include <QStyle>
+#include <QWindow>
+
+namespace {
+const QString kLayoutFile = QStringLiteral("LayoutEditor.imp");
+const QString kTitle = QStringLiteral("Attenzione");
+const QString kMessageFilter = QStringLiteral("Message File (*.mss)|*.mss");
+constexpr int kPathColumn = 2;
+// "File not found" for an attachment that cannot be read.
+constexpr int kFileNotFound = 53;
+// "Bad file mode" for a target that is not a regular file.
+constexpr int kNotAFile = 54;
+
+QString tool(const char* key)
+{
+    return QLatin1String(key);
+}
+
+// The reason of a failure for the user: its description.
+QString withReason(const QString& text, const Failure& failure)
+{
+    return text + QStringLiteral("\r\n") + failure.description();
+}
+
+int pixels(int twips)
+{
+    return twips / bImpostazioni::TwipsPerPixel;
+}
+}
+
+frmEditor::frmEditor()
+    : Dks(new DockingFrame(this)), tb(new TabStrip), DHTML(new HtmlEdit(tb)), CODE(new CodeEdit(tb)),
+      WEB(new HtmlEdit(tb)), m_dispatcher(*this)
+{
+    setObjectName(QStringLiteral("frmEditor"));
+    setWindowTitle(Caption);
+    setFont(QFont(QStringLiteral("Tahoma")));
+    resize(800, 600);
+    Dks->setImages(EditorDockDesign::images());
+    Dks->build(EditorDockDesign::design());
+
+    tb->setObjectName(QStringLiteral("tb"));
+    tb->setFont(QFont(QStringLiteral("Tahoma")));
+    const QStringList captions = {QStringLiteral("Modifica"), QStringLiteral("Origine"), QStringLiteral("Anteprima")};
+    for (const QString& caption : captions)
+        tb->addTab(caption);
+    tb->setTabGradient(0, QColor(220, 229, 247), QColor(138, 168, 228));
+    tb->setTabGradient(1, QColor(255, 244, 214), QColor(255, 219, 117));
+    tb->setTabGradient(2, QColor(235, 240, 226), QColor(189, 205, 159));
+    DHTML->setObjectName(QStringLiteral("DHTML"));
+    CODE->setObjectName(QStringLiteral("CODE"));
+    WEB->setObjectName(QStringLiteral("WEB"));
+    // The design settings: borders of borderless elements shown, details hidden.
+    DHTML->setShowBorders(true);
+    DHTML->setShowDetails(false);
+    WEB->setBrowseMode(true);
+    CODE->hide();
+    WEB->hide();
+    Dks->setClientWidget(tb);
+    wireEvents();
+}
+
+void frmEditor::wireEvents()
+{
+    connect(Dks, &DockingFrame::Execute, this,
+            [this](DockTool* item) { Guard::handler([&] { m_dispatcher.execute(item->key()); }); });
+    connect(Dks, &DockingFrame::Hover, this, [this](DockTool* item) { showHelp(item->description()); });
+    connect(Dks, &DockingFrame::EditChanged, this, [this](DockTool* item) {
+        if (item->key() == u"txtOggetto")
+            MarkModified();
+    });
+    connect(Dks, &DockingFrame::PopupWindowShowing, this, [this](PopupWindow* window) {
+        if (window->key() == u"pwnColor")
+            presetColor();
+    });
+    connect(Dks, &DockingFrame::ClientAreaChanged, this, [this](const QRect& area) {
+        Guard::handler([&] {
+            tb->setGeometry(area);
+            PlaceView(tb->currentIndex());
+        });
+    });
+    connect(tb, &TabStrip::Switched, this, &frmEditor::tabSwitched);
+    connect(tb, &TabStrip::HeaderHovered, this,
+            [this](int index) { showHelp(QStringLiteral("Mod. ") + tb->TabCaption(index)); });
+
+    connect(DHTML, &HtmlEdit::DocumentComplete, this, [this] {
+        // What is typed next at the insertion point: Verdana, size 2.
+        Guard::skip([this] { DHTML->ExecCommand(HtmlEdit::DECMD_SETFONTNAME, QStringLiteral("Verdana")); });
+        Guard::skip([this] { DHTML->ExecCommand(HtmlEdit::DECMD_SETFONTSIZE, QStringLiteral("2")); });
+    });
+    connect(DHTML, &HtmlEdit::DisplayChanged, this, &frmEditor::UpdateDesignCommands);
+    connect(DHTML, &HtmlEdit::onmouseup, this, [this](Qt::MouseButton button) {
+        UpdateDesignCommands();
+        if (button == Qt::RightButton)
+            Guard::handler([this] { Dks->Commands().GetPopupMenu(tool("popModifica"))->ShowPopup(); });
+    });
+    connect(DHTML, &HtmlEdit::ondblclick, this, [this] {
+        Guard::handler([this] {
+            DHTML->ExecCommand(HtmlEdit::DECMD_PROPERTIES);
+            watchInsertDialogs();
+        });
+    });
+    connect(DHTML, &HtmlEdit::onkeyup, this, &frmEditor::MarkModified);
+    // Leaving the design view for another control marks the message; the tab
+    // switch that hides it does not.
+    connect(DHTML, &HtmlEdit::validate, this, [this] {
+        if (!m_switchingTabs)
+            MarkModified();
+    });
+    connect(DHTML, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
+    connect(WEB, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
+
+    // The source view's notifications come from the user's work in it.
+    connect(CODE, &CodeEdit::activity, this, [this] {
+        if (tb->currentIndex() == 1)
+            UpdateSourceCommands();
+    });
+    connect(CODE, &CodeEdit::mouseMoved, this, &frmEditor::showViewHelp);
+    connect(CODE, &CodeEdit::mouseReleased, this, [this](Qt::MouseButton button) {
+        UpdateSourceCommands();
+        if (button == Qt::RightButton)
+            Guard::handler([this] { Dks->Commands().GetPopupMenu(tool("popModifica"))->ShowPopup(); });
+    });
+    // Typing in the source changes the message; the views' own copies do not.
+    connect(CODE, &QsciScintilla::textChanged, this, [this] {
+        if (!m_settingSource)
+            MarkModified();
+    });
+}
+
+void frmEditor::load()
+{
+    Dks->LoadLayout(bImpostazioni::DataPath() + kLayoutFile);
+    bImpostazioni::LoadFormPlacement(this);
+    SetupTabs();
+    FillFontNames();
+    FillFontSizes();
+    ApplyEditorTheme();
+    NuovoMessaggio();
+    hostPanes();
+}
+
+void frmEditor::hostPanes()
+{
+    auto* pane = new frmAllegati(Dks);
+    Dks->DockWindows(tool("dckAllegati"))->setForm(pane);
+    auto* popup = new frmColor;
+    PopupWindow* window = Dks->PopupWindows(tool("pwnColor"));
+    window->setForm(popup);
+    popup->attach(DHTML, window);
+    window->setSize(popup->color->width(), popup->color->height());
+    // A colour given to the selection changes the message.
+    connect(popup, &frmColor::colorApplied, this, &frmEditor::MarkModified);
+}
+
+void frmEditor::SetupTabs()
+{
+    const QIcon pictures[] = {style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                              style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                              style()->standardIcon(QStyle::SP_FileDialogInfoView)};
+    m_settingUpTabs = true;
+    for (int i = 0; i < 3; ++i) {
+        tb->setCurrentIndex(i);
+        tb->setSelectedPicture(pictures[i]);
+    }
+    tb->setCurrentIndex(0);
+    m_settingUpTabs = false;
+}
+
+void frmEditor::FillFontNames()
+{
+    QStringList names;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!family.isEmpty())
+            names << family;
+    }
+    names.sort(Qt::CaseInsensitive);
+    names.removeDuplicates();
+    DockTool* combo = Dks->Commands().GetComboBox(tool("cmbFontName"));
+    combo->comboBox()->clear();
+    combo->comboBox()->addItems(names);
+    combo->setText(QStringLiteral("Arial"));
+    combo->comboBox()->setFixedWidth(pixels(2000));
+}
+
+void frmEditor::FillFontSizes()
+{
+    DockTool* combo = Dks->Commands().GetComboBox(tool("cmbFontSize"));
+    combo->comboBox()->clear();
+    combo->comboBox()->addItems({"1", "2", "3", "4", "5", "6", "7"});
+    combo->setText(QStringLiteral("3"));
+    // 400 twips, or as narrow as the box can be with its arrow.
+    combo->comboBox()->setFixedWidth(std::max(pixels(400), combo->comboBox()->minimumSizeHint().width()));
+}
+
+void frmEditor::ApplyEditorTheme()
+{
+    bTheme::DetectTheme(this);
+    const auto& scheme = bTheme::SchemeColors();
+    CODE->setSlotColor(CodeEdit::LineNumberColor, scheme[10]);
+    CODE->setSlotColor(CodeEdit::MarginColor, scheme[9]);
+    CODE->setSlotColor(CodeEdit::WindowColor, bTheme::SystemColors()[20]);
+    CODE->setSlotColor(CodeEdit::SelectionColor, scheme[24]);
+}
+
+void frmEditor::showOver(QWidget* owner)
+{
+    // Kept above its owner without being reparented (the views stay as they are).
+    setWindowModality(Qt::ApplicationModal);
+    winId();
+    if (owner && owner->window()->windowHandle())
+        windowHandle()->setTransientParent(owner->window()->windowHandle());
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    connect(this, &frmEditor::hidden, &loop, &QEventLoop::quit);
+    if (isVisible())
+        loop.exec();
+}
+
+void frmEditor::UpdateEditorCaption()
+{
+    setWindowTitle(Caption + QStringLiteral(" - ") + m_document.DocumentName());
+}
+
+void frmEditor::PlaceView(int index)
+{
+    QWidget* views[] = {DHTML, CODE, WEB};
+    if (index < 0 || index > 2)
+        return;
+    views[index]->setGeometry(5, 30, tb->width() - 10, tb->height() - 35);
+}
+
+void frmEditor::ShowFormattingBars(bool available)
+{
+    for (const char* bar : {"HTML", "Message", "View", "Module"})
+        Guard::skip([&] { Dks->CommandBars(QLatin1String(bar))->setAvailable(available); });
+    Guard::skip([&] { Dks->Commands().GetPopupMenu(tool("popModuli"))->setEnabled(available); });
+}
+
+void frmEditor::tabSwitched(int previous, int current)
+{
+    Guard::handler([&] {
+        QWidget* views[] = {DHTML, CODE, WEB};
+        Guard::skip([&] { PlaceView(current); });
+        m_switchingTabs = true;
+        for (int i = 0; i < 3; ++i)
+            views[i]->setVisible(i == current);
+        m_switchingTabs = false;
+        if (m_settingUpTabs)
+            return;
+        Guard::skip([&] { copyBetweenViews(previous, current); });
+        ShowFormattingBars(current == 0);
+    });
+}
+
+void frmEditor::copyBetweenViews(int previous, int current)
+{
+    if (previous == 0 && (current == 1 || current == 2)) {
+        const QString html = DHTML->DocumentHTML();
+        setSource(html);
+        if (current == 2)
+            WEB->setDocumentHTML(html);
+    } else if (previous == 1 && (current == 0 || current == 2)) {
+        const QString html = CODE->text();
+        DHTML->setDocumentHTML(html);
+        if (current == 2)
+            WEB->setDocumentHTML(html);
+    }
+    // From the preview nothing is copied.
+}
+
+void frmEditor::setSource(const QString& html)
+{
+    m_settingSource = true;
+    CODE->setText(html);
+    m_settingSource = false;
+}
+
+void frmEditor::CloseEditor()
+{
+    bImpostazioni::SaveFormPlacement(this);
+    Dks->SaveLayout(bImpostazioni::DataPath() + kLayoutFile);
+    hide();
+}
+
+void frmEditor::closeEvent(QCloseEvent* event)
+{
+    // Only cmdEsci hides the editor.
+    event->ignore();
+}
+
+void frmEditor::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    emit hidden();
+}
+
+void frmEditor::showHelp(const QString& text)
+{
+    Guard::handler([&] { Dks->Commands().GetStatic(tool("stcHelp"))->setText(text); });
+}
+
+void frmEditor::showViewHelp()
+{
+    showHelp(QStringLiteral("Mod. ") + tb->TabCaption(tb->currentIndex()));
+}
+
+void frmEditor::MarkModified()
+{
+    m_document.MarkModified();
+    UpdateEditorCaption();
+}
+
+void frmEditor::InsertHtml(const QString& html)
+{
+    Guard::skip([&] { DHTML->pasteHTML(html); });
+    MarkModified();
+}
+
+void frmEditor::UpdateDesignCommands()
+{
+    Guard::handler([this] {
+        DockCommands& commands = Dks->Commands();
+        Guard::skip([&] {
+            commands.GetComboBox(tool("cmbFontName"))->setText(DHTML->ExecCommand(HtmlEdit::DECMD_GETFONTNAME).toString());
+        });
+        Guard::skip([&] {
+            commands.GetComboBox(tool("cmbFontSize"))->setText(DHTML->ExecCommand(HtmlEdit::DECMD_GETFONTSIZE).toString());
+        });
+        static const std::pair<const char*, const char*> checks[] = {
+            {"BOLD", "cmdBold"},          {"ITALIC", "cmdItalic"},       {"UNDERLINE", "cmdUnderline"},
+            {"JUSTIFYLEFT", "cmdLeft"}, {"JUSTIFYCENTER", "cmdCenter"}, {"JUSTIFYRIGHT", "cmdRight"}};
+        for (const auto& [state, key] : checks)
+            Guard::skip([&] { commands.GetToolButton(tool(key))->setChecked(DHTML->queryCommandState(tool(state)) ? 1 : 0); });
+        static const std::pair<const char*, const char*> enables[] = {
+            {"CUT", "cmdTaglia"}, {"COPY", "cmdCopia"}, {"PASTE", "cmdIncolla"},
+            {"UNDO", "cmdUndo"},  {"REDO", "cmdRedo"},  {"SELECTALL", "cmdSelezionaTutto"}};
+        for (const auto& [state, key] : enables)
+            Guard::skip([&] { commands.Item(tool(key))->setEnabled(DHTML->queryCommandEnabled(tool(state))); });
+        static const std::pair<int, const char*> table[] = {{HtmlEdit::DECMD_INSERTROW, "cmdTableInsRow"},
+                                                            {HtmlEdit::DECMD_INSERTCOL, "cmdTableInsCol"},
+                                                            {HtmlEdit::DECMD_DELETEROWS, "cmdTableDelRow"},
+                                                            {HtmlEdit::DECMD_DELETECOLS, "cmdTableDelCol"}};
+        for (const auto& [id, key] : table)
+            Guard::skip([&] { commands.Item(tool(key))->setEnabled(DHTML->QueryStatus(id) == HtmlEdit::DECMDF_ENABLED); });
+    });
+}
+
+void frmEditor::watchInsertDialogs()
+{
+    if (HtmlImageDialog* dialog = DHTML->imageDialog())
+        connect(dialog, &QDialog::accepted, this, &frmEditor::imageAccepted, Qt::UniqueConnection);
+    if (HtmlLinkDialog* dialog = DHTML->linkDialog())
+        connect(dialog, &QDialog::accepted, this, &frmEditor::linkAccepted, Qt::UniqueConnection);
+}
+
+void frmEditor::imageAccepted()
+{
+    if (!DHTML->imageDialog()->source().isEmpty())
+        MarkModified();
+}
+
+void frmEditor::linkAccepted()
+{
+    if (!DHTML->linkDialog()->address().isEmpty())
+        MarkModified();
+}
+
+void frmEditor::UpdateSourceCommands()
+{
+    Guard::handler([this] {
+        DockCommands& commands = Dks->Commands();
+        const std::pair<const char*, bool> states[] = {
+            {"cmdTaglia", CODE->canCut()},    {"cmdCopia", CODE->canCopy()},         {"cmdIncolla", CODE->canPaste()},
+            {"cmdUndo", CODE->canUndo()},     {"cmdRedo", CODE->canRedo()},          {"cmdSelezionaTutto", true},
+            {"cmdTableInsRow", false},        {"cmdTableInsCol", false},             {"cmdTableDelRow", false},
+            {"cmdTableDelCol", false}};
+        for (const auto& [key, enabled] : states)
+            Guard::skip([&] { commands.Item(tool(key))->setEnabled(enabled); });
+    });
+}
+
+void frmEditor::presetColor()
+{
+    // The popup opens on the text colour of the selection.
+    Guard::skip([this] {
+        auto* popup = qobject_cast<frmColor*>(Dks->PopupWindows(tool("pwnColor"))->form());
+        if (popup)
+            popup->color->setColor(
+                bFunctions::HtmlToColor(DHTML->ExecCommand(HtmlEdit::DECMD_GETFORECOLOR).toString()));
+    });
+}
+
+void frmEditor::NuovoMessaggio()
+{
+    Guard::skip([this] { DHTML->setDocumentHTML(EmptyDocument); });
+    Guard::skip([this] { setSource(EmptyDocument); });
+    Guard::skip([this] { WEB->setDocumentHTML(EmptyDocument); });
+    m_document.setNew();
+    Guard::skip([this] { Dks->Commands().GetEdit(tool("txtOggetto"))->setText(QString()); });
+    const std::pair<const char*, int> marks[] = {
+        {"cmdPriBassa", 0}, {"cmdPriAlta", 0}, {"cmdShowDetails", 0}, {"cmdShowBorder", 1}};
+    for (const auto& [key, state] : marks)
+        Guard::skip([&] { Dks->Commands().GetToolButton(tool(key))->setChecked(state); });
+    UpdateEditorCaption();
+    Guard::skip([this] { resetAttachments(); });
+}
+
+frmAllegati* frmEditor::attachmentPane() const
+{
+    return qobject_cast<frmAllegati*>(Dks->DockWindows(tool("dckAllegati"))->form());
+}
+
+void frmEditor::resetAttachments()
+{
+    if (frmAllegati* pane = attachmentPane())
+        pane->IniList();
+}
+
+QStringList frmEditor::attachmentPaths() const
+{
+    QStringList paths;
+    if (frmAllegati* pane = attachmentPane()) {
+        for (int row = 0; row < pane->LIST->topLevelItemCount(); ++row)
+            paths << pane->LIST->topLevelItem(row)->text(kPathColumn);
+    }
+    return paths;
+}
+
+bool frmEditor::addAttachment(const QString& path)
+{
+    frmAllegati* pane = attachmentPane();
+    // Only a regular file that can be read, its path one line: a FIFO or a
+    // device would block the open and the send.
+    const bool added = pane && Guard::skip([&] {
+        AttachmentFile::size(path);
+        if (!QFileInfo(path).isReadable())
+            throw Failure(kFileNotFound, path);
+        pane->InsFile(path);
+    });
+    if (!added)
+        MessageBox::show(this, MessageFile::missingAttachmentText(path), kTitle);
+    return added;
+}
+
+bool frmEditor::removeSelectedAttachment()
+{
+    frmAllegati* pane = attachmentPane();
+    const QList<QTreeWidgetItem*> selected = pane ? pane->LIST->selectedItems() : QList<QTreeWidgetItem*>();
+    if (selected.isEmpty())
+        return false;
+    delete selected.first();
+    return true;
+}
+
+void frmEditor::WriteMessageFile(const QString& path)
+{
+    // Only a regular file is written over: a FIFO would block the save, a device
+    // would take the message.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw Failure(kNotAFile, QStringLiteral("%1 non è un file").arg(path));
+    // From the source tab the source's text becomes the document first.
+    if (tb->currentIndex() == 1)
+        DHTML->setDocumentHTML(CODE->text());
+    MessageFile::Content content;
+    content.subject = Dks->Commands().GetEdit(tool("txtOggetto"))->text();
+    if (Dks->Commands().GetToolButton(tool("cmdPriBassa"))->checked())
+        content.priority = MessageFile::Priority::Low;
+    if (Dks->Commands().GetToolButton(tool("cmdPriAlta"))->checked())
+        content.priority = MessageFile::Priority::High;
+    content.attachments = attachmentPaths();
+    // A body that cannot be read writes nothing.
+    content.body = DHTML->DocumentHTML();
+    MessageFile::write(path, content);
+}
+
+bool frmEditor::SaveMessage()
+{
+    try {
+        WriteMessageFile(m_document.DocumentPath());
+    } catch (const Failure& failure) {
+        MessageBox::show(this, withReason(QStringLiteral("Impossibile salvare il messaggio."), failure), kTitle);
+        return false;
+    }
+    m_document.setStored(m_document.DocumentPath());
+    UpdateEditorCaption();
+    return true;
+}
+
+bool frmEditor::SaveMessageAs()
+{
+    const QString path = FileDialog::save(this, QStringLiteral("Salva messaggio"), kMessageFilter,
+                                          m_document.DocumentPath());
+    if (path.isEmpty())
+        return false;
+    try {
+        WriteMessageFile(path);
+    } catch (const Failure& failure) {
+        MessageBox::show(this, withReason(QStringLiteral("Impossibile salvare il messaggio."), failure), kTitle);
+        return false;
+    }
+    m_document.setStored(path);
+    UpdateEditorCaption();
+    return true;
+}
+
+void frmEditor::OpenMessage()
+{
+    const QString path = FileDialog::open(this, QStringLiteral("Apri messaggio"), kMessageFilter,
+                                          m_document.DocumentPath());
+    if (path.isEmpty())
+        return;
+    MessageFile::Content content;
+    try {
+        content = MessageFile::readForEditor(path);
+    } catch (const Failure& failure) {
+        MessageBox::show(this, withReason(QStringLiteral("Impossibile aprire il messaggio."), failure), kTitle);
+        return;
+    }
+    NuovoMessaggio();
+    DockCommands& commands = Dks->Commands();
+    commands.GetEdit(tool("txtOggetto"))->setText(content.subject);
+    commands.GetToolButton(tool("cmdPriAlta"))->setChecked(content.priority == MessageFile::Priority::High);
+    commands.GetToolButton(tool("cmdPriBassa"))->setChecked(content.priority == MessageFile::Priority::Low);
+    bool missing = false;
+    for (const QString& attachment : std::as_const(content.attachments)) {
+        if (!addAttachment(attachment))
+            missing = true;
+    }
+    Guard::skip([&] { DHTML->setDocumentHTML(content.body); });
+    Guard::skip([&] { setSource(content.body); });
+    Guard::skip([&] { WEB->setDocumentHTML(content.body); });
+    m_document.setStored(path);
+    UpdateEditorCaption();
+    if (missing)
+        MarkModified();
+}

@@ -1,0 +1,110 @@
+#pragma once
+#include "EditorDispatcher.h"
+#include "EditorDocument.h"
+#include "LoadableWindow.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class CodeEdit;
+class DockingFrame;
+class HtmlEdit;
+class TabStrip;
+class frmAllegati;
+
+// The message editor: one message at a time in three views of the same HTML body
+// (design, source, preview) on the tab strip tb, with the command bars, the
+// subject box, the attachment pane (dock pane "dckAllegati") and the text-colour
+// popup (popup window "pwnColor") of its docking frame. Created hidden once;
+// shown modally by showOver; hidden, never closed, by cmdEsci.
+class frmEditor : public QMainWindow, public LoadableWindow {
+    Q_OBJECT
+public:
+    static inline const QString Caption = QStringLiteral("Editor Messaggi");
+    // The empty document of a new message.
+    static inline const QString EmptyDocument = QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>");
+
+    frmEditor();
+    void load() override;
+
+    // Shows the editor modally over its owner until cmdEsci hides it.
+    void showOver(QWidget* owner);
+
+    // Resets the editor to a new, empty message.
+    void NuovoMessaggio();
+    // Title "Editor Messaggi - " + DocumentName.
+    void UpdateEditorCaption();
+    // Places the view of tab 0, 1 or 2 inside the tab strip; any other index does nothing.
+    void PlaceView(int index);
+    // The formatting bars and the commands that insert into the design view:
+    // available on the design tab, withdrawn elsewhere.
+    void ShowFormattingBars(bool available);
+    // Saves placement and layout, hides the window.
+    void CloseEditor();
+
+    // The change mark.
+    void MarkModified();
+    bool IsModified() const { return m_document.IsModified(); }
+    const EditorDocument& document() const { return m_document; }
+    // Pastes HTML at the design view's selection and marks the message modified.
+    void InsertHtml(const QString& html);
+    void UpdateDesignCommands();
+    void UpdateSourceCommands();
+    // The design view's image and link dialogs mark the message modified when
+    // they insert or change something.
+    void watchInsertDialogs();
+
+    // The message file. The saves return whether the message was written; a
+    // failure has been told to the user and changed nothing.
+    void WriteMessageFile(const QString& path);
+    bool SaveMessage();
+    bool SaveMessageAs();
+    void OpenMessage();
+
+    // The attachment pane (none before the load hosts it) and its rows.
+    frmAllegati* attachmentPane() const;
+    QStringList attachmentPaths() const;
+    // Adds a row for an attachable file (a regular file that can be read, its
+    // path one line); otherwise tells the user it is missing. Returns whether it
+    // was added.
+    bool addAttachment(const QString& path);
+    // Removes the selected row; false when none is selected.
+    bool removeSelectedAttachment();
+
+    DockingFrame* Dks;
+    TabStrip* tb;
+    HtmlEdit* DHTML;
+    CodeEdit* CODE;
+    HtmlEdit* WEB;
+
+signals:
+    // The window was hidden (the end of a modal showing).
+    void hidden();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void SetupTabs();
+    void FillFontNames();
+    void FillFontSizes();
+    void ApplyEditorTheme();
+    void hostPanes();
+    void tabSwitched(int previous, int current);
+    void copyBetweenViews(int previous, int current);
+    void showHelp(const QString& text);
+    void showViewHelp();
+    void presetColor();
+    void setSource(const QString& html);
+    void resetAttachments();
+    void wireEvents();
+    void imageAccepted();
+    void linkAccepted();
+
+    EditorDispatcher m_dispatcher;
+    EditorDocument m_document;
+    bool m_settingSource = false;
+    bool m_settingUpTabs = false;
+    bool m_switchingTabs = false;
+};
