@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 
 namespace {
@@ -104,8 +106,11 @@ void SmtpConnection::onReadyRead()
         start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        bool ok = line.size() >= 3;
-        const int code = ok ? line.left(3).toInt(&ok) : 0;
+        // A reply line starts with three digits: a sign or a space there is no code.
+        const bool ok = line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3, [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        const int code = ok ? line.left(3).toInt() : 0;
         const bool more = line.size() > 3 && line.at(3) == '-';
         if (!ok || (line.size() > 3 && line.at(3) != ' ' && line.at(3) != '-')) {
             // Not a reply line: taken as a reply with no code, which no wait expects.
