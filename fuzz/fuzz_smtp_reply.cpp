@@ -11,26 +11,30 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 QTcpServer* server = nullptr;
 
-// Runs the event loop until `done` or a short while has passed.
+// Runs the event loop until `done` or `ms` have passed.
 template <typename Done>
-void settle(const Done& done)
+void settle(const Done& done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 200)
+    while (!done() && clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// A reply's code is its three digits, or 0 for a line that is no reply.
 void check(const SmtpConnection::Reply& reply)
 {
-    if (reply.code < 0 || reply.code > 999)
+    if (reply.code < 0 || reply.code > 999) {
+        std::fprintf(stderr, "reply code %d\n", reply.code);
         std::abort();
+    }
 }
 }
 
@@ -49,10 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int arrivals = 0;
     QObject::connect(&connection, &SmtpConnection::arrived, [&arrivals](const QString&) { ++arrivals; });
     connection.open(QStringLiteral("127.0.0.1"), server->serverPort(), 0, false);
-    settle([] { return server->hasPendingConnections(); });
+    settle([] { return server->hasPendingConnections(); }, 10000);
     std::unique_ptr<QTcpSocket> peer(server->nextPendingConnection());
-    if (!peer)
+    if (!peer) {
+        std::fprintf(stderr, "no connection within 10 seconds: %s\n", qPrintable(connection.errorText()));
         std::abort();
+    }
 
     SmtpConnection::Reply reply;
     std::size_t at = 0;
@@ -65,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         peer->flush();
         at += length;
         const int before = arrivals;
-        settle([&] { return arrivals > before || connection.errorNumber() != 0; });
+        settle([&] { return arrivals > before || connection.errorNumber() != 0; }, 200);
         while (connection.takeArrivedReply(reply))
             check(reply);
     }
