@@ -39,7 +39,9 @@ namespace {
 constexpr int kNotReady = 440;       // the page did not answer in time
 constexpr int kNotSupported = 438;   // no such command
 constexpr int kCannotLoad = 75;      // the document could not be handed to the page
-constexpr int kWaitMilliseconds = 5000; // for the load, then again for the answer
+// For the load, then again for the answer: generous, so a slow or busy machine
+// still reads a large document, yet bounded, so a stuck page cannot hang the program.
+constexpr int kWaitMilliseconds = 20000;
 constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
 
 QString resourceText(const QString& path)
