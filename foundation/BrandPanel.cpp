@@ -78,7 +78,7 @@ BrandPanel::BrandPanel(QWidget* window, const Positions& twips)
     version.setPointSizeF(11.25);
     lblVersion->setFont(version);
 
-    const QUrl home(QLatin1String(AppVersion::HomePage));
+    const QUrl home{QLatin1String(AppVersion::HomePage)};
     Link = linkLabel(window, "Link", twips.link, home.host() + home.path());
     MailTo = linkLabel(window, "MailTo", twips.mailTo, QLatin1String(AppVersion::SupportAddress));
 

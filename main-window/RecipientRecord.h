@@ -17,7 +17,9 @@ struct RecipientRecord {
         {"campo1", 255}, {"campo2", 255}, {"campo3", 255}, {"campo4", 255}, {"campo5", 255},
         {"campo6", 255}, {"campo7", 255}, {"campo8", 255}, {"campo9", 255},
     }};
-    enum Field { Rgs, Nom, Piva, Ind, Cap, Loc, Prov, Tel, Fax, Email, Campo1 };
+    // Campo1 + n - 1 names campo n: the fixed type makes every column up to campo9 a
+    // value of the enumeration, though only the first is named.
+    enum Field : int { Rgs, Nom, Piva, Ind, Cap, Loc, Prov, Tel, Fax, Email, Campo1 };
 
     qint64 id = 0;
     qint64 idGrp = 0;

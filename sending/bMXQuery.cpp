@@ -247,37 +247,43 @@ QString ParseMxAnswers(const QByteArray& reply, int position, quint16 answerCoun
     need(reply, position, 4);
     position += 4;
 
-    for (; answerCount != 0; --answerCount) {
-        if (position == reply.size())
-            break;  // the reply holds fewer records than it counts
-        QString owner;
-        ReadDnsName(reply, position, owner);
-        const quint16 type = read16(reply, position);
-        const quint16 klass = read16(reply, position + 2);
-        if (type != kTypeMx || klass != kClassIn)
-            break;
-        const int dataLength = read16(reply, position + 8);
-        const int dataStart = position + 10;
-        const int dataEnd = dataStart + dataLength;
-        need(reply, dataStart, dataLength);
-        const quint16 preference = read16(reply, dataStart);
-        int namePosition = dataStart + 2;
-        QString exchange;
-        ReadDnsName(reply, namePosition, exchange);
-        if (namePosition > dataEnd)
-            fail(kBadReply);
-        position = dataEnd;
+    try {
+        for (; answerCount != 0; --answerCount) {
+            if (position == reply.size())
+                break;  // the reply holds fewer records than it counts
+            QString owner;
+            ReadDnsName(reply, position, owner);
+            const quint16 type = read16(reply, position);
+            const quint16 klass = read16(reply, position + 2);
+            if (type != kTypeMx || klass != kClassIn)
+                break;
+            const int dataLength = read16(reply, position + 8);
+            const int dataStart = position + 10;
+            const int dataEnd = dataStart + dataLength;
+            need(reply, dataStart, dataLength);
+            const quint16 preference = read16(reply, dataStart);
+            int namePosition = dataStart + 2;
+            QString exchange;
+            ReadDnsName(reply, namePosition, exchange);
+            if (namePosition > dataEnd)
+                fail(kBadReply);
+            position = dataEnd;
 
-        // An empty exchange (a null MX) or one that is no host name is passed over.
-        if (!isHostName(exchange))
-            continue;
-        MxRecords.append(MxRecord{exchange, preference});
-        MxRecordCount = qint32(MxRecords.size());
-        if (!haveBest || preference < best) {
-            haveBest = true;
-            best = preference;
-            BestMxHost = exchange;
+            // An empty exchange (a null MX) or one that is no host name is passed over.
+            if (!isHostName(exchange))
+                continue;
+            MxRecords.append(MxRecord{exchange, preference});
+            MxRecordCount = qint32(MxRecords.size());
+            if (!haveBest || preference < best) {
+                haveBest = true;
+                best = preference;
+                BestMxHost = exchange;
+            }
         }
+    } catch (const Failure&) {
+        // A reply cut short keeps the records read before it, in preference order too.
+        SortMxRecords();
+        throw;
     }
     SortMxRecords();
     return BestMxHost;

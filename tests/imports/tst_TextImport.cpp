@@ -29,6 +29,7 @@ private slots:
     void noGroupSelectedOpensNoFile();
     void unreadableFileStoresNothing();
     void newGroupStaysWhenNoLineIsValid();
+    void everySlotFillsItsColumn();
 
 private:
     // Maps field k to slot s for each pair, the others to " ---------- ".
@@ -247,6 +248,23 @@ void tst_TextImport::newGroupStaysWhenNoLineIsValid()
     QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi"), QStringLiteral("nome = 'Vuota' AND id_up = 0")), 1);
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+}
+
+// Slots 10 to 18 fill campo1 to campo9, columns past the last named field: they
+// are values of the field type only because it has a fixed type.
+void tst_TextImport::everySlotFillsItsColumn()
+{
+    static_assert(std::is_same_v<std::underlying_type_t<RecipientRecord::Field>, int>);
+    TextImportReader::Columns columns{};
+    QStringList fields;
+    for (int slot = 0; slot < FieldSlots::Count; ++slot) {
+        columns[size_t(slot)] = slot + 1;
+        fields << QString::number(slot);
+    }
+    const FieldSlots::Texts texts = TextImportReader::values(fields, columns);
+    for (int slot = 10; slot < FieldSlots::Count; ++slot)
+        QCOMPARE(texts[size_t(RecipientRecord::Campo1 + slot - 10)], QString::number(slot));
+    QCOMPARE(texts[size_t(RecipientRecord::Email)], QStringLiteral("2"));
 }
 
 QTEST_MAIN(tst_TextImport)

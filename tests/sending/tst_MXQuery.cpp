@@ -426,6 +426,9 @@ void tst_MXQuery::replies_data()
         << QStringList() << badReply;
     QTest::newRow("record cut short after a good one")
         << int(Plain) << 2 << mx(10, mx1) + mx(20, mx2).left(9) << host1 << QStringList{"10 " + host1} << badReply;
+    QTest::newRow("records cut short keep their order")
+        << int(Plain) << 3 << mx(20, mx1) + mx(10, mx2) + mx(30, mx3).left(9) << host2
+        << QStringList{"10 " + host2, "20 " + host1} << badReply;
     QByteArray longName;
     for (int i = 0; i < 5; ++i)
         longName += label(QByteArray(60, 'x'));

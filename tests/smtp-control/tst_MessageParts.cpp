@@ -56,6 +56,9 @@ private slots:
     {
         QCOMPARE(HeaderText::unstructured("Subject", QStringLiteral("Ciao\r\nBcc: x@example.org")),
                  QByteArray("Subject: CiaoBcc: x@example.org"));
+        // Plain text that looks like an encoded word is encoded, so no reader decodes it.
+        QCOMPARE(HeaderText::unstructured("Subject", QStringLiteral("Prezzo =?UTF-8?B?QQ==?=")),
+                 QByteArray("Subject: =?UTF-8?B?") + QByteArray("Prezzo =?UTF-8?B?QQ==?=").toBase64() + "?=");
         QCOMPARE(HeaderText::mailbox("To", QStringLiteral("Rossi \"Mario\""), QStringLiteral("m@example.org")),
                  QByteArray("To: \"Rossi \\\"Mario\\\"\" <m@example.org>"));
         QCOMPARE(HeaderText::mailbox("From", QString(), QStringLiteral("m@example.org\r\n")),

@@ -74,6 +74,9 @@ private slots:
                                             << "xError 550 no such user" << 1000 << QByteArrayList{"EHLO", "MAIL", "RCPT"};
         QTest::newRow("bare refusal code") << QByteArray("DATA") << Answer{{"554\r\n"}} << "xError 554 " << 1000
                                            << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
+        // A line without three digits is no reply, whatever number it starts with.
+        QTest::newRow("signed code to MAIL") << QByteArray("MAIL") << Answer{{"-54 no\r\n"}} << "xError 9970 Malformed reply: -54 no" << 1000
+                                             << QByteArrayList{"EHLO", "MAIL"};
         QTest::newRow("message refused") << QByteArray(".") << Answer{{"554 5.7.1 spam\r\n"}} << "xError 554 5.7.1 spam"
                                          << 1000 << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
         QByteArray endless;

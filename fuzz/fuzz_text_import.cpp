@@ -1,0 +1,30 @@
+// The text import's reading of a delimited text file it did not write. The first
+// byte gives the separator's length (0 to 3), the next bytes the separator, the
+// next 19 the field number of each slot (0 to 18), the rest the file.
+#include "FuzzSupport.h"
+
+#include "TextImportReader.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzSupport::start(argc, argv, false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::size_t separatorLength = size == 0 ? 0 : data[0] % 4;
+    const std::size_t head = 1 + separatorLength + FieldSlots::Count;
+    if (size < head)
+        return 0;
+    const QString separator = QString::fromLatin1(reinterpret_cast<const char*>(data + 1), qsizetype(separatorLength));
+    TextImportReader::Columns columns{};
+    for (int slot = 0; slot < FieldSlots::Count; ++slot)
+        columns[slot] = data[1 + separatorLength + slot] % 19;
+
+    const QString path = FuzzSupport::home() + QStringLiteral("import.txt");
+    FuzzSupport::writeFile(path, FuzzSupport::bytes(data + head, size - head));
+    for (const QString& line : TextImportReader::readLines(path))
+        TextImportReader::values(TextImportReader::fields(line, separator), columns);
+    return 0;
+}
