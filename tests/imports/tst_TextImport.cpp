@@ -261,7 +261,8 @@ void tst_TextImport::everySlotFillsItsColumn()
         columns[size_t(slot)] = slot + 1;
         fields << QString::number(slot);
     }
-    const FieldSlots::Texts texts = TextImportReader::values(fields, columns);
+    const QList<QStringView> views(fields.cbegin(), fields.cend());
+    const FieldSlots::Texts texts = TextImportReader::values(views, columns);
     for (int slot = 10; slot < FieldSlots::Count; ++slot)
         QCOMPARE(texts[size_t(RecipientRecord::Campo1 + slot - 10)], QString::number(slot));
     QCOMPARE(texts[size_t(RecipientRecord::Email)], QStringLiteral("2"));
