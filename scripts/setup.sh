@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the program and the tests need.
 # Idempotent and non-interactive; packages already installed are left as they are.
+# Packages named as arguments are installed too (the fuzz build adds its compiler).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   fonts-wine fonts-liberation qt6-translations-l10n locales
   python3 python3-aiosmtpd dnsmasq-base bind9-dnsutils openssl
   qtkeychain-qt6-dev gnome-keyring dbus pst-utils libxcb-xkb-dev
+  "$@"
 )
 
 missing=()
