@@ -363,18 +363,24 @@ void frmEditor::UpdateDesignCommands()
             {"BOLD", "cmdBold"},          {"ITALIC", "cmdItalic"},       {"UNDERLINE", "cmdUnderline"},
             {"JUSTIFYLEFT", "cmdLeft"}, {"JUSTIFYCENTER", "cmdCenter"}, {"JUSTIFYRIGHT", "cmdRight"}};
         for (const auto& [state, key] : checks)
-            Guard::skip([&] { commands.GetToolButton(tool(key))->setChecked(DHTML->queryCommandState(tool(state)) ? 1 : 0); });
+            Guard::skip([&, state = state, key = key] {
+                commands.GetToolButton(tool(key))->setChecked(DHTML->queryCommandState(tool(state)) ? 1 : 0);
+            });
         static const std::pair<const char*, const char*> enables[] = {
             {"CUT", "cmdTaglia"}, {"COPY", "cmdCopia"}, {"PASTE", "cmdIncolla"},
             {"UNDO", "cmdUndo"},  {"REDO", "cmdRedo"},  {"SELECTALL", "cmdSelezionaTutto"}};
         for (const auto& [state, key] : enables)
-            Guard::skip([&] { commands.Item(tool(key))->setEnabled(DHTML->queryCommandEnabled(tool(state))); });
+            Guard::skip([&, state = state, key = key] {
+                commands.Item(tool(key))->setEnabled(DHTML->queryCommandEnabled(tool(state)));
+            });
         static const std::pair<int, const char*> table[] = {{HtmlEdit::DECMD_INSERTROW, "cmdTableInsRow"},
                                                             {HtmlEdit::DECMD_INSERTCOL, "cmdTableInsCol"},
                                                             {HtmlEdit::DECMD_DELETEROWS, "cmdTableDelRow"},
                                                             {HtmlEdit::DECMD_DELETECOLS, "cmdTableDelCol"}};
         for (const auto& [id, key] : table)
-            Guard::skip([&] { commands.Item(tool(key))->setEnabled(DHTML->QueryStatus(id) == HtmlEdit::DECMDF_ENABLED); });
+            Guard::skip([&, id = id, key = key] {
+                commands.Item(tool(key))->setEnabled(DHTML->QueryStatus(id) == HtmlEdit::DECMDF_ENABLED);
+            });
     });
 }
 
@@ -408,7 +414,7 @@ void frmEditor::UpdateSourceCommands()
             {"cmdTableInsRow", false},        {"cmdTableInsCol", false},             {"cmdTableDelRow", false},
             {"cmdTableDelCol", false}};
         for (const auto& [key, enabled] : states)
-            Guard::skip([&] { commands.Item(tool(key))->setEnabled(enabled); });
+            Guard::skip([&, key = key, enabled = enabled] { commands.Item(tool(key))->setEnabled(enabled); });
     });
 }
 
@@ -433,7 +439,7 @@ void frmEditor::NuovoMessaggio()
     const std::pair<const char*, int> marks[] = {
         {"cmdPriBassa", 0}, {"cmdPriAlta", 0}, {"cmdShowDetails", 0}, {"cmdShowBorder", 1}};
     for (const auto& [key, state] : marks)
-        Guard::skip([&] { Dks->Commands().GetToolButton(tool(key))->setChecked(state); });
+        Guard::skip([this, key = key, state = state] { Dks->Commands().GetToolButton(tool(key))->setChecked(state); });
     UpdateEditorCaption();
     Guard::skip([this] { resetAttachments(); });
 }

@@ -149,7 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(part.size() <= 77);
     require(QByteArray::fromBase64Encoding(wrapped.replace("\r\n", ""), strict).decoded == input);
 
-    QByteArray file = Base64Encoder::encodeFile(input);
+    // A file streamed in two calls: whole lines first, then the rest ends it.
+    const qsizetype head = input.size() / 2 / Base64Encoder::kLineBytes * Base64Encoder::kLineBytes;
+    QByteArray file;
+    Base64Encoder::appendLines(input.constData(), head, false, file);
+    Base64Encoder::appendLines(input.constData() + head, input.size() - head, true, file);
     require(file.endsWith("\r\n"));
     for (const QByteArray& part : file.split('\n'))
         require(part.size() <= 77);

@@ -24,7 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString path = FuzzSupport::home() + QStringLiteral("import.txt");
     FuzzSupport::writeFile(path, FuzzSupport::bytes(data + head, size - head));
-    for (const QString& line : TextImportReader::readLines(path))
-        TextImportReader::values(TextImportReader::fields(line, separator), columns);
+    TextImportReader reader(path);
+    QStringView line;
+    QList<QStringView> fields;
+    while (reader.nextLine(line)) {
+        TextImportReader::fields(line, separator, fields);
+        TextImportReader::values(fields, columns);
+    }
     return 0;
 }
