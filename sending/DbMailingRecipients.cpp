@@ -38,10 +38,17 @@ DbMailingRecipients::~DbMailingRecipients()
     flush();
 }
 
-void DbMailingRecipients::flush()
+void DbMailingRecipients::waitForUntick()
 {
     if (m_untick.valid())
         m_untick.get();
+}
+
+void DbMailingRecipients::flush()
+{
+    waitForUntick();
+    m_queries.clear();
+    m_reader.reset();
 }
 
 void DbMailingRecipients::restart()
@@ -58,7 +65,7 @@ void DbMailingRecipients::restart()
 
 std::optional<RecipientRecord> DbMailingRecipients::next()
 {
-    flush();
+    waitForUntick();
     const QString columns = selectedColumns();
     QString statement;
     QVariantList values;
@@ -94,9 +101,13 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
                         .arg(columns, branches.join(QStringLiteral(" UNION ALL ")));
     }
 
-    DbConnection db(bGlobal::DbConnectionString);
+    if (!m_reader)
+        m_reader = std::make_unique<DbConnection>(bGlobal::DbConnectionString);
+    std::unique_ptr<DbConnection::Statement>& query = m_queries[statement];
+    if (!query)
+        query = std::make_unique<DbConnection::Statement>(*m_reader, statement);
     std::optional<RecipientRecord> found;
-    db.readRows(statement, values, [&found](const DbConnection::Row& row) {
+    query->read(values, [&found](const DbConnection::Row& row) {
         RecipientRecord record;
         record.id = row.integer(0);
         for (int field = 0; field < RecipientRecord::TextCount; ++field)
@@ -116,7 +127,7 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
 
 void DbMailingRecipients::untick(qint64 id)
 {
-    flush();
+    waitForUntick();
     m_untick = std::async(std::launch::async, [connection = bGlobal::DbConnectionString, id] {
         // A failed write leaves the recipient ticked; the walk does not come back to it.
         Guard::skip([&] {

@@ -18,6 +18,7 @@ public:
     // Clears the recipient's tick. The write may still run when this returns (flush()
     // waits for it); a write that fails leaves the recipient ticked, or throws Failure.
     virtual void untick(qint64 id) = 0;
-    // Waits until every untick handed over has been written or has failed.
+    // Waits until every untick handed over has been written or has failed, and lets
+    // go of the database until the walk reads again.
     virtual void flush() {}
 };

@@ -183,43 +183,43 @@ void DbConnection::Statement::run()
         fail(error);
 }
 
-void DbConnection::readRows(const QString& statement, const QVariantList& values,
-                            const std::function<void(const Row&)>& reader)
+void DbConnection::Statement::read(const QVariantList& values, const std::function<void(const Row&)>& reader)
 {
-    sqlite3* db = handle();
-    sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare16_v2(db, statement.constData(), int(statement.size() * sizeof(QChar)), &prepared, nullptr) !=
-        SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(prepared);
-        fail(error);
-    }
-    const auto finish = qScopeGuard([prepared] { sqlite3_finalize(prepared); });
+    const auto reset = qScopeGuard([this] {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    });
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& value = values.at(i);
         int bound = SQLITE_OK;
         if (value.isNull()) {
-            bound = sqlite3_bind_null(prepared, i + 1);
+            bound = sqlite3_bind_null(m_statement, i + 1);
         } else if (value.typeId() == QMetaType::Double) {
-            bound = sqlite3_bind_double(prepared, i + 1, value.toDouble());
+            bound = sqlite3_bind_double(m_statement, i + 1, value.toDouble());
         } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
                    value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool) {
-            bound = sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
+            bound = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
         } else {
             const QString text = value.toString();
-            bound = sqlite3_bind_text16(prepared, i + 1, text.constData(), int(text.size() * sizeof(QChar)),
+            bound = sqlite3_bind_text16(m_statement, i + 1, text.constData(), int(text.size() * sizeof(QChar)),
                                         SQLITE_TRANSIENT);
         }
         if (bound != SQLITE_OK)
-            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
-    const Row row(prepared);
+    const Row row(m_statement);
     for (;;) {
-        const int step = sqlite3_step(prepared);
+        const int step = sqlite3_step(m_statement);
         if (step == SQLITE_DONE)
             return;
         if (step != SQLITE_ROW)
-            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
         reader(row);
     }
+}
+
+void DbConnection::readRows(const QString& statement, const QVariantList& values,
+                            const std::function<void(const Row&)>& reader)
+{
+    Statement(*this, statement).read(values, reader);
 }

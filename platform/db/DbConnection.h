@@ -42,8 +42,9 @@ public:
     };
     void readRows(const QString& statement, const QVariantList& values, const std::function<void(const Row&)>& reader);
     // A statement prepared once on SQLite and run many times with new values (the
-    // writes of an import: one statement per row, no QVariant per value). Values
-    // are bound by place, from 1; run() resets the statement and keeps nothing bound.
+    // writes of an import: one statement per row, no QVariant per value; a query
+    // asked again and again). Values are bound by place, from 1; run() and read()
+    // reset the statement and keep nothing bound.
     class Statement {
     public:
         Statement(DbConnection& connection, const QString& statement);
@@ -54,6 +55,9 @@ public:
         void bind(int place, qint64 number);
         // Runs it to its end; throws Failure with the database's description.
         void run();
+        // Binds the values in order to its "?" places, as readRows() does, runs it
+        // and hands each row to the reader; throws Failure as run().
+        void read(const QVariantList& values, const std::function<void(const Row&)>& reader);
 
     private:
         sqlite3* m_db;

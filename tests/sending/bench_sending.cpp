@@ -4,8 +4,10 @@
 //  (b) 200 recipients sent by the real sending window to aiosmtpd on loopback at the
 //      pause "0.0": the time per message beyond the 200 ms pause, against the SMTP
 //      control's own time per message to the same server (the loop of quillet_bench),
-//      and for scale the window's control sending back to back.
-// The last two lines are "step-ratio=X" (b over a: 100,000 over 100) and "send-ratio=X".
+//      and for scale the window's control sending back to back and the control alone
+//      sending after the same 200 ms of idle event loop as each step of the mailing.
+// The last lines are "step-ratio=X" (b over a: 100,000 over 100), "send-ratio=X" and
+// "send-ratio-after-pause=X" (the mailing against the control after the same pause).
 #include "ControlRegistry.h"
 #include "DbMailingRecipients.h"
 #include "Dispatch.h"
@@ -13,12 +15,14 @@
 #include "MailingFakes.h"
 #include "SendingFixture.h"
 #include "SmtpTestServer.h"
+#include "HtmlEdit.h"
 #include "frmInvia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +120,8 @@ int main(int argc, char** argv)
         frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Misura per :::rgs:::"),
                                                QStringLiteral("<html><body><p>") + text.left(2500).toHtmlEscaped() +
                                                    QStringLiteral("</p></body></html>")));
+        // The hidden document has read the file before the user can press "Invia".
+        w->goDHTML->DocumentHTML();
         QElapsedTimer timer;
         timer.start();
         if (!s.runMailing(600000) || w->mailing().sent() != count) {
@@ -133,6 +139,7 @@ int main(int argc, char** argv)
                 .arg(double(timer.elapsed()) / count, 0, 'f', 2));
     }
     double controlMs = 0;
+    double controlPausedMs = 0;
     {
         const ControlRegistry registry(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/controls"));
         QWidget* control = registry.create(QStringLiteral("QuilletLib.Quillet"), nullptr);
@@ -151,7 +158,18 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i)
             Dispatch::call(control, QStringLiteral("Send"));
         controlMs = double(timer.elapsed()) / count;
-        if (sent.count() != count) {
+        // The same sends, each after 200 ms of idle event loop (both peers idle, as
+        // between two steps of the mailing): only the send is timed.
+        constexpr int paused = 50;
+        qint64 sendNs = 0;
+        for (int i = 0; i < paused; ++i) {
+            QTest::qWait(200);
+            timer.restart();
+            Dispatch::call(control, QStringLiteral("Send"));
+            sendNs += timer.nsecsElapsed();
+        }
+        controlPausedMs = sendNs / 1e6 / paused;
+        if (sent.count() != count + paused) {
             say(QStringLiteral("the control did not send every message"));
             return 1;
         }
@@ -161,7 +179,9 @@ int main(int argc, char** argv)
             .arg(count)
             .arg(mailingMs, 0, 'f', 2)
             .arg(controlMs, 0, 'f', 2));
+    say(QStringLiteral("the control alone after a 200 ms pause: %1 ms per message").arg(controlPausedMs, 0, 'f', 2));
     say(QStringLiteral("step-ratio=%1").arg(largeMs / smallMs, 0, 'f', 2));
     say(QStringLiteral("send-ratio=%1").arg(mailingMs / controlMs, 0, 'f', 2));
+    say(QStringLiteral("send-ratio-after-pause=%1").arg(mailingMs / controlPausedMs, 0, 'f', 2));
     return 0;
 }
