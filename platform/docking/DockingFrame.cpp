@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QCryptographicHash>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -20,6 +21,14 @@ namespace {
 constexpr int kNoSuchItem = 5;
 const QByteArray kLayoutMagic = "CorvenaLayout\n";
 constexpr int kLayoutVersion = 1;
+// The layout's state follows its SHA-256 digest: a damaged file is refused before Qt
+// reads it (a damaged state can keep Qt's reader counting for minutes).
+constexpr auto kLayoutDigest = QCryptographicHash::Sha256;
+
+QByteArray layoutDigest(QByteArrayView state)
+{
+    return QCryptographicHash::hash(state, kLayoutDigest);
+}
 }
 
 DockingFrame::DockingFrame(QMainWindow* window) : QObject(window), m_window(window)
@@ -199,7 +208,8 @@ bool DockingFrame::eventFilter(QObject* watched, QEvent* event)
 
 void DockingFrame::SaveLayout(const QString& path) const
 {
-    TextFile::writeBytes(path, kLayoutMagic + m_window->saveState(kLayoutVersion));
+    const QByteArray state = m_window->saveState(kLayoutVersion);
+    TextFile::writeBytes(path, kLayoutMagic + layoutDigest(state) + state);
 }
 
 bool DockingFrame::LoadLayout(const QString& path)
@@ -209,7 +219,12 @@ bool DockingFrame::LoadLayout(const QString& path)
         return false;
     constexpr qint64 kLargestLayout = 1 << 20;
     const QByteArray bytes = file.read(kLargestLayout + 1);
-    if (bytes.size() > kLargestLayout || !bytes.startsWith(kLayoutMagic))
+    const qsizetype digestSize = QCryptographicHash::hashLength(kLayoutDigest);
+    if (bytes.size() > kLargestLayout || bytes.size() < kLayoutMagic.size() + digestSize ||
+        !bytes.startsWith(kLayoutMagic))
         return false;
-    return m_window->restoreState(bytes.mid(kLayoutMagic.size()), kLayoutVersion);
+    const QByteArray state = bytes.mid(kLayoutMagic.size() + digestSize);
+    if (layoutDigest(state) != QByteArrayView(bytes).sliced(kLayoutMagic.size(), digestSize))
+        return false;
+    return m_window->restoreState(state, kLayoutVersion);
 }

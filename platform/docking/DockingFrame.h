@@ -40,8 +40,8 @@ public:
 
     // Writes the layout; throws Failure when the file cannot be written.
     void SaveLayout(const QString& path) const;
-    // Reads a layout written by SaveLayout. A missing, unreadable or foreign file
-    // leaves the layout as it is; returns whether a layout was applied.
+    // Reads a layout written by SaveLayout. A missing, unreadable, foreign or damaged
+    // file leaves the layout as it is; returns whether a layout was applied.
     bool LoadLayout(const QString& path);
 
 signals:

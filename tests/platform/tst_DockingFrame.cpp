@@ -63,6 +63,27 @@ struct Window {
     DockingFrame* frame;
     QToolBar* bar(const char* name) { return window.findChild<QToolBar*>(QLatin1String(name)); }
 };
+
+// A layout that the frame wrote (the Send bar moved to the bottom), with one byte of
+// its state changed afterwards.
+QByteArray damagedLayout()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LayoutMain.imp"));
+    {
+        Window w;
+        QToolBar* send = w.bar("Send");
+        w.window.removeToolBar(send);
+        w.window.addToolBar(Qt::BottomToolBarArea, send);
+        w.frame->SaveLayout(path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() - 5] = char(bytes.at(bytes.size() - 5) ^ 0x01);
+    return bytes;
+}
 }
 
 class tst_DockingFrame : public QObject {
@@ -284,6 +305,10 @@ void tst_DockingFrame::foreignLayoutLeavesTheDesign_data()
     QTest::newRow("foreign") << QByteArray("DockStudio layout\r\n\x01\x02\x03", 22) << true;
     QTest::newRow("truncated") << QByteArray("CorvenaLayout\n\x00\x00\x00\xff", 18) << true;
     QTest::newRow("random tail") << QByteArray("CorvenaLayout\n") + QByteArray(4096, '\xA5') << true;
+    // A damaged state on which Qt's reader counts for minutes.
+    QTest::newRow("endless state") << QByteArray("CorvenaLayout\n\0\0\0\xff\0\0\0\x01\xfe" "A\xff\0\0\xfd" "4\x01", 30)
+                                   << true;
+    QTest::newRow("written, then changed") << damagedLayout() << true;
 }
 
 void tst_DockingFrame::foreignLayoutLeavesTheDesign()
