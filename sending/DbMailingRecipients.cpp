@@ -5,6 +5,7 @@
 #include "bGlobal.h"
 
 #include <QStringList>
+#include <QThreadPool>
 
 namespace {
 // The sort columns in order; id follows them.
@@ -128,11 +129,14 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
 void DbMailingRecipients::untick(qint64 id)
 {
     waitForUntick();
-    m_untick = std::async(std::launch::async, [connection = bGlobal::DbConnectionString, id] {
+    // A pooled thread: no thread is started for each message.
+    auto write = std::make_shared<std::packaged_task<void()>>([connection = bGlobal::DbConnectionString, id] {
         // A failed write leaves the recipient ticked; the walk does not come back to it.
         Guard::skip([&] {
             DbConnection db(connection);
             db.run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
         });
     });
+    m_untick = write->get_future();
+    QThreadPool::globalInstance()->start([write] { (*write)(); });
 }
