@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "TextFile.h"
 
+#include <QCryptographicHash>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QCryptographicHash>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -34,6 +34,7 @@ QByteArray layoutDigest(QByteArrayView state)
 DockingFrame::DockingFrame(QMainWindow* window) : QObject(window), m_window(window)
 {
     setObjectName(QStringLiteral("Dks"));
+    window->installEventFilter(this);
 }
 
 DockTool* DockingFrame::tool(const QString& key) const
@@ -203,7 +204,27 @@ bool DockingFrame::eventFilter(QObject* watched, QEvent* event)
     // its children still get events, and the window can no longer be asked.
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == m_client)
         emit ClientAreaChanged(ClientArea());
+    if (event->type() == QEvent::WindowActivate && watched == m_window && m_remapFloating) {
+        m_remapFloating = false;
+        remapFloating();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void DockingFrame::remapFloating()
+{
+    // A bar or pane that a layout left floating was shown before its window: a window
+    // manager that met it then takes it for a window of its own and lets the main
+    // window cover it. Shown again once the window is active, it is taken as the
+    // window's tool window.
+    for (QWidget* floating : m_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* bar = qobject_cast<QToolBar*>(floating);
+        auto* dock = qobject_cast<QDockWidget*>(floating);
+        if (((bar && bar->isFloating()) || (dock && dock->isFloating())) && floating->isVisible()) {
+            floating->hide();
+            floating->show();
+        }
+    }
 }
 
 void DockingFrame::SaveLayout(const QString& path) const
@@ -226,5 +247,6 @@ bool DockingFrame::LoadLayout(const QString& path)
     const QByteArray state = bytes.mid(kLayoutMagic.size() + digestSize);
     if (layoutDigest(state) != QByteArrayView(bytes).sliced(kLayoutMagic.size(), digestSize))
         return false;
-    return m_window->restoreState(state, kLayoutVersion);
+    m_remapFloating = m_window->restoreState(state, kLayoutVersion);
+    return m_remapFloating;
 }

@@ -57,11 +57,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void remapFloating();
     DockTool* tool(const QString& key) const;
     void fillMenu(QMenu* menu, const QStringList& items);
 
     QMainWindow* m_window;
     QPointer<QWidget> m_client;
+    bool m_remapFloating = false; // a layout was applied; its floating parts wait for the window
     DockCommands m_commands;
     QHash<QString, DockPane*> m_panes;
     QHash<QString, PopupWindow*> m_popupWindows;
