@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -172,10 +173,8 @@ void AccountStore::load()
     // Move the passwords of the file into the store; the file loses them only
     // where the store confirmed.
     Plan moved = plan(m_accounts, std::nullopt);
-    bool anyMoved = false;
-    for (auto it = inFile.cbegin(); it != inFile.cend(); ++it)
-        anyMoved = anyMoved || moved.confirmed.contains(it.key());
-    if (!anyMoved)
+    if (!std::any_of(inFile.keyBegin(), inFile.keyEnd(),
+                     [&moved](const QString& login) { return moved.confirmed.contains(login); }))
         return;
     try {
         commit(std::move(moved), false);

@@ -65,11 +65,7 @@ SecretStore::Result KeychainSecretStore::read(const QString& key, QString& secre
 {
     auto* job = new QKeychain::ReadPasswordJob(kService);
     job->setKey(key);
-    QString text;
-    const Result result = run(job, &text);
-    if (result == Result::Done)
-        secret = text;
-    return result;
+    return run(job, &secret);
 }
 
 SecretStore::Result KeychainSecretStore::write(const QString& key, const QString& secret)

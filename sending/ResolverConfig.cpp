@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHostAddress>
 
+#include <optional>
+
 namespace {
 const char kDefaultPath[] = "/etc/resolv.conf";
 constexpr quint16 kDnsPort = 53;
@@ -55,7 +57,7 @@ ResolverConfig ResolverConfig::load()
 bool ResolverConfig::splitServer(const QString& entry, QString& host, quint16& port)
 {
     const QString text = entry.trimmed();
-    QString portText;
+    std::optional<QString> portText; // set when the entry names a port, empty or not
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.indexOf(QLatin1Char(']'));
         if (close < 0)
@@ -64,22 +66,19 @@ bool ResolverConfig::splitServer(const QString& entry, QString& host, quint16& p
         if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':')))
             return false;
         host = text.mid(1, close - 1);
-        portText = rest.mid(1);
-        if (rest == QLatin1String(":"))
-            return false;
+        if (!rest.isEmpty())
+            portText = rest.mid(1);
     } else if (text.count(QLatin1Char(':')) == 1) {
         const qsizetype colon = text.indexOf(QLatin1Char(':'));
         host = text.left(colon);
         portText = text.mid(colon + 1);
-        if (portText.isEmpty())
-            return false;
     } else {
         host = text;  // a name, an IPv4 address or an IPv6 address without brackets
     }
     port = kDnsPort;
-    if (!portText.isEmpty()) {
+    if (portText) {
         bool ok = false;
-        const uint number = portText.toUInt(&ok);
+        const uint number = portText->toUInt(&ok); // an empty port is no number
         if (!ok || number == 0 || number > 65535)
             return false;
         port = quint16(number);

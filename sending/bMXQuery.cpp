@@ -162,6 +162,15 @@ bool answersQuery(const QByteArray& reply, quint16 id, const QString& domain)
     }
 }
 
+// Sorts the records read and sets their count and the preferred exchanger: the first
+// of the lowest preference in the order of the reply.
+void keepRecords()
+{
+    bMXQuery::SortMxRecords();
+    bMXQuery::MxRecordCount = qint32(bMXQuery::MxRecords.size());
+    bMXQuery::BestMxHost = bMXQuery::MxRecords.isEmpty() ? QString() : bMXQuery::MxRecords.first().Host;
+}
+
 // Sends the query to the server and returns its answer. Throws the send and receive
 // failures; a datagram that does not answer the query is dropped and the wait goes on.
 QByteArray exchange(const QHostAddress& server, quint16 port, const QString& domain)
@@ -239,8 +248,6 @@ QString ParseMxAnswers(const QByteArray& reply, int position, quint16 answerCoun
     MxRecordCount = 0;
     BestMxHost.clear();
     MxRecords.clear();
-    bool haveBest = false;
-    quint16 best = 0;
 
     QString question;
     ReadDnsName(reply, position, question);
@@ -273,19 +280,13 @@ QString ParseMxAnswers(const QByteArray& reply, int position, quint16 answerCoun
             if (!isHostName(exchange))
                 continue;
             MxRecords.append(MxRecord{exchange, preference});
-            MxRecordCount = qint32(MxRecords.size());
-            if (!haveBest || preference < best) {
-                haveBest = true;
-                best = preference;
-                BestMxHost = exchange;
-            }
         }
     } catch (const Failure&) {
         // A reply cut short keeps the records read before it, in preference order too.
-        SortMxRecords();
+        keepRecords();
         throw;
     }
-    SortMxRecords();
+    keepRecords();
     return BestMxHost;
 }
 

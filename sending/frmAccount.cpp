@@ -66,11 +66,11 @@ QPixmap letterPicture()
     return picture;
 }
 
-void grey(QLabel* label)
+void grey(QWidget* widget)
 {
-    QPalette palette = label->palette();
+    QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, ColorRef::toQColor(0x808080));
-    label->setPalette(palette);
+    widget->setPalette(palette);
 }
 
 QString flag(const QCheckBox* box)
@@ -205,9 +205,7 @@ frmAccount::frmAccount()
         ln[i]->setGeometry(lines[i]);
         ln[i]->setFrameShape(QFrame::HLine);
         ln[i]->setFrameShadow(QFrame::Plain);
-        QPalette palette = ln[i]->palette();
-        palette.setColor(QPalette::WindowText, ColorRef::toQColor(0x808080));
-        ln[i]->setPalette(palette);
+        grey(ln[i]);
     }
 
     mnuElenco->setObjectName(QStringLiteral("mnuElenco"));
@@ -333,13 +331,7 @@ void frmAccount::useSmtpRule(bool ticked)
     for (QWidget* widget : {static_cast<QWidget*>(lbl[7]), static_cast<QWidget*>(txtServerSMTP),
                             static_cast<QWidget*>(txtServerPORT), static_cast<QWidget*>(chkAutentick)})
         widget->setEnabled(ticked);
-    if (ticked) {
-        authenticationRule(chkAutentick->isChecked());
-    } else {
-        for (QWidget* widget : {static_cast<QWidget*>(lbl[10]), static_cast<QWidget*>(lbl[11]),
-                                static_cast<QWidget*>(txtUsername), static_cast<QWidget*>(txtPassword)})
-            widget->setEnabled(false);
-    }
+    authenticationRule(ticked && chkAutentick->isChecked());
 }
 
 void frmAccount::authenticationRule(bool ticked)

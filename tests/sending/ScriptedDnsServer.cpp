@@ -4,14 +4,12 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-#include <future>
-
 ScriptedDnsServer::ScriptedDnsServer(Script script, const QHostAddress& address)
     : m_script(std::move(script)), m_address(address)
 {
     std::promise<quint16> bound;
     std::future<quint16> port = bound.get_future();
-    m_thread = std::thread([this, address, &bound] { run(address, &bound); });
+    m_thread = std::thread([this, &bound] { run(&bound); });
     m_port = port.get();
 }
 
@@ -35,11 +33,11 @@ QList<QByteArray> ScriptedDnsServer::queries() const
     return m_queries;
 }
 
-void ScriptedDnsServer::run(const QHostAddress& address, std::promise<quint16>* bound)
+void ScriptedDnsServer::run(std::promise<quint16>* bound)
 {
     QUdpSocket socket;
     QUdpSocket other;
-    if (!socket.bind(address, 0) || !other.bind(address, 0)) {
+    if (!socket.bind(m_address, 0) || !other.bind(m_address, 0)) {
         bound->set_value(0);
         return;
     }

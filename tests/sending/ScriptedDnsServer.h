@@ -29,7 +29,7 @@ public:
     QList<QByteArray> queries() const;
 
 private:
-    void run(const QHostAddress& address, std::promise<quint16>* bound);
+    void run(std::promise<quint16>* bound);
 
     Script m_script;
     QHostAddress m_address;

@@ -18,15 +18,15 @@ using AccountFixture::line;
 using AccountFixture::mode;
 
 namespace {
-void writeBytes(const QString& path, const QByteArray& bytes, int permissions = 0644)
+// Writes the file as older versions left it: readable by everyone (0644).
+void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
-    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(
-                                            (permissions & 0600 ? QFileDevice::ReadOwner | QFileDevice::WriteOwner : 0)
-                                            | (permissions & 0044 ? QFileDevice::ReadGroup | QFileDevice::ReadOther : 0))));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
 }
 
 QList<QStringList> fieldsOf(const AccountStore& store)
@@ -124,7 +124,7 @@ void tst_AccountStore::reading()
 void tst_AccountStore::writesAndDeletions()
 {
     Files f;
-    writeBytes(f.path, "", 0644); // an older, world-readable file
+    writeBytes(f.path, ""); // an older, world-readable file
     AccountStore store(f.path, f.secrets);
     store.load();
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("a"), QStringLiteral("p1"));
@@ -169,7 +169,7 @@ void tst_AccountStore::legacyPasswordMovesToTheStore()
     const AccountRecord a = account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("old secret"));
     // Bruno shares Anna's login, and the file gives the password once.
     const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("u"), QString());
-    writeBytes(f.path, file({a, b}), 0644);
+    writeBytes(f.path, file({a, b}));
     AccountStore store(f.path, f.secrets);
     store.load();
     QCOMPARE(store.at(0).password, QStringLiteral("old secret"));
@@ -284,7 +284,7 @@ void tst_AccountStore::unreadSecretIsKept()
     QCOMPARE(store.at(0).password, QString());
     QCOMPARE(store.at(1).password, QString());
 
-    // Changing an account does not drop the f.secrets that could not be read.
+    // Changing an account does not drop the secrets that could not be read.
     f.secrets.failing = false;
     AccountRecord renamed = store.at(1);
     renamed.displayName = QStringLiteral("Bruna");
