@@ -9,11 +9,15 @@
 
 namespace {
 // The sort columns in order; id follows them.
-constexpr std::array<const char*, 5> kSortColumns = {"rgs", "email", "nom", "loc", "ind"};
 constexpr std::array<RecipientRecord::Field, 5> kSortFields = {RecipientRecord::Rgs, RecipientRecord::Email,
                                                                RecipientRecord::Nom, RecipientRecord::Loc,
                                                                RecipientRecord::Ind};
 const QString kOrder = QStringLiteral("rgs, email, nom, loc, ind, id");
+
+QLatin1String sortColumn(size_t i)
+{
+    return QLatin1String(RecipientRecord::TextColumns[size_t(kSortFields[i])].name);
+}
 
 // A Null column value binds as Null, an empty text as an empty text.
 QVariant bound(const QString& value)
@@ -21,12 +25,15 @@ QVariant bound(const QString& value)
     return value.isNull() ? QVariant() : QVariant(value);
 }
 
-QString selectedColumns()
+const QString& selectedColumns()
 {
-    QStringList columns{QStringLiteral("id")};
-    for (const RecipientRecord::Column& column : RecipientRecord::TextColumns)
-        columns << QLatin1String(column.name);
-    return columns.join(QStringLiteral(", "));
+    static const QString columns = [] {
+        QStringList names{QStringLiteral("id")};
+        for (const RecipientRecord::Column& column : RecipientRecord::TextColumns)
+            names << QLatin1String(column.name);
+        return names.join(QStringLiteral(", "));
+    }();
+    return columns;
 }
 }
 
@@ -67,7 +74,7 @@ void DbMailingRecipients::restart()
 std::optional<RecipientRecord> DbMailingRecipients::next()
 {
     waitForUntick();
-    const QString columns = selectedColumns();
+    const QString& columns = selectedColumns();
     QString statement;
     QVariantList values;
     if (!m_last) {
@@ -78,19 +85,19 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
         // first, so every value is greater than Null), or the same five and a greater id.
         // The branch with the longest equal prefix holds the nearest row.
         QStringList branches;
-        for (int i = int(kSortColumns.size()); i >= 0; --i) {
+        for (int i = int(kSortFields.size()); i >= 0; --i) {
             QStringList conditions{QStringLiteral("sel <> 0")};
             for (int j = 0; j < i; ++j) {
-                conditions << QStringLiteral("%1 IS ?").arg(QLatin1String(kSortColumns[size_t(j)]));
+                conditions << QStringLiteral("%1 IS ?").arg(sortColumn(size_t(j)));
                 values << bound(m_last->columns[size_t(j)]);
             }
-            if (i == int(kSortColumns.size())) {
+            if (i == int(kSortFields.size())) {
                 conditions << QStringLiteral("id > ?");
                 values << m_last->id;
             } else if (m_last->columns[size_t(i)].isNull()) {
-                conditions << QStringLiteral("%1 IS NOT NULL").arg(QLatin1String(kSortColumns[size_t(i)]));
+                conditions << QStringLiteral("%1 IS NOT NULL").arg(sortColumn(size_t(i)));
             } else {
-                conditions << QStringLiteral("%1 > ?").arg(QLatin1String(kSortColumns[size_t(i)]));
+                conditions << QStringLiteral("%1 > ?").arg(sortColumn(size_t(i)));
                 values << bound(m_last->columns[size_t(i)]);
             }
             branches << QStringLiteral("SELECT %1 AS branch, * FROM (SELECT %2 FROM tb_destinatari WHERE %3 "

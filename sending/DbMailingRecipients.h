@@ -10,9 +10,10 @@
 
 // The ticked recipients of the recipient database: a recipient is ticked when its
 // sel is not 0. The walk reads on one connection to DbConnectionString, opened by its
-// first read and kept, with its prepared queries, until flush(). The walk keeps the sort key of the last recipient handed out and
-// asks for the first ticked row after it, so a step reads one row through the
-// sending-order index whatever the number of ticked recipients. An untick is written
+// first read and kept, with its prepared queries, until flush(). The walk keeps the
+// sort key of the last recipient handed out and asks for the first ticked row after
+// it, so a step reads one row through the sending-order index whatever the number of
+// ticked recipients. An untick is written
 // on a connection of its own in the background, so the disk's wait overlaps the pause;
 // every other call waits for it first, and only one is ever outstanding.
 class DbMailingRecipients : public MailingRecipients {

@@ -46,12 +46,12 @@ QString MailMerge::merge(QString text, const RecipientRecord& recipient)
 
 QString MailMerge::displayName(const RecipientRecord& recipient)
 {
-    for (F field : {F::Rgs, F::Nom}) {
+    for (F field : {F::Rgs, F::Nom, F::Email}) {
         const QString& value = recipient.text[size_t(field)];
         if (!value.isEmpty())
             return value;
     }
-    return recipient.text[size_t(F::Email)].isNull() ? QStringLiteral("") : recipient.text[size_t(F::Email)];
+    return QStringLiteral("");
 }
 
 QString MailMerge::domainOf(const QString& address)

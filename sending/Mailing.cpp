@@ -1,6 +1,5 @@
 #include "Mailing.h"
 
-#include "Failure.h"
 #include "Guard.h"
 #include "MailMerge.h"
 #include "MailingClock.h"

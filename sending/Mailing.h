@@ -45,8 +45,6 @@ public:
     // a running step otherwise.
     void stop();
     bool isRunning() const { return m_running; }
-    bool isStepRunning() const { return m_stepRunning; }
-    bool stopRequested() const { return m_stopRequested; }
 
     int toSend() const { return m_toSend; }
     int failed() const { return m_failed; }

@@ -12,6 +12,5 @@ public:
     virtual void setTimeoutHandler(std::function<void()> handler) = 0;
     virtual void arm(qint64 ms) = 0;
     virtual void disarm() = 0;
-    virtual bool isArmed() const = 0;
     virtual void yieldOnce() = 0;
 };

@@ -1,23 +1,16 @@
 #include "QuilletSender.h"
 
 #include "Dispatch.h"
-#include "Failure.h"
 #include "Guard.h"
 
 QuilletSender::QuilletSender(QObject* control) : m_control(control)
 {
     connect(control, SIGNAL(Sent()), this, SLOT(onSent()));
-    connect(control, SIGNAL(xError(int, QString)), this, SLOT(onError(int, QString)));
 }
 
 void QuilletSender::onSent()
 {
     m_messageSent = true;
-}
-
-void QuilletSender::onError(int, const QString&)
-{
-    m_sendFailed = true;
 }
 
 bool QuilletSender::send(const OutgoingMail& mail)
@@ -26,7 +19,6 @@ bool QuilletSender::send(const OutgoingMail& mail)
     if (!control)
         return false;
     m_messageSent = false;
-    m_sendFailed = false;
     Guard::skip([&] {
         Dispatch::set(control, QStringLiteral("BodyHTML"), mail.html);
         Dispatch::set(control, QStringLiteral("BodyTXT"), mail.text);

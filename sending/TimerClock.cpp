@@ -35,11 +35,6 @@ void TimerClock::disarm()
     m_timer.stop();
 }
 
-bool TimerClock::isArmed() const
-{
-    return m_timer.isActive();
-}
-
 void TimerClock::yieldOnce()
 {
     QCoreApplication::processEvents();

@@ -12,7 +12,6 @@ public:
     void setTimeoutHandler(std::function<void()> handler) override;
     void arm(qint64 ms) override;
     void disarm() override;
-    bool isArmed() const override;
     void yieldOnce() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "HtmlEdit.h"
 #include "MessageBox.h"
 #include "MessageFile.h"
+#include "ModalDialog.h"
 #include "MxQueryLookup.h"
 #include "QuilletSender.h"
 #include "RecipientStore.h"
@@ -57,7 +58,7 @@ void textColour(QLabel* label, qint32 colour)
     label->setPalette(palette);
 }
 
-// A port the control can take (1 to 65535), or none.
+// A port from lowest to 65535, or none.
 std::optional<int> portOf(const QString& text, int lowest)
 {
     bool ok = false;
@@ -319,11 +320,7 @@ void frmInvia::ShowSentCount(qint64 n)
 
 void frmInvia::showOver(QWidget* owner)
 {
-    if (owner && parentWidget() != owner)
-        setParent(owner, windowFlags());
-    if (owner)
-        move(owner->frameGeometry().center() - rect().center());
-    exec();
+    ModalDialog::showOver(this, owner);
 }
 
 void frmInvia::showEvent(QShowEvent* event)
@@ -373,7 +370,7 @@ void frmInvia::cmdInvia_Click()
 {
     if (!m_mailing || m_mailing->isRunning())
         return;
-    // 1-3: the checks.
+    // The checks.
     if (txtFile->text().right(3).toLower() != u"mss") {
         attention(QStringLiteral("Selezionare un messaggio prima di continuare."), bVAR::Attenzione);
         return;
@@ -396,21 +393,17 @@ void frmInvia::cmdInvia_Click()
             return;
         }
     }
-    // 4: block mode.
+    // Block mode.
     m_settings.blockMode = chkBlocco->isChecked();
-    // 5: the SMTP log.
+    // The SMTP log: a cancelled log dialog turns it off and starts nothing.
     QString logFile;
-    if (chkLog->isChecked()) {
+    if (chkLog->isChecked())
         logFile = FileDialog::save(this, chkLog->text(), bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
-        if (logFile.isEmpty()) {
-            Guard::skip([this] { Dispatch::set(SMTP, QStringLiteral("LogFile"), QString()); });
-            Guard::skip([this] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), false); });
-            return;
-        }
-    }
     Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), logFile); });
     Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), !logFile.isEmpty()); });
-    // 6-7: lock and count.
+    if (chkLog->isChecked() && logFile.isEmpty())
+        return;
+    // Lock and count.
     EnableControls(false);
     SetPrgBar();
     const qint64 toSend = RecipientStore::tickedCount();
@@ -419,14 +412,14 @@ void frmInvia::cmdInvia_Click()
         EnableControls(true);
         return;
     }
-    // 8: the pause (0 becomes 200 ms).
+    // The pause (0 becomes 200 ms).
     const double pauseSeconds = cmbPausa->currentData().toDouble();
     m_settings.pauseMs = pauseSeconds > 0 ? qint64(std::nearbyint(pauseSeconds * 1000)) : 200;
-    // 10: the account.
+    // The account.
     const int accountId = cmbAccount->currentData().toInt();
     const AccountRecord account = accountId >= 0 && accountId < m_accounts.size() ? m_accounts.at(accountId)
                                                                                    : AccountRecord{};
-    // 11: the message file.
+    // The message file.
     const QString path = txtFile->text();
     if (!bFunctions::FileExists(path)) {
         attention(QStringLiteral("Il File messaggio è stato eliminato o spostato."), kFixedTitle);
@@ -449,12 +442,12 @@ void frmInvia::cmdInvia_Click()
                 attention(MessageFile::missingAttachmentText(attachment), kFixedTitle);
         }
     });
-    // 12: the templates, from the hidden document.
+    // The templates, from the hidden document.
     m_settings.htmlTemplate.clear();
     m_settings.textTemplate.clear();
     Guard::skip([this] { m_settings.htmlTemplate = goDHTML->DocumentHTML(); });
     Guard::skip([this] { m_settings.textTemplate = goDHTML->bodyText(); });
-    // 13: the control's values for the whole mailing.
+    // The control's values for the whole mailing.
     Guard::skip([&] {
         Dispatch::set(SMTP, QStringLiteral("FromEmail"), account.email);
         Dispatch::set(SMTP, QStringLiteral("FromName"), account.displayName);
@@ -470,12 +463,12 @@ void frmInvia::cmdInvia_Click()
     m_settings.account.authentic = account.authentication == u"1";
     m_settings.account.username = account.userName;
     m_settings.account.password = account.password;
-    // 14: the block values (an unreadable one keeps the last mailing's value).
+    // The block values (an unreadable one keeps the last mailing's value).
     if (maxMessages)
         m_settings.blockMaxMessages = *maxMessages;
     if (windowSeconds)
         m_settings.blockWindowSeconds = *windowSeconds;
-    // 15: arm the timer.
+    // Start: the first step one pause later.
     m_mailing->start(m_settings, int(qMin<qint64>(toSend, std::numeric_limits<int>::max())));
 }
 

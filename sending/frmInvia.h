@@ -47,10 +47,7 @@ public:
     // Shows the window modally over its owner until cmdChiudi hides it.
     void showOver(QWidget* owner);
 
-    // The account table of LoadAccounts, indexed by id.
-    const QList<AccountRecord>& accounts() const { return m_accounts; }
     Mailing& mailing() { return *m_mailing; }
-    QObject* smtpControl() const { return SMTP; }
 
     QLabel* lblFile;
     QCheckBox* chkLog;
@@ -97,6 +94,7 @@ private:
     void setBar(QWidget* bar, const char* property, double value);
     void attention(const QString& text, const QString& title);
 
+    // The account table of LoadAccounts, indexed by id.
     QList<AccountRecord> m_accounts;
     std::unique_ptr<DbMailingRecipients> m_recipients;
     std::unique_ptr<MxLookup> m_mx;

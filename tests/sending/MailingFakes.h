@@ -18,7 +18,7 @@ public:
     void setTimeoutHandler(std::function<void()> h) override { handler = std::move(h); }
     void arm(qint64 ms) override { due = now + ms; }
     void disarm() override { due = -1; }
-    bool isArmed() const override { return due >= 0; }
+    bool isArmed() const { return due >= 0; }
     void yieldOnce() override
     {
         if (onYield)
