@@ -1,5 +1,6 @@
 #include "AccessSource.h"
 
+#include "DbConnection.h"
 #include "Failure.h"
 #include "MdbAnswer.h"
 #include "mdb/MdbFrame.h"
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-constexpr int kDatabaseError = -2147467259;
-
 QString& helper()
 {
     static QString path;
@@ -26,6 +25,11 @@ QString AccessSource::cannotOpen()
     return QStringLiteral("Impossibile aprire il database.");
 }
 
+void AccessSource::refuse(const QString& reason)
+{
+    throw Failure(DbConnection::ErrorNumber, cannotOpen() + u'\n' + reason);
+}
+
 QString AccessSource::helperPath()
 {
     return helper().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/corvena-mdb") : helper();
@@ -39,9 +43,9 @@ void AccessSource::setHelperPath(const QString& path)
 std::unique_ptr<MdbAnswer> AccessSource::start(const QString& command, const QString& table) const
 {
     if (m_path.isEmpty())
-        throw Failure(kDatabaseError, cannotOpen() + QStringLiteral("\nNessun file indicato."));
+        refuse(QStringLiteral("Nessun file indicato."));
     if (!QFileInfo(m_path).isFile())
-        throw Failure(kDatabaseError, cannotOpen() + QStringLiteral("\nIl file '%1' non esiste.").arg(m_path));
+        refuse(QStringLiteral("Il file '%1' non esiste.").arg(m_path));
     QStringList arguments{command, m_path};
     if (!table.isNull())
         arguments << table;
@@ -75,7 +79,7 @@ QStringList AccessSource::columnsOf(MdbAnswer& answer)
 {
     QStringList names;
     if (answer.next(names) != MdbFrame::Columns)
-        throw Failure(kDatabaseError, cannotOpen() + QStringLiteral("\nIl file è danneggiato e non può essere letto."));
+        refuse(QStringLiteral("Il file è danneggiato e non può essere letto."));
     return names;
 }
 

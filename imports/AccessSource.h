@@ -1,5 +1,4 @@
 #pragma once
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -51,6 +50,8 @@ public:
 
     // The first line of every message about a source that cannot be read.
     static QString cannotOpen();
+    // Throws Failure: cannotOpen(), a line break, then the reason.
+    [[noreturn]] static void refuse(const QString& reason);
 
 private:
     std::unique_ptr<MdbAnswer> start(const QString& command, const QString& table) const;

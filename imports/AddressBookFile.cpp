@@ -2,11 +2,6 @@
 
 #include "VCardContacts.h"
 
-AddressBookFile::AddressBookFile(QString path)
-    : m_path(std::move(path))
-{
-}
-
 bool AddressBookFile::open(QString* reason)
 {
     m_entries.clear();

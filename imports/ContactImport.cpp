@@ -3,7 +3,6 @@
 #include "AddressBookFile.h"
 #include "FileDialog.h"
 #include "ImportRun.h"
-#include "MessageBox.h"
 #include "OutlookDataFile.h"
 #include "Pointer.h"
 #include "TextFile.h"
@@ -67,7 +66,6 @@ void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
             Pointer::setBusy(true);
         if (!source.open(&unreadable)) {
             setProgress(progress, 0, 0);
-            Pointer::setBusy(false);
             return;
         }
         const int n = source.count();
@@ -79,12 +77,10 @@ void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
         }
         source.close();
         setProgress(progress, n, 0);
-        Pointer::setBusy(false);
     });
     Pointer::setBusy(false);
     if (!unreadable.isEmpty())
-        MessageBox::show(owner, unreadable, QStringLiteral("Attenzione"), MessageBox::Icon::Information,
-                         MessageBox::Buttons::Ok);
+        ImportRun::tell(owner, unreadable);
 }
 }
 

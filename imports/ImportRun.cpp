@@ -15,14 +15,6 @@
 #include <optional>
 
 namespace {
-const QString kTitle = QStringLiteral("Attenzione");
-
-void tell(QWidget* owner, const QString& text)
-{
-    Pointer::setBusy(false);
-    MessageBox::show(owner, text, kTitle, MessageBox::Icon::Information);
-}
-
 void rollBack(DbConnection& db)
 {
     try {
@@ -60,6 +52,12 @@ const QString& ImportRun::Statement()
         "campo1, campo2, campo3, campo4, campo5, campo6, campo7, campo8, campo9) "
         "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     return text;
+}
+
+void ImportRun::tell(QWidget* owner, const QString& text)
+{
+    Pointer::setBusy(false);
+    MessageBox::show(owner, text, QStringLiteral("Attenzione"), MessageBox::Icon::Information);
 }
 
 ImportRun::ImportRun(DbConnection& db) : m_db(db), m_statements(std::make_unique<Statements>(db)) {}

@@ -57,6 +57,9 @@ public:
 
     // Runs one import; owner is the window over which the messages show.
     static Outcome run(QWidget* owner, const Destination& destination, const Reader& read);
+    // Shows a message of an import over owner as the run shows its own: the normal
+    // pointer back, then the text with the information icon and "Attenzione".
+    static void tell(QWidget* owner, const QString& text);
 
     // The destination's group id (0 for the root).
     qint64 groupId() const { return m_groupId; }

@@ -1,30 +1,22 @@
 #include "MdbAnswer.h"
 
 #include "AccessSource.h"
+#include "DbConnection.h"
 #include "Failure.h"
 #include "mdb/MdbFrame.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
 
-namespace {
-constexpr int kDatabaseError = -2147467259;
-
-[[noreturn]] void refuse(const QString& reason)
-{
-    throw Failure(kDatabaseError, AccessSource::cannotOpen() + u'\n' + reason);
-}
-}
-
 MdbAnswer::MdbAnswer(const QString& program, const QStringList& arguments, const QByteArray& input,
                      int silenceLimitMs)
     : m_silenceLimitMs(silenceLimitMs)
 {
     m_process.setStandardErrorFile(QProcess::nullDevice());
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(program, arguments, QIODevice::ReadWrite);
     if (!m_process.waitForStarted(m_silenceLimitMs))
-        refuse(QStringLiteral("Il programma di lettura '%1' non si avvia: %2").arg(program, m_process.errorString()));
+        AccessSource::refuse(
+            QStringLiteral("Il programma di lettura '%1' non si avvia: %2").arg(program, m_process.errorString()));
     m_process.write(input);
     m_process.closeWriteChannel();
 }
@@ -40,7 +32,7 @@ MdbAnswer::~MdbAnswer()
 void MdbAnswer::damaged()
 {
     m_process.kill();
-    refuse(QStringLiteral("Il file è danneggiato e non può essere letto."));
+    AccessSource::refuse(QStringLiteral("Il file è danneggiato e non può essere letto."));
 }
 
 bool MdbAnswer::parse(char& kind, QStringList& fields)
@@ -98,8 +90,8 @@ char MdbAnswer::next(QStringList& fields)
         const qint64 left = m_silenceLimitMs - silence.elapsed();
         if (left <= 0) {
             m_process.kill();
-            refuse(QStringLiteral("La lettura non è terminata entro %1 secondi: il file è danneggiato.")
-                       .arg(m_silenceLimitMs / 1000));
+            AccessSource::refuse(QStringLiteral("La lettura non è terminata entro %1 secondi: il file è danneggiato.")
+                                     .arg(m_silenceLimitMs / 1000));
         }
         if (m_process.waitForReadyRead(int(left)) || m_process.bytesAvailable() > 0) {
             m_buffer += m_process.readAllStandardOutput();
@@ -111,12 +103,12 @@ char MdbAnswer::next(QStringList& fields)
         m_ended = true;
         const QString code = fields.value(0);
         if (code == QLatin1String(MdbFrame::WrongPassword))
-            throw Failure(kDatabaseError, QStringLiteral("Password del database non valida."));
+            throw Failure(DbConnection::ErrorNumber, QStringLiteral("Password del database non valida."));
         if (code == QLatin1String(MdbFrame::Encrypted))
-            refuse(QStringLiteral("Il database è cifrato e non può essere letto."));
+            AccessSource::refuse(QStringLiteral("Il database è cifrato e non può essere letto."));
         if (code == QLatin1String(MdbFrame::NoTable))
-            refuse(QStringLiteral("La tabella '%1' non esiste.").arg(fields.value(1)));
-        refuse(QStringLiteral("Il file non è un database Access leggibile."));
+            AccessSource::refuse(QStringLiteral("La tabella '%1' non esiste.").arg(fields.value(1)));
+        AccessSource::refuse(QStringLiteral("Il file non è un database Access leggibile."));
     }
     case MdbFrame::End:
         m_ended = true;

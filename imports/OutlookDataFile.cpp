@@ -10,11 +10,6 @@
 #include <QTimer>
 #include <algorithm>
 
-OutlookDataFile::OutlookDataFile(QString path)
-    : m_path(std::move(path))
-{
-}
-
 bool OutlookDataFile::open(QString* reason)
 {
     m_entries.clear();

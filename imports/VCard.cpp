@@ -1,5 +1,7 @@
 #include "VCard.h"
 
+#include <algorithm>
+
 const VCardProperty* VCard::first(const QString& name) const
 {
     return firstTyped(name, {});
@@ -8,12 +10,8 @@ const VCardProperty* VCard::first(const QString& name) const
 const VCardProperty* VCard::firstTyped(const QString& name, const QStringList& types) const
 {
     for (const VCardProperty& property : m_properties) {
-        if (property.name != name)
-            continue;
-        bool all = true;
-        for (const QString& type : types)
-            all = all && property.hasType(type);
-        if (all)
+        if (property.name == name
+            && std::all_of(types.begin(), types.end(), [&](const QString& type) { return property.hasType(type); }))
             return &property;
     }
     return nullptr;

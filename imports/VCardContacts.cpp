@@ -47,11 +47,16 @@ template <class Test> const VCardProperty* workTel(const VCard& card, Test test)
     return nullptr;
 }
 
+bool isFax(const VCardProperty& property)
+{
+    return property.hasType(kFax);
+}
+
 bool isVoice(const VCardProperty& property)
 {
     if (property.hasType(QStringLiteral("VOICE")))
         return true;
-    static const QStringList otherKinds{QStringLiteral("FAX"), QStringLiteral("CELL"), QStringLiteral("PAGER"),
+    static const QStringList otherKinds{kFax, QStringLiteral("CELL"), QStringLiteral("PAGER"),
         QStringLiteral("VIDEO"), QStringLiteral("TEXT"), QStringLiteral("TEXTPHONE"), QStringLiteral("MODEM"),
         QStringLiteral("MSG"), QStringLiteral("BBS"), QStringLiteral("CAR"), QStringLiteral("ISDN")};
     for (const QString& kind : otherKinds)
@@ -91,8 +96,8 @@ ContactEntry VCardContacts::fromAddressBookCard(const VCard& card)
     entry.ind = component(home, 2);
     entry.cap = component(home, 5);
     entry.loc = component(home, 3);
-    entry.tel = text(workTel(card, [](const VCardProperty& p) { return !p.hasType(kFax); }));
-    entry.fax = text(workTel(card, [](const VCardProperty& p) { return p.hasType(kFax); }));
+    entry.tel = text(workTel(card, [](const VCardProperty& p) { return !isFax(p); }));
+    entry.fax = text(workTel(card, isFax));
     return entry;
 }
 
@@ -108,7 +113,7 @@ ContactEntry VCardContacts::fromOutlookCard(const VCard& card)
     entry.cap = component(work, 5);
     entry.loc = component(work, 3);
     entry.tel = text(workTel(card, isVoice));
-    entry.fax = text(workTel(card, [](const VCardProperty& p) { return p.hasType(kFax); }));
+    entry.fax = text(workTel(card, isFax));
     return entry;
 }
 

@@ -4,7 +4,6 @@
 #include "Failure.h"
 #include "FileDialog.h"
 #include "Guard.h"
-#include "MessageBox.h"
 #include "Pointer.h"
 
 #include <QComboBox>
@@ -88,12 +87,6 @@ AccessSource frmImpDB::source() const
     return AccessSource(txtDatabase->text(), txtPassword->text());
 }
 
-void frmImpDB::tell(const QString& text)
-{
-    Pointer::setBusy(false);
-    MessageBox::show(this, text, QStringLiteral("Attenzione"), MessageBox::Icon::Information);
-}
-
 void frmImpDB::browse()
 {
     const QString path =
@@ -113,7 +106,7 @@ void frmImpDB::OpenSourceDatabase()
     try {
         tables = source().tables();
     } catch (const Failure& failure) {
-        tell(failure.description());
+        ImportRun::tell(this, failure.description());
         return;
     }
     {
@@ -139,7 +132,7 @@ void frmImpDB::tableChosen()
     try {
         columns = source().columns(cmbTab->currentText());
     } catch (const Failure& failure) {
-        tell(failure.description());
+        ImportRun::tell(this, failure.description());
         return;
     }
     fillSlots(columns);
@@ -150,7 +143,7 @@ void frmImpDB::tableChosen()
 void frmImpDB::import()
 {
     if (cmbCmp[FieldSlots::Email]->currentIndex() <= 0) {
-        tell(QStringLiteral("Impossibile continuare.\nSelezionare almento un campo per l'email."));
+        ImportRun::tell(this, QStringLiteral("Impossibile continuare.\nSelezionare almento un campo per l'email."));
         return;
     }
     Pointer::setBusy(true);
@@ -159,7 +152,7 @@ void frmImpDB::import()
     try {
         rows = source().rows(cmbTab->currentText());
     } catch (const Failure& failure) {
-        tell(failure.description());
+        ImportRun::tell(this, failure.description());
         return;
     }
     // Each slot's source column by its name, -1 for a slot left empty.

@@ -35,5 +35,4 @@ private:
     void browse();
     void tableChosen();
     void import();
-    void tell(const QString& text);
 };

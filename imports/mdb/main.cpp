@@ -56,16 +56,17 @@ int fail(const char* code, const std::string& detail)
     return 1;
 }
 
-bool isSystemName(const char* name)
+// A user table whose name does not begin with MSys, in any letter case.
+bool isOffered(MdbCatalogEntry* entry)
 {
-    return g_ascii_strncasecmp(name, "MSys", 4) == 0;
+    return mdb_is_user_table(entry) && g_ascii_strncasecmp(entry->object_name, "MSys", 4) != 0;
 }
 
 MdbCatalogEntry* findTable(MdbHandle* mdb, const std::string& name)
 {
     for (guint i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (mdb_is_user_table(entry) && !isSystemName(entry->object_name) && name == entry->object_name)
+        if (isOffered(entry) && name == entry->object_name)
             return entry;
     }
     return nullptr;
@@ -104,13 +105,11 @@ void sendRows(MdbTableDef* table)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3)
-        return fail(MdbFrame::Usage, "corvena-mdb tables|columns|rows FILE [TABLE]");
-    const std::string command = argv[1];
-    const std::string path = argv[2];
+    const std::string command = argc > 1 ? argv[1] : "";
     const bool needsTable = command == "columns" || command == "rows";
-    if ((command != "tables" && !needsTable) || (needsTable && argc < 4))
+    if (argc < 3 || (command != "tables" && !needsTable) || (needsTable && argc < 4))
         return fail(MdbFrame::Usage, "corvena-mdb tables|columns|rows FILE [TABLE]");
+    const std::string path = argv[2];
     std::string password((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
 
     // Nothing is read before the password is checked.
@@ -134,7 +133,7 @@ int main(int argc, char* argv[])
     if (command == "tables") {
         for (guint i = 0; i < mdb->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-            if (mdb_is_user_table(entry) && !isSystemName(entry->object_name))
+            if (isOffered(entry))
                 frame(MdbFrame::Table, {std::string(entry->object_name)});
         }
     } else {

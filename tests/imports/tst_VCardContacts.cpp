@@ -164,13 +164,13 @@ void tst_VCardContacts::unreadableFiles()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("posing.vcf"), bytes);
-    for (ContactSource* source : {static_cast<ContactSource*>(new AddressBookFile(path)),
-             static_cast<ContactSource*>(new OutlookDataFile(path))}) {
+    AddressBookFile addressBook(path);
+    OutlookDataFile outlook(path);
+    for (ContactSource* source : {static_cast<ContactSource*>(&addressBook), static_cast<ContactSource*>(&outlook)}) {
         QString reason;
         QVERIFY(!source->open(&reason));
         QVERIFY2(reason.contains(path), qPrintable(reason));
         QCOMPARE(source->count(), 0);
-        delete source;
     }
     QString reason;
     AddressBookFile folder(dir.path());
