@@ -19,15 +19,6 @@ const PairTable& pairs()
     }();
     return table;
 }
-
-// Appends `encoded` cut into lines of 76 characters, each followed by CR LF.
-void appendWrapped(QByteArray& out, const QByteArray& encoded)
-{
-    for (qsizetype at = 0; at < encoded.size(); at += kLineChars) {
-        out.append(encoded.constData() + at, std::min(kLineChars, encoded.size() - at));
-        out.append("\r\n", 2);
-    }
-}
 }
 
 QByteArray Base64Encoder::encodeWrapped(const QByteArray& bytes)
@@ -35,7 +26,10 @@ QByteArray Base64Encoder::encodeWrapped(const QByteArray& bytes)
     const QByteArray encoded = bytes.toBase64();
     QByteArray out;
     out.reserve(encoded.size() + encoded.size() / kLineChars * 2 + 2);
-    appendWrapped(out, encoded);
+    for (qsizetype at = 0; at < encoded.size(); at += kLineChars) {
+        out.append(encoded.constData() + at, std::min(kLineChars, encoded.size() - at));
+        out.append("\r\n", 2);
+    }
     // The last line has no line end unless it is a full one.
     if (encoded.size() % kLineChars != 0)
         out.chop(2);

@@ -22,7 +22,8 @@ bool Base64File::check(const QString& path, qint64& size, QString& failure)
     Base64File file(path);
     QByteArray lines;
     qint64 fullLines = 0;
-    if (!file.open() || (!file.next(lines, fullLines) && !file.failure().isEmpty())) {
+    // The first block of a file not yet ended fails only when its read fails.
+    if (!file.open() || !file.next(lines, fullLines)) {
         failure = file.failure();
         return false;
     }

@@ -93,9 +93,7 @@ QByteArray HeaderText::unstructured(const char* name, const QString& value)
 {
     const QString text = clean(value);
     const QByteArray head = QByteArray(name) + ':';
-    // Plain text holding "=?" could read as an encoded word at the recipient's end
-    // and show something else: it is sent encoded.
-    if (isPlainAscii(text) && !text.contains(QLatin1String("=?"))) {
+    if (isPlainAscii(text)) {
         const QList<QByteArray> words = text.toLatin1().split(' ');
         bool fits = true;
         for (const QByteArray& w : words)

@@ -7,8 +7,8 @@
 namespace HeaderText {
 QString clean(const QString& value);
 // "Name: value" for unstructured text (Subject, X-Mailer): plain ASCII as it is, folded
-// at spaces; anything else, and plain text holding "=?", as RFC 2047 encoded words
-// (UTF-8), folded.
+// at spaces; anything else (text holding "=?", leading, trailing or doubled spaces too)
+// as RFC 2047 encoded words (UTF-8), folded.
 QByteArray unstructured(const char* name, const QString& value);
 // "Name: display <address>" or "Name: <address>" without a display name; the display
 // name is a quoted string when plain ASCII, otherwise encoded words (never inside quotes).

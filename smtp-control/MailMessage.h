@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
-
 #include <QString>
 
 // The message of one send, built before connecting: the pieces that go out after the

@@ -154,6 +154,17 @@ bool MailSend::greet(const QByteArray& hostName, SmtpConnection::Reply& reply)
     return false;
 }
 
+bool MailSend::sendPart(const QByteArray& bytes)
+{
+    m_connection.write(bytes);
+    if (!m_connection.drain(m_control.TimeOut(), kBacklog))
+        return failFromConnection();
+    SmtpConnection::Reply reply;
+    if (m_connection.takeArrivedReply(reply))
+        return failOutOfStep(reply);
+    return true;
+}
+
 bool MailSend::sendFile(const QString& path)
 {
     // Base64 lines never begin with a period: no transparency step. A file that fails
@@ -164,14 +175,10 @@ bool MailSend::sendFile(const QString& path)
         return fail(kFileNotFound, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
     QByteArray lines;
     qint64 fullLines = 0;
-    SmtpConnection::Reply reply;
     while (file.next(lines, fullLines)) {
         addProgress(fullLines * Base64Encoder::kLineBytes);
-        m_connection.write(lines);
-        if (!m_connection.drain(m_control.TimeOut(), kBacklog))
-            return failFromConnection();
-        if (m_connection.takeArrivedReply(reply))
-            return failOutOfStep(reply);
+        if (!sendPart(lines))
+            return false;
         QCoreApplication::processEvents();
     }
     if (!file.failure().isEmpty())
@@ -291,11 +298,8 @@ bool MailSend::run()
             continue;
         }
         addProgress(piece.progress);
-        m_connection.write(dotStuffed(piece.bytes));
-        if (!m_connection.drain(c.TimeOut(), kBacklog))
-            return failFromConnection();
-        if (m_connection.takeArrivedReply(reply))
-            return failOutOfStep(reply);
+        if (!sendPart(dotStuffed(piece.bytes)))
+            return false;
     }
     if (!m_connection.drain(c.TimeOut()))
         return failFromConnection();

@@ -32,6 +32,9 @@ private:
     bool expect(std::initializer_list<int> codes, SmtpConnection::Reply* reply = nullptr);
     bool greet(const QByteArray& hostName, SmtpConnection::Reply& reply);
     void addProgress(qint64 n);
+    // Writes a run of the message's lines and waits while too much of it is held: false
+    // when the connection fails or a reply comes out of its turn.
+    bool sendPart(const QByteArray& bytes);
     // Sends the Base64 lines of a file as it reads them.
     bool sendFile(const QString& path);
 

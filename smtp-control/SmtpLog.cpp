@@ -20,6 +20,11 @@ QString SmtpLog::time()
     return QLocale::system().toString(QTime::currentTime(), QStringLiteral("HH:mm:ss")).replace(u'.', u':');
 }
 
+QString SmtpLog::prefix(const char* kind)
+{
+    return QStringLiteral("SMTP: ") + time() + QStringLiteral(" [") + QLatin1String(kind) + QStringLiteral("] ");
+}
+
 void SmtpLog::writeLine(const QString& line)
 {
     if (!m_file.isOpen())
@@ -30,7 +35,7 @@ void SmtpLog::writeLine(const QString& line)
 
 void SmtpLog::command(const QString& text)
 {
-    writeLine(QStringLiteral("SMTP: ") + time() + QStringLiteral(" [tx] ") + text);
+    writeLine(prefix("tx") + text);
 }
 
 void SmtpLog::endOfData()
@@ -41,17 +46,17 @@ void SmtpLog::endOfData()
 
 void SmtpLog::arrival(const QString& text)
 {
-    const QString prefix = QStringLiteral("SMTP: ") + time() + QStringLiteral(" [rx] ");
+    const QString head = prefix("rx");
     QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QStringLiteral("\r\n") + prefix);
-    writeLine(prefix + lines);
+    lines.replace(QLatin1String("\r\n"), QStringLiteral("\r\n") + head);
+    writeLine(head + lines);
 }
 
 void SmtpLog::failure(int number, const QString& text)
 {
     QString oneLine = text;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    writeLine(QStringLiteral("SMTP: ") + time() + QStringLiteral(" [error] ") + QString::number(number) + u' ' + oneLine);
+    writeLine(prefix("error") + QString::number(number) + u' ' + oneLine);
 }
 
 void SmtpLog::close()

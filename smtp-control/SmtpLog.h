@@ -21,6 +21,8 @@ public:
 private:
     void writeLine(const QString& line);
     static QString time();
+    // The start of a dialogue line: "SMTP: ", the time and the kind in brackets.
+    static QString prefix(const char* kind);
 
     QFile m_file;
 };

@@ -117,9 +117,10 @@ private slots:
         QRandomGenerator gen(42);
         for (char& c : data)
             c = char(gen.generate());
-        QByteArray out;
-        Base64Encoder::appendLines(data.constData(), data.size() - 13 - (data.size() - 13) % 57, false, out);
+        // Whole lines first, then the rest that ends the file.
         const qsizetype taken = data.size() - 13 - (data.size() - 13) % 57;
+        QByteArray out;
+        Base64Encoder::appendLines(data.constData(), taken, false, out);
         Base64Encoder::appendLines(data.constData() + taken, data.size() - taken, true, out);
         const QList<QByteArray> lines = out.split('\n');
         QVERIFY(lines.last().isEmpty());
