@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "TextFile.h"
 
+#include <QCryptographicHash>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QCryptographicHash>
 #include <QToolBar>
 #include <QToolButton>
 
