@@ -1,8 +1,18 @@
 #include "Numeric.h"
 
 #include <charconv>
-#include <limits>
-#include <string_view>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+// The C locale, for reading apart from the process's own, which the application
+// takes from the user's (an Italian one would stop at the ".").
+locale_t cLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
+}
 
 double Numeric::leadingNumber(const QString& text)
 {
@@ -34,25 +44,8 @@ double Numeric::leadingNumber(const QString& text)
             i = j;
         }
     }
-    // Read apart from the C locale, which the application takes from the user's
-    // (an Italian one would stop at the ".").
-    const char* first = s.constData() + start;
-    const char* last = s.constData() + i;
-    const bool negative = *first == '-';
-    if (*first == '+' || *first == '-')
-        ++first;
-    double value = 0.0;
-    const std::errc error = std::from_chars(first, last, value).ec;
-    if (error == std::errc::result_out_of_range) {
-        // Too large, or too small to tell from 0.
-        const std::string_view digits(first, size_t(last - first));
-        const bool tiny = digits.find("e-") != digits.npos || digits.find("E-") != digits.npos ||
-                          digits.find_first_of("123456789") > digits.find('.');
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (error != std::errc()) {
-        return 0.0;
-    }
-    return negative ? -value : value;
+    // Too large gives an infinity, too small to tell from 0 gives 0.
+    return strtod_l(s.mid(start, i - start).constData(), nullptr, cLocale());
 }
 
 QString Numeric::plainText(float value)
