@@ -10,10 +10,8 @@ constexpr int kFileNotFound = 53;
 
 qint64 AttachmentFile::size(const QString& path)
 {
-    if (path.isEmpty() || path.contains(u'\r') || path.contains(u'\n'))
-        throw Failure(kFileNotFound, QStringLiteral("File non trovato: '%1'.").arg(path));
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (path.isEmpty() || path.contains(u'\r') || path.contains(u'\n') || !info.isFile())
         throw Failure(kFileNotFound, QStringLiteral("File non trovato: '%1'.").arg(path));
     return info.size();
 }

@@ -28,8 +28,8 @@ int EditorDispatcher::tab() const
 void EditorDispatcher::execute(const QString& key)
 {
     DockCommands& commands = m_editor.Dks->Commands();
-    if (EditorCommandTable::findEdit(key)) {
-        edit(key);
+    if (const auto* command = EditorCommandTable::findEdit(key)) {
+        edit(*command);
     } else if (const auto* design = EditorCommandTable::findDesign(key)) {
         m_editor.DHTML->ExecCommand(design->id);
         // The image and link commands change the body when their dialog inserts.
@@ -64,10 +64,7 @@ void EditorDispatcher::execute(const QString& key)
         if (SaveFirst())
             m_editor.OpenMessage();
     } else if (key == u"cmdSalva") {
-        if (m_editor.document().HasFilePath())
-            m_editor.SaveMessage();
-        else
-            m_editor.SaveMessageAs();
+        m_editor.save();
     } else if (key == u"cmdSalvaAs") {
         m_editor.SaveMessageAs();
     } else if (key == u"cmdEsci") {
@@ -77,14 +74,13 @@ void EditorDispatcher::execute(const QString& key)
     // The colour popup, the popup menus, the subject box and cmdGiustify do nothing here.
 }
 
-void EditorDispatcher::edit(const QString& key)
+void EditorDispatcher::edit(const EditorCommandTable::EditCommand& command)
 {
-    const auto* command = EditorCommandTable::findEdit(key);
     if (tab() == 0)
-        m_editor.DHTML->ExecCommand(command->design);
+        m_editor.DHTML->ExecCommand(command.design);
     else if (tab() == 1)
-        m_editor.CODE->runCommand(command->source);
-    if (command->marks)
+        m_editor.CODE->runCommand(command.source);
+    if (command.marks)
         m_editor.MarkModified();
 }
 
@@ -92,16 +88,13 @@ void EditorDispatcher::toggle(const QString& key)
 {
     DockCommands& commands = m_editor.Dks->Commands();
     const bool wasChecked = commands.GetToolButton(key)->checked() != 0;
+    commands.GetToolButton(key)->setChecked(wasChecked ? 0 : 1);
     if (key == u"cmdPriAlta" || key == u"cmdPriBassa") {
-        const QString other = key == u"cmdPriAlta" ? tool("cmdPriBassa") : tool("cmdPriAlta");
-        commands.GetToolButton(key)->setChecked(wasChecked ? 0 : 1);
-        commands.GetToolButton(other)->setChecked(0);
+        commands.GetToolButton(key == u"cmdPriAlta" ? tool("cmdPriBassa") : tool("cmdPriAlta"))->setChecked(0);
         m_editor.MarkModified();
     } else if (key == u"cmdShowDetails") {
-        commands.GetToolButton(key)->setChecked(wasChecked ? 0 : 1);
         m_editor.DHTML->setShowDetails(!wasChecked);
     } else {
-        commands.GetToolButton(key)->setChecked(wasChecked ? 0 : 1);
         m_editor.DHTML->setShowBorders(!wasChecked);
     }
 }
@@ -146,5 +139,5 @@ bool EditorDispatcher::SaveFirst()
     if (answer != MessageBox::Answer::Yes)
         return true;
     // A save that fails or is cancelled keeps the message: the command stops.
-    return m_editor.document().HasFilePath() ? m_editor.SaveMessage() : m_editor.SaveMessageAs();
+    return m_editor.save();
 }

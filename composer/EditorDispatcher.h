@@ -1,4 +1,6 @@
 #pragma once
+#include "EditorCommandTable.h"
+
 #include <QString>
 
 class frmEditor;
@@ -15,7 +17,7 @@ public:
     bool SaveFirst();
 
 private:
-    void edit(const QString& key);
+    void edit(const EditorCommandTable::EditCommand& command);
     void toggle(const QString& key);
     void attachmentNew();
     void properties();

@@ -4,21 +4,18 @@
 
 void EditorDocument::setNew()
 {
-    m_fileName = NewFileName;
     m_path.clear();
-    m_hasFilePath = false;
     m_modified = false;
 }
 
 void EditorDocument::setStored(const QString& path)
 {
-    m_fileName = QFileInfo(path).fileName();
     m_path = path;
-    m_hasFilePath = true;
     m_modified = false;
 }
 
 QString EditorDocument::DocumentName() const
 {
-    return u'[' + m_fileName + (m_modified ? QStringLiteral("*]") : QStringLiteral("]"));
+    const QString fileName = HasFilePath() ? QFileInfo(m_path).fileName() : NewFileName;
+    return u'[' + fileName + (m_modified ? QStringLiteral("*]") : QStringLiteral("]"));
 }

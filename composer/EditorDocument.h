@@ -13,18 +13,16 @@ public:
 
     // A new message: no file, not modified.
     void setNew();
-    // The message is stored in path (saved or opened): not modified.
+    // The message is stored in path, never empty (saved or opened): not modified.
     void setStored(const QString& path);
     void MarkModified() { m_modified = true; }
 
     bool IsModified() const { return m_modified; }
-    bool HasFilePath() const { return m_hasFilePath; }
+    bool HasFilePath() const { return !m_path.isEmpty(); }
     const QString& DocumentPath() const { return m_path; }
     QString DocumentName() const;
 
 private:
-    QString m_fileName = NewFileName;
-    QString m_path;
-    bool m_hasFilePath = false;
+    QString m_path; // empty for a new message
     bool m_modified = false;
 };

@@ -38,13 +38,18 @@ QString markedValue(const QStringList& lines, qsizetype index, const QString& in
 }
 
 // "Bad file mode": a FIFO, a device or a folder is no message file (a FIFO would
-// block the reading for ever).
+// block the reading or the writing for ever, a device would take the message).
 constexpr int kNotAFile = 54;
+
+void requireFileOrNothing(const QString& path)
+{
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw Failure(kNotAFile, QStringLiteral("%1 non è un file").arg(path));
+}
 
 QStringList linesOf(const QString& path)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        throw Failure(kNotAFile, QStringLiteral("%1 is not a file").arg(path));
+    requireFileOrNothing(path);
     return TextFile::readLines(path);
 }
 
@@ -127,6 +132,7 @@ int MessageFile::smtpPriority(Priority priority)
 
 void MessageFile::write(const QString& path, const Content& content)
 {
+    requireFileOrNothing(path);
     QStringList lines;
     lines << kIniSubj + oneLine(content.subject) + kEndSubj;
     lines << kIniPrio + PriorityToken(content.priority) + kEndPrio;

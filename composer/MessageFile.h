@@ -44,7 +44,8 @@ public:
 
     // Writes the message as the file's whole new content (TextFile::writeBytes:
     // a failed write leaves the old file whole). CR and LF inside the subject or
-    // a path become spaces, so they cannot break the layout. Throws Failure.
+    // a path become spaces, so they cannot break the layout. Only a regular file
+    // is written over. Throws Failure.
     static void write(const QString& path, const Content& content);
 
     // The editor's reading of a whole message. Every reader throws Failure when

@@ -1,6 +1,5 @@
 #include "frmEditor.h"
 
-#include "AttachmentFile.h"
 #include "CodeEdit.h"
 #include "ColorHexagon.h"
 #include "DockingFrame.h"
@@ -20,11 +19,9 @@
 #include "frmAllegati.h"
 #include "frmColor.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QTreeWidget>
@@ -38,8 +35,6 @@ const QString kMessageFilter = QStringLiteral("Message File (*.mss)|*.mss");
 constexpr int kPathColumn = 2;
 // "File not found" for an attachment that cannot be read.
 constexpr int kFileNotFound = 53;
-// "Bad file mode" for a target that is not a regular file.
-constexpr int kNotAFile = 54;
 
 QString tool(const char* key)
 {
@@ -122,7 +117,7 @@ void frmEditor::wireEvents()
     connect(DHTML, &HtmlEdit::onmouseup, this, [this](Qt::MouseButton button) {
         UpdateDesignCommands();
         if (button == Qt::RightButton)
-            Guard::handler([this] { Dks->Commands().GetPopupMenu(tool("popModifica"))->ShowPopup(); });
+            showEditMenu();
     });
     connect(DHTML, &HtmlEdit::ondblclick, this, [this] {
         Guard::handler([this] {
@@ -149,7 +144,7 @@ void frmEditor::wireEvents()
     connect(CODE, &CodeEdit::mouseReleased, this, [this](Qt::MouseButton button) {
         UpdateSourceCommands();
         if (button == Qt::RightButton)
-            Guard::handler([this] { Dks->Commands().GetPopupMenu(tool("popModifica"))->ShowPopup(); });
+            showEditMenu();
     });
     // Typing in the source changes the message; the views' own copies do not.
     connect(CODE, &QsciScintilla::textChanged, this, [this] {
@@ -327,6 +322,11 @@ void frmEditor::hideEvent(QHideEvent* event)
     emit hidden();
 }
 
+void frmEditor::showEditMenu()
+{
+    Guard::handler([this] { Dks->Commands().GetPopupMenu(tool("popModifica"))->ShowPopup(); });
+}
+
 void frmEditor::showHelp(const QString& text)
 {
     Guard::handler([&] { Dks->Commands().GetStatic(tool("stcHelp"))->setText(text); });
@@ -429,11 +429,16 @@ void frmEditor::presetColor()
     });
 }
 
+void frmEditor::setBody(const QString& html)
+{
+    Guard::skip([&] { DHTML->setDocumentHTML(html); });
+    Guard::skip([&] { setSource(html); });
+    Guard::skip([&] { WEB->setDocumentHTML(html); });
+}
+
 void frmEditor::NuovoMessaggio()
 {
-    Guard::skip([this] { DHTML->setDocumentHTML(EmptyDocument); });
-    Guard::skip([this] { setSource(EmptyDocument); });
-    Guard::skip([this] { WEB->setDocumentHTML(EmptyDocument); });
+    setBody(EmptyDocument);
     m_document.setNew();
     Guard::skip([this] { Dks->Commands().GetEdit(tool("txtOggetto"))->setText(QString()); });
     const std::pair<const char*, int> marks[] = {
@@ -471,10 +476,9 @@ bool frmEditor::addAttachment(const QString& path)
     // Only a regular file that can be read, its path one line: a FIFO or a
     // device would block the open and the send.
     const bool added = pane && Guard::skip([&] {
-        AttachmentFile::size(path);
         if (!QFileInfo(path).isReadable())
             throw Failure(kFileNotFound, path);
-        pane->InsFile(path);
+        pane->InsFile(path); // refuses what is no regular file, or a path with a line break
     });
     if (!added)
         MessageBox::show(this, MessageFile::missingAttachmentText(path), kTitle);
@@ -493,10 +497,6 @@ bool frmEditor::removeSelectedAttachment()
 
 void frmEditor::WriteMessageFile(const QString& path)
 {
-    // Only a regular file is written over: a FIFO would block the save, a device
-    // would take the message.
-    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        throw Failure(kNotAFile, QStringLiteral("%1 non è un file").arg(path));
     // From the source tab the source's text becomes the document first.
     if (tb->currentIndex() == 1)
         DHTML->setDocumentHTML(CODE->text());
@@ -512,25 +512,8 @@ void frmEditor::WriteMessageFile(const QString& path)
     MessageFile::write(path, content);
 }
 
-bool frmEditor::SaveMessage()
+bool frmEditor::saveTo(const QString& path)
 {
-    try {
-        WriteMessageFile(m_document.DocumentPath());
-    } catch (const Failure& failure) {
-        MessageBox::show(this, withReason(QStringLiteral("Impossibile salvare il messaggio."), failure), kTitle);
-        return false;
-    }
-    m_document.setStored(m_document.DocumentPath());
-    UpdateEditorCaption();
-    return true;
-}
-
-bool frmEditor::SaveMessageAs()
-{
-    const QString path = FileDialog::save(this, QStringLiteral("Salva messaggio"), kMessageFilter,
-                                          m_document.DocumentPath());
-    if (path.isEmpty())
-        return false;
     try {
         WriteMessageFile(path);
     } catch (const Failure& failure) {
@@ -540,6 +523,23 @@ bool frmEditor::SaveMessageAs()
     m_document.setStored(path);
     UpdateEditorCaption();
     return true;
+}
+
+bool frmEditor::SaveMessage()
+{
+    return saveTo(m_document.DocumentPath());
+}
+
+bool frmEditor::SaveMessageAs()
+{
+    const QString path = FileDialog::save(this, QStringLiteral("Salva messaggio"), kMessageFilter,
+                                          m_document.DocumentPath());
+    return !path.isEmpty() && saveTo(path);
+}
+
+bool frmEditor::save()
+{
+    return m_document.HasFilePath() ? SaveMessage() : SaveMessageAs();
 }
 
 void frmEditor::OpenMessage()
@@ -565,9 +565,7 @@ void frmEditor::OpenMessage()
         if (!addAttachment(attachment))
             missing = true;
     }
-    Guard::skip([&] { DHTML->setDocumentHTML(content.body); });
-    Guard::skip([&] { setSource(content.body); });
-    Guard::skip([&] { WEB->setDocumentHTML(content.body); });
+    setBody(content.body);
     m_document.setStored(path);
     UpdateEditorCaption();
     if (missing)

@@ -59,6 +59,8 @@ public:
     void WriteMessageFile(const QString& path);
     bool SaveMessage();
     bool SaveMessageAs();
+    // SaveMessage when the message has a file, SaveMessageAs otherwise.
+    bool save();
     void OpenMessage();
 
     // The attachment pane (none before the load hosts it) and its rows.
@@ -93,10 +95,14 @@ private:
     void hostPanes();
     void tabSwitched(int previous, int current);
     void copyBetweenViews(int previous, int current);
+    void showEditMenu();
     void showHelp(const QString& text);
     void showViewHelp();
     void presetColor();
     void setSource(const QString& html);
+    // Gives the same HTML to the three views.
+    void setBody(const QString& html);
+    bool saveTo(const QString& path);
     void resetAttachments();
     void wireEvents();
     void imageAccepted();

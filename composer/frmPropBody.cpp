@@ -25,12 +25,17 @@ const QString kImage = QStringLiteral("Immaginedisfondo");
 // The margin items and the BODY attributes they stand for.
 const std::pair<const char*, const char*> kMargins[] = {
     {"Sinistra", "leftmargin"}, {"Superiore", "topmargin"}, {"Larghezza", "marginwidth"}, {"Altezza", "marginheight"}};
-// The colour items and the document colours they stand for.
-const std::pair<const char*, Color> kColors[] = {{"Sfondo", Color::Background},
-                                                 {"Testo", Color::Text},
-                                                 {"Link", Color::Link},
-                                                 {"LinkAttivi", Color::ActiveLink},
-                                                 {"LinkVisitati", Color::VisitedLink}};
+// The colour items, their captions and the document colours they stand for.
+struct ColorItem {
+    const char* key;
+    const char* caption;
+    Color which;
+};
+const ColorItem kColors[] = {{"Sfondo", "Sfondo", Color::Background},
+                             {"Testo", "Testo", Color::Text},
+                             {"Link", "Link", Color::Link},
+                             {"LinkAttivi", "Link Attivi", Color::ActiveLink},
+                             {"LinkVisitati", "Link Visitati", Color::VisitedLink}};
 }
 
 frmPropBody::frmPropBody()
@@ -43,13 +48,11 @@ frmPropBody::frmPropBody()
     prp->setEditorFont(QFont(QStringLiteral("Courier New")));
     prp->addHeader(QStringLiteral("Margini pagina"), QStringLiteral("Margini pagina"),
                    QStringLiteral("Gruppo dei dati destinatario"));
-    for (const auto& [key, attribute] : kMargins)
-        prp->addItem(QLatin1String(key), QLatin1String(key), Kind::Number, {});
+    for (const auto& margin : kMargins)
+        prp->addItem(QLatin1String(margin.first), QLatin1String(margin.first), Kind::Number, {});
     prp->addHeader(QStringLiteral("Colori"), QStringLiteral("Colori"), QStringLiteral("Altri dati"));
-    const QStringList colorCaptions = {QStringLiteral("Sfondo"), QStringLiteral("Testo"), QStringLiteral("Link"),
-                                       QStringLiteral("Link Attivi"), QStringLiteral("Link Visitati")};
-    for (int i = 0; i < colorCaptions.size(); ++i)
-        prp->addItem(QLatin1String(kColors[i].first), colorCaptions.at(i), Kind::Colour, {})->setValue(kWhite);
+    for (const ColorItem& item : kColors)
+        prp->addItem(QLatin1String(item.key), QLatin1String(item.caption), Kind::Colour, {})->setValue(kWhite);
     prp->addHeader(QStringLiteral("Immagini"), QStringLiteral("Immagini"), QStringLiteral("Altri dati"));
     prp->addItem(kImage, QStringLiteral("Immagine di sfondo"), Kind::File, {});
 
@@ -79,8 +82,8 @@ void frmPropBody::PrendiValori()
         const QString value = m_design->bodyAttribute(QLatin1String(attribute));
         prp->Item(QLatin1String(key))->setValue(value.isNull() ? QVariant() : QVariant(value));
     }
-    for (const auto& [key, which] : kColors)
-        prp->Item(QLatin1String(key))->setValue(bFunctions::HtmlToColor(m_design->documentColor(which)));
+    for (const ColorItem& item : kColors)
+        prp->Item(QLatin1String(item.key))->setValue(bFunctions::HtmlToColor(m_design->documentColor(item.which)));
     const QString image = m_design->bodyAttribute(QStringLiteral("background"));
     prp->Item(kImage)->setValue(image.isNull() ? QVariant() : QVariant(image));
     prp->Refresh(true, true);
@@ -94,13 +97,13 @@ void frmPropBody::save()
     m_design->removeBodyAttribute(QStringLiteral("topmargin"));
     for (const auto& [key, attribute] : kMargins)
         m_design->setBodyAttribute(QLatin1String(attribute), prp->Item(QLatin1String(key))->value().toString());
-    for (const auto& [key, which] : kColors) {
-        const QVariant value = prp->Item(QLatin1String(key))->value();
+    for (const ColorItem& item : kColors) {
+        const QVariant value = prp->Item(QLatin1String(item.key))->value();
         bool number = false;
         const qint32 colour = value.toInt(&number);
         if (!number)
             throw Failure(kTypeMismatch, QStringLiteral("Tipo non corrispondente."));
-        m_design->setDocumentColor(which, bFunctions::ColorToHtml(colour));
+        m_design->setDocumentColor(item.which, bFunctions::ColorToHtml(colour));
     }
     // A picked image is a plain path, as the image dialog writes it.
     m_design->setBodyAttribute(QStringLiteral("background"),
