@@ -1,23 +1,14 @@
 #include "ImportDialog.h"
 
-#include "ColorRef.h"
+#include "DesignedForm.h"
 #include "FittingOption.h"
+#include "ModalDialog.h"
 #include "bTheme.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-void paint(QWidget* widget, qint32 colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(widget->backgroundRole(), ColorRef::toQColor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-}
 
 ImportDialog::ImportDialog(int widthTwips, int heightTwips, const QString& caption)
     : opt{new FittingOption(QStringLiteral("Aggiungi i destinatari nella cartella selezionata."), this),
@@ -37,11 +28,6 @@ ImportDialog::ImportDialog(int widthTwips, int heightTwips, const QString& capti
     txtCartella->setEnabled(false);
     for (QRadioButton* option : opt)
         connect(option, &QRadioButton::toggled, this, [this] { txtCartella->setEnabled(opt[1]->isChecked()); });
-}
-
-QRect ImportDialog::twips(int left, int top, int width, int height)
-{
-    return {left / 15, top / 15, width / 15, height / 15};
 }
 
 QPushButton* ImportDialog::button(const QString& name, const QString& caption, const QRect& geometry)
@@ -65,18 +51,14 @@ void ImportDialog::load()
 {
     bTheme::DetectTheme(this);
     const qint32 background = bTheme::SchemeColors()[0];
-    paint(this, background);
-    paint(opt[0], background);
-    paint(opt[1], background);
+    DesignedForm::fillBackground(this, background);
+    DesignedForm::fillBackground(opt[0], background);
+    DesignedForm::fillBackground(opt[1], background);
 }
 
 void ImportDialog::showOver(QWidget* owner)
 {
-    if (owner && parentWidget() != owner)
-        setParent(owner, windowFlags());
-    if (owner)
-        move(owner->frameGeometry().center() - rect().center());
-    exec();
+    ModalDialog::showOver(this, owner);
 }
 
 ImportRun::Destination ImportDialog::destination() const

@@ -36,8 +36,6 @@ public slots:
 protected:
     // The client area and the caption, in twips.
     ImportDialog(int widthTwips, int heightTwips, const QString& caption);
-    // A rectangle of the design, in twips, in pixels.
-    static QRect twips(int left, int top, int width, int height);
     // A button that is never the default and never pressed by Enter.
     QPushButton* button(const QString& name, const QString& caption, const QRect& geometry);
     // Places the option buttons and txtCartella.

@@ -1,9 +1,13 @@
 #include "SlotImportDialog.h"
 
+#include "DesignedForm.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+
+using DesignedForm::twips;
 
 SlotImportDialog::SlotImportDialog(int widthTwips, int heightTwips, const QString& caption)
     : ImportDialog(widthTwips, heightTwips, caption), ln{new QFrame(this), new QFrame(this)}

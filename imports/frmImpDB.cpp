@@ -1,6 +1,7 @@
 #include "frmImpDB.h"
 
 #include "AccessSource.h"
+#include "DesignedForm.h"
 #include "Failure.h"
 #include "FileDialog.h"
 #include "Guard.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+
+using DesignedForm::twips;
 
 namespace {
 // The Access import cuts the e-mail to 70 characters: a longer address is skipped.

@@ -1,5 +1,6 @@
 #include "frmImpTXT.h"
 
+#include "DesignedForm.h"
 #include "FileDialog.h"
 #include "Guard.h"
 #include "TextImportReader.h"
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+using DesignedForm::twips;
 
 frmImpTXT::frmImpTXT()
     : SlotImportDialog(6555, 4365, QStringLiteral(" Importa destinatari da file di testo")),

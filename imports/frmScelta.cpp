@@ -1,9 +1,13 @@
 #include "frmScelta.h"
 
+#include "DesignedForm.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+using DesignedForm::twips;
 
 frmScelta::frmScelta()
     : ImportDialog(3315, 2265, QStringLiteral(" Nuovi destinatari")),

@@ -2,9 +2,11 @@
 
 #include "AccountForm.h"
 #include "ColorRef.h"
+#include "DesignedForm.h"
 #include "Failure.h"
 #include "Guard.h"
 #include "MessageBox.h"
+#include "ModalDialog.h"
 #include "bTheme.h"
 #include "bVAR.h"
 
@@ -24,20 +26,7 @@
 #include <QPainter>
 
 namespace {
-// Twips of the window's design to pixels.
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / 15, top / 15, width / 15, height / 15};
-}
-
-void fill(QWidget* widget, qint32 colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ColorRef::toQColor(colour));
-    palette.setColor(widget->backgroundRole(), ColorRef::toQColor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
+using DesignedForm::twips;
 
 // The picture of the editor: a letter with an address sign.
 QPixmap letterPicture()
@@ -256,9 +245,9 @@ void frmAccount::load()
     const auto& scheme = bTheme::SchemeColors();
     for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(chkUsaSMTP),
                             static_cast<QWidget*>(chkAutentick)})
-        fill(widget, scheme[0]);
-    fill(chkAvanzate, scheme[24]);
-    fill(pic, scheme[24]);
+        DesignedForm::fillBackground(widget, scheme[0]);
+    DesignedForm::fillBackground(chkAvanzate, scheme[24]);
+    DesignedForm::fillBackground(pic, scheme[24]);
     Guard::skip([this] { LoadAccountList(); });
     cmbSaluto->setCurrentIndex(0);
 }
@@ -270,11 +259,7 @@ void frmAccount::useStore(const QString& path, SecretStore& secrets)
 
 void frmAccount::showOver(QWidget* owner)
 {
-    if (owner && parentWidget() != owner)
-        setParent(owner, windowFlags());
-    if (owner)
-        move(owner->frameGeometry().center() - rect().center());
-    exec();
+    ModalDialog::showOver(this, owner);
 }
 
 void frmAccount::LoadAccountList()

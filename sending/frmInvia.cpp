@@ -4,6 +4,7 @@
 #include "ColorRef.h"
 #include "ControlRegistry.h"
 #include "DbMailingRecipients.h"
+#include "DesignedForm.h"
 #include "Dispatch.h"
 #include "Failure.h"
 #include "FileDialog.h"
@@ -37,19 +38,7 @@
 namespace {
 const QString kFixedTitle = QStringLiteral("Attenzione");
 
-// Twips of the window's design to pixels.
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / 15, top / 15, width / 15, height / 15};
-}
-
-void fill(QWidget* widget, qint32 colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ColorRef::toQColor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
+using DesignedForm::twips;
 
 void textColour(QLabel* label, qint32 colour)
 {
@@ -147,7 +136,7 @@ frmInvia::frmInvia()
     }
     cmbAccount->setEditable(false);
     pic->setFrameShape(QFrame::StyledPanel);
-    fill(pic, 0xFFFFFF);
+    DesignedForm::fillBackground(pic, 0xFFFFFF);
     textColour(lblDaInviare, 0x008080);
     textColour(lblFallite, 0x000080);
     textColour(lblInviate, 0x008000);
@@ -192,9 +181,9 @@ void frmInvia::load()
 {
     bTheme::DetectTheme(nullptr);
     const qint32 dialog = bTheme::SchemeColors()[0];
-    fill(this, dialog);
-    fill(chkLog, dialog);
-    fill(chkBlocco, dialog);
+    DesignedForm::fillBackground(this, dialog);
+    DesignedForm::fillBackground(chkLog, dialog);
+    DesignedForm::fillBackground(chkBlocco, dialog);
 
     // The SMTP control and the three bars, from the window's stored definition.
     const auto controls = FormDefinition::ofWindow(QStringLiteral("frmInvia")).createControls(this, ControlRegistry::program());
