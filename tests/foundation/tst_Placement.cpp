@@ -70,6 +70,10 @@ void tst_Placement::reading_data()
     QTest::newRow("bounds no window takes are skipped")
         << "mnLeft........: 1e999\r\nmnTop.........: -1e12\r\nmnWidth.......: 1e30\r\nmnHeight......: 4500\r\n"
         << QRect(0, 0, 0, 300) << 0;
+    QTest::newRow("too large behind a small mantissa is skipped")
+        << "mnLeft........: 1500\r\nmnLeft........: 0.5e400\r\nmnTop.........: 3000\r\nmnWidth.......: 6000\r\n"
+           "mnHeight......: 4500\r\n"
+        << QRect(100, 200, 400, 300) << 0;
     QTest::newRow("maximised") << "mnLeft........: 1500\r\nmnTop.........: 3000\r\nmnWidth.......: 6000\r\n"
                                   "mnHeight......: 4500\r\nmnWindowState.: 2\r\n"
                                << QRect(100, 200, 400, 300) << 2;
