@@ -1,8 +1,7 @@
 """Python's smtplib as the yardstick of the control's benchmark.
 
-bench_smtplib.py PORT COUNT SIZE         sends COUNT messages of about SIZE bytes, one
-                                         connection per message (EHLO, MAIL, RCPT, DATA, QUIT)
-bench_smtplib.py PORT 1 0 ATTACHMENT     sends one message carrying ATTACHMENT
+bench_smtplib.py PORT COUNT SIZE   sends COUNT messages of about SIZE bytes, one connection
+                                   per message (EHLO, MAIL, RCPT, DATA, QUIT)
 Prints the seconds it took, building the messages included."""
 import email.policy
 import smtplib
@@ -11,7 +10,6 @@ import time
 from email.message import EmailMessage
 
 port, count, size = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
-attachment = sys.argv[4] if len(sys.argv) > 4 else None
 line = "Gentile cliente, questa e' una riga del messaggio di prova per la misura.\n"
 start = time.perf_counter()
 for _ in range(count):
@@ -20,9 +18,6 @@ for _ in range(count):
     msg["To"] = "Destinatario <dest@example.org>"
     msg["Subject"] = "Misura"
     msg.set_content((line * (size // len(line) + 1))[:size])
-    if attachment:
-        with open(attachment, "rb") as f:
-            msg.add_attachment(f.read(), maintype="application", subtype="octet-stream", filename="big.bin")
     with smtplib.SMTP("127.0.0.1", port) as s:
         s.sendmail("mittente@example.org", ["dest@example.org"], msg.as_bytes(policy=email.policy.SMTP))
 print(f"{time.perf_counter() - start:.3f}")
