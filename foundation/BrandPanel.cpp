@@ -84,7 +84,7 @@ BrandPanel::BrandPanel(QWidget* window, const Positions& twips)
 
     // The thin fixed single border, drawn over the edges of the pictures; clicks
     // pass through it to the window.
-    border = new QFrame(window);
+    auto* border = new QFrame(window);
     border->setObjectName(QStringLiteral("border"));
     border->setFrameShape(QFrame::Box);
     border->setLineWidth(1);

@@ -1,7 +1,6 @@
 #pragma once
 #include <QPoint>
 
-class QFrame;
 class QLabel;
 class QWidget;
 
@@ -21,7 +20,6 @@ public:
     QLabel* lblVersion;
     QLabel* Link;
     QLabel* MailTo;
-    QFrame* border;
 
     // "Ver. 3.0.2130".
     static QString versionText();

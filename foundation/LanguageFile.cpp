@@ -17,7 +17,7 @@ LanguageFile::LineKind LanguageFile::kind(const QString& line)
     const QStringView tagText = QStringView(line).mid(1, 6);
     if (tagText == u"<FORM>" || tagText == u"<MDLO>")
         return LineKind::Section;
-    if (line.startsWith(QStringLiteral("[<LNG")))
+    if (line.startsWith(kTagOpen))
         return LineKind::Declaration;
     return LineKind::Entry;
 }
@@ -34,7 +34,7 @@ QString LanguageFile::declarationName(const QString& line)
 
 QString LanguageFile::tag(int language)
 {
-    return QStringLiteral("[<LNG%1>]").arg(language);
+    return kTagOpen + QString::number(language) + kTagClose;
 }
 
 std::optional<LanguageFile::Entry> LanguageFile::entry(const QString& line, int language, int languageCount)

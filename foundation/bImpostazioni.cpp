@@ -48,7 +48,6 @@ bool takenByWindow(double twips)
     return std::isfinite(single) && std::abs(double(single)) / bImpostazioni::TwipsPerPixel <= QWIDGETSIZE_MAX;
 }
 
-
 // Outer bounds whose title bar (the strip along their top) no screen shows, as a
 // damaged file may give, are moved onto the main screen; others stay as they are.
 QRect onScreen(const QRect& bounds)

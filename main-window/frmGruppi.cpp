@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -111,13 +110,10 @@ QTreeWidgetItem* frmGruppi::addNode(QTreeWidgetItem* parent, qint64 id, const QS
 
 void frmGruppi::readRootGroups()
 {
-    {
-        const QSignalBlocker quiet(TREE);
-        TREE->clear();
-    }
+    const QSignalBlocker quiet(TREE);
+    TREE->clear();
     m_dropHighlight = nullptr;
     const QList<GroupRecord> groups = RecipientStore::childGroups(0);
-    const QSignalBlocker quiet(TREE);
     auto* root = new QTreeWidgetItem(TREE, {QStringLiteral("Database Mailing")});
     root->setData(0, KeyRole, GroupNodeKey::of(0));
     root->setData(0, LoadedRole, true);

@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>

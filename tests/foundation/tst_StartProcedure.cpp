@@ -102,16 +102,19 @@ void tst_StartProcedure::splashIsPaintedAndLeavesTheQuestionsFree()
     } watch;
     struct AskingUi : ScriptedUi {
         QList<bool> splashShown;
-        MessageBox::Answer ask(const MessageBox::Request& request) override
+        void noteSplash()
         {
             const QWidget* splash = WindowRegistry::existing(QStringLiteral("frmSplash"));
             splashShown << (splash && splash->isVisible());
+        }
+        MessageBox::Answer ask(const MessageBox::Request& request) override
+        {
+            noteSplash();
             return ScriptedUi::ask(request);
         }
         QString ask(const FileDialog::Request& request) override
         {
-            const QWidget* splash = WindowRegistry::existing(QStringLiteral("frmSplash"));
-            splashShown << (splash && splash->isVisible());
+            noteSplash();
             return ScriptedUi::ask(request);
         }
     };

@@ -32,7 +32,6 @@
 #include <QTableView>
 #include <QDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
