@@ -1,9 +1,8 @@
 #include "GridDialog.h"
 
-#include "ColorRef.h"
+#include "DesignedForm.h"
 #include "ModalDialog.h"
 #include "PropertiesList.h"
-#include "bImpostazioni.h"
 #include "bTheme.h"
 
 #include <QCloseEvent>
@@ -31,15 +30,9 @@ protected:
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 };
+}
 
-void fill(QWidget* widget, qint32 colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ColorRef::toQColor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-}
+using DesignedForm::twips;
 
 GridDialog::GridDialog(const QPixmap& picture, const QRect& pictureTwips, const QRect& headingTwips)
     : pic(new QFrame(this)), img(new QLabel(pic)), lbl(new Heading(pic)), ln(new QFrame(pic)),
@@ -82,19 +75,13 @@ GridDialog::GridDialog(const QPixmap& picture, const QRect& pictureTwips, const 
     connect(cmdAnnulla, &QPushButton::clicked, this, [this] { hide(); });
 }
 
-QRect GridDialog::twips(int left, int top, int width, int height)
-{
-    constexpr int t = bImpostazioni::TwipsPerPixel;
-    return {left / t, top / t, width / t, height / t};
-}
-
 void GridDialog::applyScheme()
 {
     bTheme::DetectTheme(nullptr);
     const auto& scheme = bTheme::SchemeColors();
-    fill(this, scheme[0]);
-    fill(pic, scheme[9]);
-    fill(ln, scheme[10]);
+    DesignedForm::fillBackground(this, scheme[0]);
+    DesignedForm::fillBackground(pic, scheme[9]);
+    DesignedForm::fillBackground(ln, scheme[10]);
 }
 
 void GridDialog::showOver(QWidget* owner)

@@ -35,6 +35,5 @@ protected:
     // Colours the dialog from the palette: the window with scheme colour 0, the
     // strip with 9, the line with 10.
     void applyScheme();
-    static QRect twips(int left, int top, int width, int height);
     void closeEvent(QCloseEvent* event) override;
 };

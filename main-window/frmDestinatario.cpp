@@ -1,5 +1,6 @@
 #include "frmDestinatario.h"
 
+#include "DesignedForm.h"
 #include "Failure.h"
 #include "Guard.h"
 #include "MessageBox.h"
@@ -19,6 +20,8 @@
 namespace {
 const QString kSend = QStringLiteral("Spedire");
 }
+
+using DesignedForm::twips;
 
 frmDestinatario::frmDestinatario()
     : GridDialog(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(35, 40),

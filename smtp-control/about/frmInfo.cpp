@@ -1,6 +1,7 @@
 #include "frmInfo.h"
 
 #include "AppVersion.h"
+#include "DesignedForm.h"
 #include "Shell.h"
 
 #include <QFrame>
@@ -11,12 +12,7 @@
 #include <QScreen>
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
-
-QRect pixels(int left, int top, int width, int height)
-{
-    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
-}
+using DesignedForm::twips;
 
 QFont tahoma(double points, bool bold = false)
 {
@@ -63,7 +59,7 @@ static void registerResources()
 frmInfo::frmInfo(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmInfo"));
-    setFixedSize(4200 / kTwipsPerPixel, 2325 / kTwipsPerPixel);
+    setFixedSize(twips(0, 0, 4200, 2325).size());
     setFont(tahoma(8.25));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -72,26 +68,26 @@ frmInfo::frmInfo(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWind
     setAutoFillBackground(true);
     setMouseTracking(true);
 
-    Image1 = picture(this, "Image1", pixels(300, 75, 1200, 1200), QStringLiteral(":/about/product.png"));
+    Image1 = picture(this, "Image1", twips(300, 75, 1200, 1200), QStringLiteral(":/about/product.png"));
     auto* ln = new QFrame(this);
     ln->setObjectName(QStringLiteral("ln"));
     ln->setFrameShape(QFrame::HLine);
     ln->setFrameShadow(QFrame::Plain);
-    ln->setGeometry(150 / kTwipsPerPixel, 1350 / kTwipsPerPixel, (3975 - 150) / kTwipsPerPixel, 1);
+    ln->setGeometry(twips(150, 1350, 3975 - 150, 15));
     // The rule belongs to the window's background: clicks and moves over it reach the window.
     ln->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lblWeb[1] = label(this, "lblWeb(1)", pixels(1875, 975, 1845, 315));
+    lblWeb[1] = label(this, "lblWeb(1)", twips(1875, 975, 1845, 315));
     lblWeb[1]->setText(QLatin1String(AppVersion::SupportAddress));
-    lblWeb[0] = label(this, "lblWeb(0)", pixels(1875, 675, 1860, 315));
+    lblWeb[0] = label(this, "lblWeb(0)", twips(1875, 675, 1860, 315));
     lblWeb[0]->setText(QString::fromLatin1(AppVersion::HomePage).section(u'/', 2));
     for (QLabel* link : lblWeb) {
         link->setFont(tahoma(9.75));
         link->setCursor(Qt::PointingHandCursor);
     }
-    lbl[1] = label(this, "lbl(1)", pixels(150, 1725, 3840, 240));
-    lbl[0] = label(this, "lbl(0)", pixels(150, 1425, 3840, 240));
+    lbl[1] = label(this, "lbl(1)", twips(150, 1725, 3840, 240));
+    lbl[0] = label(this, "lbl(0)", twips(150, 1425, 3840, 240));
     lbl[0]->setFont(tahoma(8.25, true));
-    logo = picture(this, "logo", pixels(1725, 75, 2250, 555), QStringLiteral(":/about/maker.png"));
+    logo = picture(this, "logo", twips(1725, 75, 2250, 555), QStringLiteral(":/about/maker.png"));
 
     for (QLabel* l : {Image1, lblWeb[0], lblWeb[1], lbl[0], lbl[1], logo})
         l->installEventFilter(this);
