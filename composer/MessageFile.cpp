@@ -1,9 +1,8 @@
 #include "MessageFile.h"
 
 #include "Failure.h"
+#include "RegularFile.h"
 #include "TextFile.h"
-
-#include <QFileInfo>
 
 namespace {
 const QString kIniSubj = QStringLiteral("[<INI-SUBJ>]");
@@ -38,19 +37,14 @@ QString markedValue(const QStringList& lines, qsizetype index, const QString& in
 }
 
 // "Bad file mode": a FIFO, a device or a folder is no message file (a FIFO would
-// block the reading or the writing for ever, a device would take the message).
+// block the writing for ever, a device would take the message). The reading
+// refuses them by the same rule.
 constexpr int kNotAFile = 54;
 
 void requireFileOrNothing(const QString& path)
 {
-    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        throw Failure(kNotAFile, QStringLiteral("%1 non è un file").arg(path));
-}
-
-QStringList linesOf(const QString& path)
-{
-    requireFileOrNothing(path);
-    return TextFile::readLines(path);
+    if (RegularFile::isOther(path))
+        throw Failure(kNotAFile, RegularFile::notAFile(path));
 }
 
 bool isMarker(const QString& line, const QString& marker)
@@ -153,7 +147,7 @@ void MessageFile::write(const QString& path, const Content& content)
 
 MessageFile::Content MessageFile::readForEditor(const QString& path)
 {
-    return parseForEditor(linesOf(path));
+    return parseForEditor(TextFile::readLines(path));
 }
 
 MessageFile::Content MessageFile::parseForEditor(const QStringList& lines)
@@ -169,7 +163,7 @@ MessageFile::Content MessageFile::parseForEditor(const QStringList& lines)
 
 QString MessageFile::readBody(const QString& path)
 {
-    return parseBody(linesOf(path));
+    return parseBody(TextFile::readLines(path));
 }
 
 QString MessageFile::parseBody(const QStringList& lines)
@@ -184,7 +178,7 @@ QString MessageFile::parseBody(const QStringList& lines)
 
 MessageFile::Header MessageFile::readHeader(const QString& path)
 {
-    return parseHeader(linesOf(path));
+    return parseHeader(TextFile::readLines(path));
 }
 
 MessageFile::Header MessageFile::parseHeader(const QStringList& lines)

@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "Failure.h"
+#include "RegularFile.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
@@ -44,8 +45,9 @@ TextImportReader::TextImportReader(const QString& path)
         throw Failure(kFileNotFound, cannotOpen() + QStringLiteral("Nessun file indicato."));
     if (QFileInfo(path).isDir())
         throw Failure(kPathAccessError, cannotOpen() + QStringLiteral("'%1' è una cartella.").arg(path));
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw Failure(kFileNotFound, cannotOpen() + QStringLiteral("'%1': %2").arg(path, m_file.errorString()));
+    QString reason;
+    if (!RegularFile::open(m_file, path, QIODevice::ReadOnly, &reason))
+        throw Failure(kFileNotFound, cannotOpen() + QStringLiteral("'%1': %2").arg(path, reason));
     // Whether the whole file is UTF-8 decides how every line is read.
     QStringDecoder check(QStringDecoder::Utf8);
     QString scratch(check.requiredSpace(kBlock), Qt::Uninitialized);

@@ -1,5 +1,6 @@
 #include "VCardContacts.h"
 
+#include "RegularFile.h"
 #include "VCard.h"
 #include "VCardReader.h"
 
@@ -131,9 +132,10 @@ bool VCardContacts::readFile(const QString& path, Mapping mapping, QList<Contact
 {
     if (!isRegularFile(path, reason))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = QStringLiteral("Impossibile aprire il file %1: %2").arg(path, file.errorString());
+    QFile file;
+    QString why;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly, &why)) {
+        *reason = QStringLiteral("Impossibile aprire il file %1: %2").arg(path, why);
         return false;
     }
     VCardReader reader(&file);

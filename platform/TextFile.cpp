@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "Failure.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,6 +14,7 @@
 
 namespace {
 constexpr int kFileNotFound = 53;
+constexpr int kBadFileMode = 54;
 constexpr int kPathAccessError = 75;
 }
 
@@ -50,8 +52,10 @@ QStringList TextFile::splitLines(const QString& text)
 
 QStringList TextFile::readLines(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (RegularFile::isOther(path))
+        throw Failure(kBadFileMode, RegularFile::notAFile(path));
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly))
         throw Failure(kFileNotFound, QStringLiteral("File not found: %1").arg(path));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -76,6 +80,8 @@ void TextFile::writeBytes(const QString& path, const QByteArray& bytes)
     };
     if (path.isEmpty())
         throw failed(QStringLiteral("nessun nome di file"));
+    if (RegularFile::isOther(path))
+        throw failed(QStringLiteral("non è un file"));
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     // Unbuffered: every failing write is seen here, none is left to a flush

@@ -3,12 +3,14 @@
 #include "Cp1252.h"
 #include "Failure.h"
 #include "KeychainSecretStore.h"
+#include "RegularFile.h"
 #include "SecretStore.h"
 #include "TextFile.h"
 #include "bBinary.h"
 #include "bImpostazioni.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -113,8 +115,8 @@ void AccountStore::load()
     m_lines.clear();
     m_entries.clear();
     m_unread.clear();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, m_path, QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -239,10 +241,11 @@ void AccountStore::commit(Plan plan, bool append)
 {
     QByteArray bytes;
     if (append) {
-        QFile file(m_path);
-        if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly))
-                writeFailed(m_path, file.errorString());
+        if (QFileInfo::exists(m_path)) {
+            QFile file;
+            QString reason;
+            if (!RegularFile::open(file, m_path, QIODevice::ReadOnly, &reason))
+                writeFailed(m_path, reason);
             bytes = file.readAll();
             if (file.error() != QFileDevice::NoError)
                 writeFailed(m_path, file.errorString());

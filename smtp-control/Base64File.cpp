@@ -1,6 +1,7 @@
 #include "Base64File.h"
 
 #include "Base64Encoder.h"
+#include "RegularFile.h"
 
 #include <QFileInfo>
 
@@ -33,10 +34,7 @@ bool Base64File::check(const QString& path, qint64& size, QString& failure)
 
 bool Base64File::open()
 {
-    if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return true;
-    m_failure = m_file.errorString();
-    return false;
+    return RegularFile::open(m_file, m_file.fileName(), QIODevice::ReadOnly | QIODevice::Unbuffered, &m_failure);
 }
 
 bool Base64File::next(QByteArray& lines, qint64& fullLines)

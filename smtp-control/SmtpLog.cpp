@@ -1,12 +1,13 @@
 #include "SmtpLog.h"
 
+#include "RegularFile.h"
+
 #include <QDateTime>
 #include <QLocale>
 
 bool SmtpLog::open(const QString& path, const QString& xMailer)
 {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!RegularFile::open(m_file, path, QIODevice::WriteOnly | QIODevice::Append))
         return false;
     writeLine(QString());
     writeLine(xMailer);

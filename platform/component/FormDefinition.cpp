@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "PersistentControl.h"
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -31,9 +32,10 @@ QString FormDefinition::bagPath(const QString& instanceName) const
 QList<FormDefinition::Instance> FormDefinition::instances() const
 {
     const QString path = m_folder + QStringLiteral("/form.json");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(kFileNotFound, QStringLiteral("File not found: %1").arg(path));
+    QFile file;
+    QString reason;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly, &reason))
+        throw Failure(kFileNotFound, QStringLiteral("File not found: %1 (%2)").arg(path, reason));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     const QJsonValue controls = doc.object().value(u"controls");

@@ -1,5 +1,7 @@
 #include "PropertyBag.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,8 +68,8 @@ void PropertyBag::write(const QString& name, const QVariant& value, const QVaria
 bool PropertyBag::load(const QString& path)
 {
     m_values.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly))
         return false;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);

@@ -1,6 +1,7 @@
 #include "DockingFrame.h"
 
 #include "Failure.h"
+#include "RegularFile.h"
 #include "TextFile.h"
 
 #include <QCryptographicHash>
@@ -235,8 +236,8 @@ void DockingFrame::SaveLayout(const QString& path) const
 
 bool DockingFrame::LoadLayout(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly))
         return false;
     constexpr qint64 kLargestLayout = 1 << 20;
     const QByteArray bytes = file.read(kLargestLayout + 1);

@@ -1,4 +1,5 @@
 #include "Failure.h"
+#include "RegularFile.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +78,8 @@ private slots:
     void readsLines();
     void writesCrLfInUtf8();
     void missingFileFails();
+    void onlyRegularFilesOpen_data();
+    void onlyRegularFilesOpen();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void writeCutShortKeepsTheOldFile();
@@ -136,6 +140,66 @@ void tst_TextFile::missingFileFails()
     QVERIFY_THROWS_EXCEPTION(Failure, TextFile::readLines(m_dir.filePath(QStringLiteral("nothing.txt"))));
     QVERIFY_THROWS_EXCEPTION(Failure, TextFile::readLines(QString()));
     QVERIFY_THROWS_EXCEPTION(Failure, TextFile::writeLines(m_dir.filePath(QStringLiteral("no/such/dir.txt")), {}));
+}
+
+void tst_TextFile::onlyRegularFilesOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("opens");
+    const int read = QIODevice::ReadOnly;
+    const int append = QIODevice::WriteOnly | QIODevice::Append;
+    const int write = QIODevice::WriteOnly;
+    QTest::newRow("file read") << "file" << read << true;
+    QTest::newRow("file append") << "file" << append << true;
+    QTest::newRow("new file written") << "missing" << write << true;
+    QTest::newRow("missing file read") << "missing" << read << false;
+    QTest::newRow("fifo read") << "fifo" << read << false;
+    QTest::newRow("fifo append") << "fifo" << append << false;
+    QTest::newRow("device read") << "device" << read << false;
+    QTest::newRow("device written") << "device" << write << false;
+    QTest::newRow("folder read") << "folder" << read << false;
+    QTest::newRow("folder append") << "folder" << append << false;
+}
+
+// A named pipe or a device is refused at once (a blocking open would never return
+// here), and a regular file opened for a plain write is cut short as QFile does.
+void tst_TextFile::onlyRegularFilesOpen()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    QFETCH(bool, opens);
+    QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    if (kind == u"file")
+        TextFile::writeLines(path, {QStringLiteral("old")});
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"device")
+        path = QStringLiteral("/dev/zero");
+    else if (kind == u"folder")
+        QVERIFY(QDir(m_dir.path()).mkpath(path));
+    QFile file;
+    QString reason;
+    QCOMPARE(RegularFile::open(file, path, QIODevice::OpenMode(mode), &reason), opens);
+    QCOMPARE(file.isOpen(), opens);
+    if (kind != u"file" && kind != u"missing")
+        QCOMPARE(reason, RegularFile::notAFile(path));
+    if (opens && mode == QIODevice::ReadOnly)
+        QCOMPARE(file.readAll(), QByteArray("old\r\n"));
+    if (opens && mode == (QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write("new\r\n");
+        file.close();
+        QCOMPARE(bytesOf(path), QByteArray("old\r\nnew\r\n"));
+    }
+    if (kind == u"fifo") {
+        try {
+            TextFile::readLines(path);
+            QFAIL("a named pipe was read");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.description(), RegularFile::notAFile(path));
+        }
+        QVERIFY_THROWS_EXCEPTION(Failure, TextFile::writeLines(path, {QStringLiteral("x")}));
+    }
 }
 
 void tst_TextFile::failedWriteKeepsTheOldFile_data()
