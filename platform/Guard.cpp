@@ -1,10 +1,10 @@
 #include "Guard.h"
 
 #include "Failure.h"
+#include "PlatformLog.h"
 #include "ProgramEnd.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace {
 bool g_endRequested = false;
@@ -28,9 +28,9 @@ void Guard::handler(const std::function<void()>& body)
         g_endRequested = true;
         QCoreApplication::exit(end.exitCode());
     } catch (const Failure& failure) {
-        qDebug() << "handler ended by failure" << failure.number() << failure.description();
+        qCWarning(CORVENA_PLATFORM) << "handler ended by failure" << failure.number() << failure.description();
     } catch (const std::exception& e) {
-        qWarning() << "handler ended by exception" << e.what();
+        qCWarning(CORVENA_PLATFORM) << "handler ended by exception" << e.what();
     }
 }
 

@@ -1,0 +1,3 @@
+#include "FoundationLog.h"
+
+Q_LOGGING_CATEGORY(CORVENA_FOUNDATION, "corvena.foundation", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "ImportsLog.h"
+
+Q_LOGGING_CATEGORY(CORVENA_IMPORTS, "corvena.imports", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "SendingLog.h"
+
+Q_LOGGING_CATEGORY(CORVENA_SENDING, "corvena.sending", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "QuilletLog.h"
+
+Q_LOGGING_CATEGORY(CORVENA_QUILLET, "corvena.quillet", QtWarningMsg)
