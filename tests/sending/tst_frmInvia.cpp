@@ -11,7 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 QRect twips(int left, int top, int width, int height)
@@ -31,6 +41,8 @@ QStringList texts(const QComboBox* list)
 class tst_frmInvia : public QObject {
     Q_OBJECT
 private slots:
+    // No secret store: an account's password that is not in the account file cannot be read.
+    void initTestCase() { qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvena-no-bus"); }
     void init() { bVAR::Attenzione = QStringLiteral("Avviso"); }
     void designedPlaces_data();
     void designedPlaces();
@@ -41,6 +53,8 @@ private slots:
     void messageFileChoice();
     void startRefusals_data();
     void startRefusals();
+    void startRefusedWhenAPartCannotBeRead_data();
+    void startRefusedWhenAPartCannotBeRead();
     void startGivesTheControlItsValues();
     void blockValuesOfTheStart_data();
     void blockValuesOfTheStart();
@@ -305,6 +319,132 @@ void tst_frmInvia::startRefusals()
     QVERIFY(!w->mailing().isRunning());
     QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled() && !w->cmdFerma->isEnabled());
     QCOMPARE(Dispatch::get(w->SMTP, QStringLiteral("LogWrite")).toBool(), false);
+}
+
+// Whatever part of the message, the recipients, the account or the log cannot be
+// read or written refuses the start with a message naming it: nothing is sent,
+// every tick stays, and the window is unlocked.
+void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
+{
+    QTest::addColumn<QString>("text"); // the message; %1 stands for the program folder
+    const QString body = QStringLiteral("Impossibile leggere il testo del messaggio. Selezionare di nuovo il File "
+                                        "messaggio prima di continuare.");
+    QTest::newRow("document lost") << body;
+    QTest::newRow("renderer died") << body;
+    QTest::newRow("no marker in the message file") << "Il file messaggio.mss non è un File messaggio.";
+    QTest::newRow("empty message file") << "Il file messaggio.mss non è un File messaggio.";
+    QTest::newRow("message file unreadable") << "Impossibile leggere il File messaggio %1messaggio.mss.";
+    QTest::newRow("database missing") << "Impossibile contare i destinatari selezionati.\r\nImpossibile trovare il "
+                                         "file '%1data/data.db'.";
+    QTest::newRow("database locked") << "Impossibile contare i destinatari selezionati.\r\ndatabase is locked "
+                                        "Unable to execute statement";
+    QTest::newRow("password not in the secret store")
+        << "Impossibile leggere la password dell'account Ufficio Vendite [vendite@example.org]: il portachiavi del "
+           "sistema è bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.";
+    QTest::newRow("log is a folder") << "Impossibile scrivere nel file %1log.xt1.\r\n%1log.xt1 non è un file";
+    QTest::newRow("log is a named pipe") << "Impossibile scrivere nel file %1log.xt1.\r\n%1log.xt1 non è un file";
+    QTest::newRow("log is a device") << "Impossibile scrivere nel file /dev/null.\r\n/dev/null non è un file";
+    QTest::newRow("log is a file of /proc") << "Impossibile scrivere nel file /proc/version.\r\nInvalid argument";
+    QTest::newRow("window definition damaged")
+        << "Impossibile inviare i messaggi: la definizione della finestra di invio è danneggiata.\r\nIl file "
+           "%1forms/frmInvia/prgFallite.bag è danneggiato";
+}
+
+void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
+{
+    QFETCH(QString, text);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    SendingFixture s;
+    const QString home = s.fx.home().path();
+    text.replace(QStringLiteral("%1"), home);
+    AccountRecord account = SendingFixture::account(QStringLiteral("127.0.0.1"), 25, true, QStringLiteral("utente"),
+                                                    row.startsWith(u"password") ? QString() : QStringLiteral("pw"));
+    s.writeAccounts({account});
+    s.addRecipient(QStringLiteral("A"), QStringLiteral("a@x.it"));
+    s.addRecipient(QStringLiteral("B"), QStringLiteral("b@x.it"));
+    if (row.startsWith(u"window")) {
+        // A copy of the shipped definition, one of its bags damaged.
+        QVERIFY(QFile::remove(home + QStringLiteral("forms")));
+        const QString shipped = qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/forms/frmInvia/");
+        QVERIFY(QDir().mkpath(home + QStringLiteral("forms/frmInvia")));
+        for (const QString& name : QDir(shipped).entryList(QDir::Files))
+            QVERIFY(QFile::copy(shipped + name, home + QStringLiteral("forms/frmInvia/") + name));
+        s.fx.home().writeFile(QStringLiteral("forms/frmInvia/prgFallite.bag"), "{\"BarColor\": ");
+    }
+    const QString message = s.writeMessage(QStringLiteral("Oggetto"), QStringLiteral("<p>Ciao :::rgs:::</p>"));
+    frmInvia* w = s.prepare(message);
+    QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("Ciao")));
+    auto* view = w->goDHTML->findChild<QWebEngineView*>();
+    QSqlDatabase locker;
+    QString logFile;
+    if (row == u"document lost") {
+        QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+        view->page()->setUrl(QUrl(QStringLiteral("about:blank")));
+        QVERIFY(loaded.wait());
+    } else if (row == u"renderer died") {
+        QSignalSpy died(view->page(), &QWebEnginePage::renderProcessTerminated);
+        QVERIFY(::kill(pid_t(view->page()->renderProcessPid()), SIGKILL) == 0);
+        QVERIFY(died.wait());
+    } else if (row.startsWith(u"no marker")) {
+        s.fx.home().writeFile(QStringLiteral("messaggio.mss"), "CREATE TABLE t (\r\n  x INTEGER\r\n);\r\n");
+    } else if (row.startsWith(u"empty")) {
+        s.fx.home().writeFile(QStringLiteral("messaggio.mss"), QByteArray());
+    } else if (row.startsWith(u"message file unreadable")) {
+        // A regular file that fails every read.
+        QVERIFY(QFile::remove(message));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), message));
+    } else if (row == u"database missing") {
+        QVERIFY(QFile::remove(s.fx.databasePath()));
+    } else if (row == u"database locked") {
+        locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker.setDatabaseName(s.fx.databasePath());
+        QVERIFY(locker.open());
+        QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QSqlQuery(locker).exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'x'"));
+    } else if (row.startsWith(u"log")) {
+        logFile = row.endsWith(u"device") ? QStringLiteral("/dev/null")
+                  : row.endsWith(u"/proc") ? QStringLiteral("/proc/version")
+                                           : home + QStringLiteral("log.xt1");
+        if (row.endsWith(u"folder"))
+            QVERIFY(QDir().mkpath(logFile));
+        if (row.endsWith(u"pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(logFile).constData(), 0600), 0);
+        w->chkLog->setChecked(true);
+        s.ui.fileNames.enqueue(logFile);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    w->cmdInvia->click();
+    const qint64 took = clock.elapsed();
+    if (locker.isOpen()) {
+        locker.rollback();
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    }
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, text);
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QVERIFY2(took < (row == u"database locked" ? 10000 : 2000), qPrintable(QString::number(took)));
+    QVERIFY(!w->SMTP || !w->mailing().isRunning());
+    for (QWidget* c : std::initializer_list<QWidget*>{w->chkLog, w->txtFile, w->cmdFile, w->cmbAccount, w->cmbPausa,
+                                                      w->cmbTimeout, w->chkBlocco, w->cmdChiudi, w->cmdInvia})
+        QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+    QVERIFY(!w->cmdFerma->isEnabled());
+    if (w->SMTP)
+        QCOMPARE(Dispatch::get(w->SMTP, QStringLiteral("LogWrite")).toBool(), false);
+    else
+        QVERIFY(w->findChildren<QWidget*>(QStringLiteral("prgDaInviare")).isEmpty()); // no half-made window
+    if (row != u"database missing")
+        QCOMPARE(s.tickedAddresses(), (QStringList{"a@x.it", "b@x.it"}));
+    if (row == u"document lost" || row == u"renderer died") {
+        // As the message says: the file chosen again, the start goes on.
+        s.prepare(message);
+        w->cmdInvia->click();
+        QVERIFY(w->mailing().isRunning());
+        QVERIFY(w->mailing().settings().htmlTemplate.contains(QStringLiteral("Ciao :::rgs:::")));
+        w->cmdFerma->click();
+    }
 }
 
 void tst_frmInvia::startGivesTheControlItsValues()
