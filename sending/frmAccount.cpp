@@ -230,8 +230,8 @@ frmAccount::frmAccount()
     });
     connect(chkAutentick, &QCheckBox::toggled, this, [this](bool ticked) { authenticationRule(ticked); });
     connect(chkAvanzate, &QCheckBox::toggled, this, [this](bool ticked) { advancedRule(ticked); });
+    // The one path of a selection, by mouse or by key: its rules run once per change.
     connect(lstAccount, &QListWidget::itemSelectionChanged, this, [this] { Guard::skip([this] { showAccount(); }); });
-    connect(lstAccount, &QListWidget::itemClicked, this, [this] { Guard::skip([this] { showAccount(); }); });
     connect(cmdChiudi, &QPushButton::clicked, this, [this] { hide(); });
     connect(cmdNuovo, &QPushButton::clicked, this, [this] { Guard::handler([this] { newAccount(); }); });
     connect(cmdModifica, &QPushButton::clicked, this, [this] { Guard::handler([this] { changeAccount(); }); });
