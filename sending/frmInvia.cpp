@@ -134,9 +134,11 @@ frmInvia::frmInvia()
         entry.widget->setObjectName(QLatin1String(entry.name));
         entry.widget->setGeometry(entry.place);
     }
+    // Labels lie under the inputs: a longer caption never takes an input's clicks.
     for (QLabel* label : findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
         label->setAttribute(Qt::WA_TranslucentBackground);
+        label->lower();
     }
     cmbAccount->setEditable(false);
     pic->setFrameShape(QFrame::StyledPanel);

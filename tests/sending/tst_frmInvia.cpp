@@ -1,16 +1,26 @@
+#include "DesignedFonts.h"
 #include "Dispatch.h"
 #include "HtmlEdit.h"
 #include "SendingFixture.h"
+#include "LanguageFile.h"
+#include "LanguageKeyTable.h"
+#include "LanguageResolver.h"
+#include "TextFile.h"
+#include "WindowRegistry.h"
 #include "bVAR.h"
+#include "frmAccount.h"
 #include "frmInvia.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -42,7 +52,13 @@ class tst_frmInvia : public QObject {
     Q_OBJECT
 private slots:
     // No secret store: an account's password that is not in the account file cannot be read.
-    void initTestCase() { qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvena-no-bus"); }
+    void initTestCase()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvena-no-bus");
+        // The program's style and fonts, for the places of its texts.
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        DesignedFonts::install();
+    }
     void init() { bVAR::Attenzione = QStringLiteral("Avviso"); }
     void designedPlaces_data();
     void designedPlaces();
@@ -53,11 +69,15 @@ private slots:
     void messageFileChoice();
     void startRefusals_data();
     void startRefusals();
-    void startRefusedWhenAPartCannotBeRead_data();
-    void startRefusedWhenAPartCannotBeRead();
     void startGivesTheControlItsValues();
+    void inputsReachableAndTextsWhole_data();
+    void inputsReachableAndTextsWhole();
     void blockValuesOfTheStart_data();
     void blockValuesOfTheStart();
+    // Last, and its killed renderer in its last row: pages made after a renderer died
+    // in this process no longer get their scripts.
+    void startRefusedWhenAPartCannotBeRead_data();
+    void startRefusedWhenAPartCannotBeRead();
 };
 
 void tst_frmInvia::designedPlaces_data()
@@ -330,7 +350,6 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
     const QString body = QStringLiteral("Impossibile leggere il testo del messaggio. Selezionare di nuovo il File "
                                         "messaggio prima di continuare.");
     QTest::newRow("document lost") << body;
-    QTest::newRow("renderer died") << body;
     QTest::newRow("no marker in the message file") << "Il file messaggio.mss non è un File messaggio.";
     QTest::newRow("empty message file") << "Il file messaggio.mss non è un File messaggio.";
     QTest::newRow("message file unreadable") << "Impossibile leggere il File messaggio %1messaggio.mss.";
@@ -348,6 +367,7 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
     QTest::newRow("window definition damaged")
         << "Impossibile inviare i messaggi: la definizione della finestra di invio è danneggiata.\r\nIl file "
            "%1forms/frmInvia/prgFallite.bag è danneggiato";
+    QTest::newRow("renderer died") << body;
 }
 
 void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
@@ -501,6 +521,76 @@ void tst_frmInvia::startGivesTheControlItsValues()
     QVERIFY(!w->mailing().isRunning());
     QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled() && !w->cmdFerma->isEnabled());
     QCOMPARE(w->mailing().sent() + w->mailing().failed(), 0);
+}
+
+// In both windows and both shipped languages: the widget under the centre of every
+// input is the input (no label lies over it), and every caption shows whole: inside
+// its own box and the window, and clear of every input.
+void tst_frmInvia::inputsReachableAndTextsWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("language"); // of the shipped language file
+    for (const char* window : {"frmInvia", "frmAccount"}) {
+        QTest::addRow("%s, Italiano", window) << QString::fromLatin1(window) << 1;
+        QTest::addRow("%s, English", window) << QString::fromLatin1(window) << 2;
+    }
+}
+
+void tst_frmInvia::inputsReachableAndTextsWhole()
+{
+    QFETCH(QString, window);
+    QFETCH(int, language);
+    SendingFixture s;
+    QWidget* w = window == u"frmInvia" ? static_cast<QWidget*>(s.window()) : WindowRegistry::get<frmAccount>();
+    const QStringList lines = TextFile::readLines(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/LANG.lng"));
+    LanguageFile::forEachKey(lines, language, int(LanguageFile::languageNames(lines).size()),
+                             [&](const QString& key, const QString& text) {
+                                 if (key.startsWith(window + u'.'))
+                                     QVERIFY(LanguageResolver::apply(*LanguageKeyTable::find(key), text));
+                             });
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const auto isInput = [](const QWidget* widget) {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
+            || qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QListWidget*>(widget);
+    };
+    QList<QWidget*> inputs;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (isInput(widget) && widget->isVisible())
+            inputs << widget;
+    }
+    QVERIFY(inputs.size() >= 12);
+    for (QWidget* input : std::as_const(inputs)) {
+        QWidget* under = w->childAt(input->mapTo(w, input->rect().center()));
+        QVERIFY2(under == input || input->isAncestorOf(under),
+                 qPrintable(input->objectName() + QStringLiteral(" lies under ")
+                            + (under ? under->objectName() : QStringLiteral("nothing"))));
+    }
+    for (QWidget* captioned : w->findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(captioned);
+        auto* box = qobject_cast<QCheckBox*>(captioned);
+        if (!captioned->isVisible() || !(label ? !label->text().isEmpty() : box != nullptr))
+            continue;
+        const QString name = captioned->objectName();
+        if (label && label->wordWrap()) {
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(name));
+            continue;
+        }
+        const int needed = captioned->sizeHint().width();
+        QVERIFY2(needed <= captioned->width(), qPrintable(QStringLiteral("%1 needs %2 px, has %3")
+                                                               .arg(name).arg(needed).arg(captioned->width())));
+        const Qt::Alignment alignment = label ? label->alignment() : Qt::AlignLeft | Qt::AlignVCenter;
+        const QSize size(needed, std::min(captioned->sizeHint().height(), captioned->height()));
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, alignment, size, captioned->geometry());
+        QVERIFY2(captioned->parentWidget()->rect().contains(text),
+                 qPrintable(name + QStringLiteral(" runs out of its window")));
+        for (QWidget* input : std::as_const(inputs)) {
+            if (input != captioned && input->parentWidget() == captioned->parentWidget())
+                QVERIFY2(!input->geometry().intersects(text),
+                         qPrintable(name + QStringLiteral(" runs under ") + input->objectName()));
+        }
+    }
+    w->hide();
 }
 
 void tst_frmInvia::blockValuesOfTheStart_data()
