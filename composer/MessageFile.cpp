@@ -82,6 +82,16 @@ QString bodyBlock(const QStringList& lines, qsizetype index)
     return body;
 }
 
+// Whether any line holds one of the eight markers, wherever in the line.
+bool holdsMarker(const QStringList& lines)
+{
+    static const QString markers[] = {kIniSubj, kEndSubj, kIniPrio, kEndPrio, kIniAllg, kEndAllg, kIniMess, kEndMess};
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return std::any_of(std::cbegin(markers), std::cend(markers),
+                           [&line](const QString& marker) { return line.contains(marker); });
+    });
+}
+
 // Subject, priority and attachments; index is left on the line after the block.
 // Line 3 is skipped as the block's opening line, unless it already closes the
 // block: then there are no attachments.
@@ -190,15 +200,6 @@ MessageFile::Header MessageFile::parseHeader(const QStringList& lines)
 {
     qsizetype index = 0;
     return headerBlock(lines, index);
-}
-
-bool MessageFile::holdsMarker(const QStringList& lines)
-{
-    static const QString markers[] = {kIniSubj, kEndSubj, kIniPrio, kEndPrio, kIniAllg, kEndAllg, kIniMess, kEndMess};
-    return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
-        return std::any_of(std::cbegin(markers), std::cend(markers),
-                           [&line](const QString& marker) { return line.contains(marker); });
-    });
 }
 
 QString MessageFile::attachmentName(const QString& path)

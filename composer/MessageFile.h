@@ -65,7 +65,6 @@ public:
     // is never sent as a blank message. A file with a marker is read as far as it goes.
     static Header readHeader(const QString& path);
     static Header parseHeader(const QStringList& lines);
-    static bool holdsMarker(const QStringList& lines);
     // "Bad file format": the failure number of a file that is no message file.
     static constexpr int NotAMessageFile = 321;
 
