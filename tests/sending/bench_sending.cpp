@@ -36,7 +36,11 @@ void say(const QString& line)
 
 class InstantSender : public MailSender {
 public:
-    bool send(const OutgoingMail&) override { return true; }
+    bool send(const OutgoingMail&, const std::function<void()>& accepted) override
+    {
+        accepted();
+        return true;
+    }
     void stopSends() override {}
 };
 
