@@ -83,7 +83,9 @@ MailSend::MailSend(Quillet& control, QString& greetingVerb) : m_control(control)
     QObject::connect(&m_connection, &SmtpConnection::arrived, &m_control, [this](const QString& text) {
         if (m_log.isOpen())
             m_log.arrival(text);
-        emit m_control.DataArrival(text);
+        // Sent is the host's last event: what arrives in the goodbye is only logged.
+        if (!m_accepted)
+            emit m_control.DataArrival(text);
     });
 }
 
@@ -323,6 +325,7 @@ void MailSend::quit()
     // A courtesy once the message is accepted: no reply to it, whatever it is or when it
     // comes (a 421 the server sent meanwhile, a refusal, silence, a closed connection),
     // takes the acceptance back. Not counted: the progress ended at the acceptance.
+    m_accepted = true;
     command("QUIT", QStringLiteral("QUIT"), false);
     SmtpConnection::Reply reply;
     m_connection.nextReply(reply, std::min<int>(m_control.TimeOut(), kQuitSeconds));
