@@ -79,7 +79,7 @@ private slots:
         QTest::addColumn<bool>("encoded");
         QTest::newRow("497 quotes") << QString(497, u'"') << true;
         QTest::newRow("497 backslashes") << QString(497, u'\\') << true;
-        QTest::newRow("quotes and backslashes") << QStringLiteral("a\"\\").repeated(300) << true;
+        QTest::newRow("quotes and backslashes") << QStringLiteral("a\"\\").repeated(299) << true;
         QTest::newRow("980 letters") << QString(980, u'a') << false;
         QTest::newRow("a quote in a name") << QStringLiteral("Rossi \"Mario\"") << false;
     }
