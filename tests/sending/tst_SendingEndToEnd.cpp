@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -62,6 +63,8 @@ private slots:
     void sendhostPrintsWhatTheWindowShows();
     void killedAtRandomMomentsLosesNobody();
     void killedBeforeTheGoodbyesReplySendsNoDuplicate();
+    void benchmarkEndedBySignalLeavesNothing_data();
+    void benchmarkEndedBySignalLeavesNothing();
 };
 
 void tst_SendingEndToEnd::throughAnAccountWithLoginAndStartTls()
@@ -439,6 +442,81 @@ void tst_SendingEndToEnd::killedBeforeTheGoodbyesReplySendsNoDuplicate()
     QVERIFY(s.tickedAddresses().isEmpty());
     QCOMPARE(rcptLines(server),
              (QByteArrayList{"RCPT TO:<a@example.net>", "RCPT TO:<b@example.net>", "RCPT TO:<c@example.net>"}));
+}
+
+namespace {
+// The process's state letter from /proc, or 0 when there is no such process.
+char processState(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && end + 2 < stat.size() ? stat.at(end + 2) : 0;
+}
+
+// A running child of `parent` whose command line holds `name`, or 0.
+qint64 childRunning(qint64 parent, const QByteArray& name)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent && cmdline.readAll().contains(name))
+            return pid;
+    }
+    return 0;
+}
+}
+
+// The benchmark ended by a signal leaves neither its SMTP server nor a folder behind.
+void tst_SendingEndToEnd::benchmarkEndedBySignalLeavesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("whileSending");
+    QTest::newRow("SIGINT while it times the step") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM while it sends") << int(SIGTERM) << true;
+}
+
+void tst_SendingEndToEnd::benchmarkEndedBySignalLeavesNothing()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, whileSending);
+    QTemporaryDir temporary;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temporary.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess bench;
+    bench.setProcessEnvironment(env);
+    bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench.start(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/bench_sending"));
+    QVERIFY(bench.waitForStarted());
+    const qint64 pid = bench.processId();
+    qint64 server = 0;
+    if (whileSending) {
+        QVERIFY(QTest::qWaitFor([&] { return (server = childRunning(pid, "smtp_server.py")) != 0; }, 180000));
+    } else {
+        // its private folder holds the first fixture's
+        QVERIFY(QTest::qWaitFor([&] {
+            const QStringList own = QDir(temporary.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return !own.isEmpty() && !QDir(temporary.filePath(own.first())).isEmpty();
+        }, 30000));
+    }
+    ::kill(pid_t(pid), signal);
+    QVERIFY(bench.waitForFinished(30000));
+    QCOMPARE(bench.exitStatus(), QProcess::CrashExit);
+    if (server != 0)
+        QVERIFY(QTest::qWaitFor([&] { const char state = processState(server); return state == 0 || state == 'Z'; }, 10000));
+    const auto left = [&] {
+        return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return left().isEmpty(); }, 10000));
 }
 
 QTEST_MAIN(tst_SendingEndToEnd)
