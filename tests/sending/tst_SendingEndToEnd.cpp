@@ -492,6 +492,8 @@ void tst_SendingEndToEnd::benchmarkEndedBySignalLeavesNothing()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), temporary.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
     QProcess bench;
     bench.setProcessEnvironment(env);
     bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
