@@ -243,7 +243,10 @@ void frmInvia::load()
         setBar(prgInviate, "Value", n);
         ShowSentCount(n);
     });
-    connect(m_mailing.get(), &Mailing::ended, this, [this] { EnableControls(true); });
+    connect(m_mailing.get(), &Mailing::ended, this, [this] {
+        EnableControls(true);
+        reportMailingEnd();
+    });
 }
 
 void frmInvia::setBar(QWidget* bar, const char* property, double value)
@@ -550,6 +553,20 @@ void frmInvia::cmdInvia_Click()
         m_settings.blockWindowSeconds = *windowSeconds;
     // Start: the first step one pause later.
     m_mailing->start(m_settings, int(qMin<qint64>(toSend, std::numeric_limits<int>::max())));
+}
+
+void frmInvia::reportMailingEnd()
+{
+    if (m_mailing->readFailed())
+        MessageBox::show(this, QStringLiteral("Impossibile leggere i destinatari dal database: l'invio è stato interrotto."),
+                         kFixedTitle, MessageBox::Icon::Warning);
+    if (const int n = m_mailing->sentButTicked(); n > 0)
+        MessageBox::show(this,
+                         QStringLiteral("Il database non ha registrato l'invio di %1 email: i destinatari sono ancora "
+                                        "selezionati. Deselezionarli prima del prossimo invio, per non inviare loro il "
+                                        "messaggio una seconda volta.")
+                             .arg(n),
+                         kFixedTitle, MessageBox::Icon::Warning);
 }
 
 void frmInvia::cmdFerma_Click()

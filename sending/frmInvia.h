@@ -90,6 +90,9 @@ private:
     void cmdInvia_Click();
     void cmdFerma_Click();
     void startMailing();
+    // The word at the end of a mailing that could not read its recipients or left sent
+    // recipients ticked.
+    void reportMailingEnd();
     void showCount(QLabel* label, qint64 n);
     void setBar(QWidget* bar, const char* property, double value);
     void attention(const QString& text, const QString& title);
