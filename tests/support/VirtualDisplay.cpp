@@ -3,9 +3,16 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 constexpr int kStartMilliseconds = 20000;
+
+// The server and the window manager end with the test, even when it crashes.
+void endWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 // Reads the process's output until it holds the mark; false when the process ends
 // or stays silent for too long.
@@ -42,6 +49,7 @@ VirtualDisplay::~VirtualDisplay()
 
 QString VirtualDisplay::startServer()
 {
+    endWithTheTest(m_server);
     // -displayfd: the server picks a free display and writes its number once it
     // accepts connections.
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
@@ -61,6 +69,7 @@ bool VirtualDisplay::startWindowManager(const QString& display)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     m_windowManager.setProcessEnvironment(environment);
+    endWithTheTest(m_windowManager);
     // openbox runs the start-up command once it manages the screen.
     m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                                                       QStringLiteral("echo openbox-ready")});
