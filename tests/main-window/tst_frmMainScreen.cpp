@@ -182,7 +182,8 @@ void tst_frmMainScreen::whatCoveredTheMainWindowLeavesNoTrace()
         QAction* mailing = s.main->menuBar()->actions().value(2);
         QVERIFY(mailing && mailing->menu());
         QCOMPARE(mailing->text(), QStringLiteral("&Mailing"));
-        s.main->menuBar()->setActiveAction(mailing);
+        // Where the menu bar opens it.
+        mailing->menu()->popup(s.main->menuBar()->mapToGlobal(s.main->menuBar()->actionGeometry(mailing).bottomLeft()));
         QCOMPARE(waitForScreen(mailing->menu()), QString());
         mailing->menu()->hide();
         break;
