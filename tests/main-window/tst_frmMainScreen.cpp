@@ -182,7 +182,8 @@ void tst_frmMainScreen::whatCoveredTheMainWindowLeavesNoTrace()
         QAction* mailing = s.main->menuBar()->actions().value(2);
         QVERIFY(mailing && mailing->menu());
         QCOMPARE(mailing->text(), QStringLiteral("&Mailing"));
-        // Where the menu bar opens it.
+        // At the menu bar's place, though not through the menu bar: its own repaint
+        // could carry the uncovered area to the screen by chance.
         mailing->menu()->popup(s.main->menuBar()->mapToGlobal(s.main->menuBar()->actionGeometry(mailing).bottomLeft()));
         QCOMPARE(waitForScreen(mailing->menu()), QString());
         mailing->menu()->hide();
