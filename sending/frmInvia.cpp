@@ -92,7 +92,12 @@ frmInvia::frmInvia()
       txtBloccoMin(new QLineEdit(QStringLiteral("5"), this)), lblBlocco2(new QLabel(QStringLiteral("minuti."), this)),
       cmdChiudi(new QPushButton(QStringLiteral("&Chiudi"), this)),
       cmdFerma(new QPushButton(QStringLiteral("&Ferma invio"), this)),
-      cmdInvia(new QPushButton(QStringLiteral("&Invia messaggi"), this)), goDHTML(new HtmlEdit(this))
+      cmdInvia(new QPushButton(QStringLiteral("&Invia messaggi"), this)),
+      // Never shown, the message's document stays out of the window: its web view
+      // draws through OpenGL, which inside the window would have Qt compose the
+      // window through OpenGL and mark the main window it is shown over likewise;
+      // the main window then no longer repaints what closed menus and windows uncover.
+      goDHTML(std::make_unique<HtmlEdit>())
 {
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
@@ -128,7 +133,6 @@ frmInvia::frmInvia()
         {cmdChiudi, "cmdChiudi", twips(75, 3975, 1740, 390)},
         {cmdFerma, "cmdFerma", twips(1950, 3975, 1740, 390)},
         {cmdInvia, "cmdInvia", twips(3825, 3975, 1740, 390)},
-        {goDHTML, "goDHTML", twips(6900, 75, 1365, 1290)},
     };
     for (const auto& entry : layout) {
         entry.widget->setObjectName(QLatin1String(entry.name));
@@ -155,8 +159,6 @@ frmInvia::frmInvia()
     cmdChiudi->setAutoDefault(false);
     cmdFerma->setAutoDefault(false);
     cmdFile->setAutoDefault(false);
-    // The hidden document holding the message: never shown.
-    goDHTML->hide();
 
     setTabOrder(txtFile, cmdFile);
     setTabOrder(cmdFile, cmbAccount);

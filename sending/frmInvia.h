@@ -71,7 +71,8 @@ public:
     QPushButton* cmdChiudi;
     QPushButton* cmdFerma;
     QPushButton* cmdInvia;
-    HtmlEdit* goDHTML;
+    // The message's document: a page of its own, never shown.
+    const std::unique_ptr<HtmlEdit> goDHTML;
     QWidget* prgDaInviare = nullptr;
     QWidget* prgFallite = nullptr;
     QWidget* prgInviate = nullptr;

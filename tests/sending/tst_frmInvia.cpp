@@ -102,7 +102,7 @@ void tst_frmInvia::designedPlaces_data()
         {"txtBloccoNum", twips(1950, 3600, 465, 315), true}, {"lblBlocco1", twips(2475, 3675, 705, 195), false},
         {"txtBloccoMin", twips(3525, 3600, 465, 315), true}, {"lblBlocco2", twips(4050, 3675, 480, 195), false},
         {"cmdChiudi", twips(75, 3975, 1740, 390), true},   {"cmdFerma", twips(1950, 3975, 1740, 390), true},
-        {"cmdInvia", twips(3825, 3975, 1740, 390), true},  {"goDHTML", twips(6900, 75, 1365, 1290), true},
+        {"cmdInvia", twips(3825, 3975, 1740, 390), true},
     };
     for (const auto& row : rows)
         QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.place << row.sized;
@@ -151,6 +151,9 @@ void tst_frmInvia::designedWindow()
     w->chkBlocco->click();
     QVERIFY(!w->txtBloccoNum->isEnabled() && !w->txtBloccoMin->isEnabled());
     QVERIFY(!w->goDHTML->isVisible());
+    // The hidden document is no part of the window: a web view inside would have the
+    // window, and the main window it is shown over, composed through OpenGL.
+    QVERIFY(!w->findChild<QWebEngineView*>());
     QVERIFY(w->SMTP && !w->SMTP->isVisible());
     // the bars' stored colours
     QCOMPARE(Dispatch::get(w->prgDaInviare, QStringLiteral("BarColor")).toInt(), 0x0080FFFF);
