@@ -138,6 +138,9 @@ void tst_TextImport::linesBecomeRecipients_data()
         << QStringList{"ACME S.p.A.|Mario|mario@esempio.it|||"};
     QTest::newRow("apostrophes kept") << QByteArray("L'Aquila;D'Amico;d.amico@esempio.it\n") << ";" << three
                                       << QStringList{"L'Aquila|D'Amico|d.amico@esempio.it|||"};
+    QTest::newRow("plus and a long last label")
+        << QByteArray("A;name+tag@example.online\r\nB;a@example.museum\r\nC;c@example.c\r\n") << ";"
+        << Mapping{{0, 1}, {2, 2}} << QStringList{"A||name+tag@example.online|||", "B||a@example.museum|||"};
     QTest::newRow("apostrophe in the e-mail") << QByteArray("X;Y;d'amico@esempio.it\n") << ";" << three
                                               << QStringList{};
     QTest::newRow("separator of two characters")
