@@ -58,9 +58,6 @@ bool TextImportReader::readBlock()
         m_pos = 0;
     }
     const qsizetype kept = m_bytes.size();
-    // A long line grows by doubling, so each byte is copied a bounded number of times.
-    if (m_bytes.capacity() < kept + kBlock)
-        m_bytes.reserve(qMax(2 * m_bytes.capacity(), kept + kBlock));
     m_bytes.resize(kept + kBlock);
     const qint64 n = m_file.read(m_bytes.data() + kept, kBlock);
     if (n < 0 || m_file.error() != QFileDevice::NoError)
