@@ -59,8 +59,8 @@ void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
                            QStringLiteral("File di Outlook (*.pst)|*.pst;*.PST|Rubrica vCard (*.vcf)|*.vcf;*.VCF|"));
     if (path.isEmpty())
         return;
-    const std::optional<qint64> groupId = ImportRun::takeDestination(owner, destination);
-    if (!groupId)
+    const std::optional<ImportRun::Target> target = ImportRun::takeDestination(owner, destination);
+    if (!target)
         return;
 
     // The file is read before the entries' transaction begins: readpst may take
@@ -78,7 +78,7 @@ void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
     }
     const int n = source.count();
     setProgress(progress, n, 0);
-    ImportRun::storeInto(owner, *groupId, [&](ImportRun& run) {
+    ImportRun::storeInto(owner, *target, [&](ImportRun& run) {
         for (int i = 0; i < n; ++i) {
             const bool stored = run.store(textsOf(source.entry(i), kind), kEmailCut);
             if (kind == Kind::AddressBook || stored)

@@ -41,12 +41,12 @@ void showNewGroup(qint64 groupId, const QString& name)
         tree->addGroupNode(GroupNodeKey::of(0), groupId, name);
 }
 
-// Opens the database in use and begins the run's write transaction; false after
-// the message.
-bool begin(QWidget* owner, std::optional<DbConnection>& db)
+// Opens the database and begins the run's write transaction; false after the
+// message.
+bool begin(QWidget* owner, std::optional<DbConnection>& db, const QString& database = bGlobal::DbConnectionString)
 {
     try {
-        db.emplace(bGlobal::DbConnectionString);
+        db.emplace(database);
         db->run(QStringLiteral("BEGIN IMMEDIATE"));
         return true;
     } catch (const Failure& failure) {
@@ -169,12 +169,16 @@ bool ImportRun::destinationReady(QWidget* owner, const Destination& destination)
     return exists;
 }
 
-std::optional<qint64> ImportRun::takeDestination(QWidget* owner, const Destination& destination)
+std::optional<ImportRun::Target> ImportRun::takeDestination(QWidget* owner, const Destination& destination)
 {
-    if (destination.toSelectedGroup)
-        return destinationReady(owner, destination) ? SelectedGroupNode::id() : std::nullopt;
+    const QString database = bGlobal::DbConnectionString;
+    if (destination.toSelectedGroup) {
+        if (!destinationReady(owner, destination))
+            return std::nullopt;
+        return Target{*SelectedGroupNode::id(), database};
+    }
     std::optional<DbConnection> db;
-    if (!begin(owner, db))
+    if (!begin(owner, db, database))
         return std::nullopt;
     Outcome ended = Outcome::Failed;
     const std::optional<qint64> groupId = destinationStep(owner, *db, destination, ended);
@@ -188,21 +192,21 @@ std::optional<qint64> ImportRun::takeDestination(QWidget* owner, const Destinati
         return std::nullopt;
     }
     showNewGroup(*groupId, destination.newGroupName);
-    return groupId;
+    return Target{*groupId, database};
 }
 
-ImportRun::Outcome ImportRun::storeInto(QWidget* owner, qint64 groupId, const Reader& read)
+ImportRun::Outcome ImportRun::storeInto(QWidget* owner, const Target& target, const Reader& read)
 {
     std::optional<DbConnection> db;
-    if (!begin(owner, db))
+    if (!begin(owner, db, target.database))
         return Outcome::Failed;
     // Other windows may have deleted the group while the source was read.
-    if (!groupExists(*db, groupId)) {
+    if (!groupExists(*db, target.groupId)) {
         rollBack(*db);
         tell(owner, kNoGroup);
         return Outcome::NoGroup;
     }
-    return fill(owner, *db, groupId, read);
+    return fill(owner, *db, target.groupId, read);
 }
 
 ImportRun::Outcome ImportRun::fill(QWidget* owner, DbConnection& db, qint64 groupId, const Reader& read)

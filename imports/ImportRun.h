@@ -59,6 +59,12 @@ public:
         QString newGroupName;        // stored exactly as typed (may be empty)
     };
     enum class Outcome { Stored, NoGroup, Failed };
+    // Where a run in two transactions stores: the group, in the database that was
+    // in use when the destination was taken (another may be opened meanwhile).
+    struct Target {
+        qint64 groupId = 0;
+        QString database; // its connection string
+    };
     using Reader = std::function<void(ImportRun&)>;
 
     // The statement's statement text, with its 21 places in this order: id_grp,
@@ -70,11 +76,11 @@ public:
     static Outcome run(QWidget* owner, const Destination& destination, const Reader& read);
     // The run in two transactions around a slow source. Whether the destination
     // can be taken (false after the no-group message, or when the database cannot
-    // be read); the group id, the new group stored and shown (nullopt after a
-    // message); the entries stored into that group.
+    // be read); the target, a new group stored and shown (nullopt after a
+    // message); the entries stored into the target.
     static bool destinationReady(QWidget* owner, const Destination& destination);
-    static std::optional<qint64> takeDestination(QWidget* owner, const Destination& destination);
-    static Outcome storeInto(QWidget* owner, qint64 groupId, const Reader& read);
+    static std::optional<Target> takeDestination(QWidget* owner, const Destination& destination);
+    static Outcome storeInto(QWidget* owner, const Target& target, const Reader& read);
     // Shows a message of an import over owner as the run shows its own: the normal
     // pointer back, then the text with the information icon and "Attenzione".
     static void tell(QWidget* owner, const QString& text);
