@@ -153,8 +153,11 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
+        QString target;
+        if (m_printer)
+            target = m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName();
         m_printer.reset();
-        emit printFinished(success);
+        emit printFinished(success, target);
     });
     // Validation is for a move to another control of the same window: another
     // window or a dialog taking the focus does not leave the view.

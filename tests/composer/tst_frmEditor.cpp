@@ -106,6 +106,7 @@ private slots:
     void insertsWithdrawnOnTheSourceTab();
     void defaultFontAfterAClick();
     void printsTheSourceThroughTheDialog();
+    void failedPrintIsTold();
 
     void saveAndOpenGiveTheSameMessage_data();
     void saveAndOpenGiveTheSameMessage();
@@ -504,6 +505,20 @@ void tst_frmEditor::printsTheSourceThroughTheDialog()
     QVERIFY(done.first().first().toBool());
     QVERIFY(QFileInfo(pdf).size() > 0);
     QCOMPARE(body(ed->DHTML), QStringLiteral("<p>stampata</p>"));
+}
+
+// The print runs after the dialog has closed; when it fails, the user is told.
+void tst_frmEditor::failedPrintIsTold()
+{
+    const QString pdf = dir.filePath(QStringLiteral("manca/stampa.pdf")); // a folder that is not there
+    PdfPrint print(pdf);
+    QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
+    run("cmdStampa");
+    QVERIFY(done.wait(60000));
+    QVERIFY(!done.first().first().toBool());
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile stampare il messaggio su \"%1\".").arg(pdf));
+    QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
 }
 
 void tst_frmEditor::saveAndOpenGiveTheSameMessage_data()
