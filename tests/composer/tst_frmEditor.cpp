@@ -3,6 +3,7 @@
 #include "HtmlEdit.h"
 #include "MessageBox.h"
 #include "PrintDialog.h"
+#include "FileSizeLimit.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
 #include "TestHome.h"
@@ -26,6 +27,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -106,6 +108,7 @@ private slots:
     void insertsWithdrawnOnTheSourceTab();
     void defaultFontAfterAClick();
     void printsTheSourceThroughTheDialog();
+    void failedPrintIsTold_data();
     void failedPrintIsTold();
 
     void saveAndOpenGiveTheSameMessage_data();
@@ -507,14 +510,28 @@ void tst_frmEditor::printsTheSourceThroughTheDialog()
     QCOMPARE(body(ed->DHTML), QStringLiteral("<p>stampata</p>"));
 }
 
+void tst_frmEditor::failedPrintIsTold_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("room"); // bytes a file may grow to, 0 for no limit
+    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0;
+    QTest::newRow("disk full") << "stampa.pdf" << 4096;
+}
+
 // The print runs after the dialog has closed; when it fails, the user is told.
 void tst_frmEditor::failedPrintIsTold()
 {
-    const QString pdf = dir.filePath(QStringLiteral("manca/stampa.pdf")); // a folder that is not there
+    QFETCH(QString, file);
+    QFETCH(int, room);
+    const QString pdf = dir.filePath(file);
     PdfPrint print(pdf);
     QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
+    std::optional<FileSizeLimit> limit;
+    if (room > 0)
+        limit.emplace(room);
     run("cmdStampa");
     QVERIFY(done.wait(60000));
+    limit.reset();
     QVERIFY(!done.first().first().toBool());
     QCOMPARE(ui->messages.size(), 1);
     QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile stampare il messaggio su \"%1\".").arg(pdf));
