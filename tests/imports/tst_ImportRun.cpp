@@ -257,14 +257,8 @@ void tst_ImportRun::failingDatabaseStoresNothing()
     std::unique_ptr<AsUser> user;
     std::unique_ptr<FileSizeLimit> limit;
     if (fault == u"read-only") {
-        // Read and searched by everyone, written by no one (checked as another
-        // user where the test runs as root).
-        const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-        const auto searchable = readable | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-        QVERIFY(QFile::setPermissions(fx->home().path(), searchable));
-        QVERIFY(QFile::setPermissions(fx->home().dataPath(), searchable));
-        QVERIFY(QFile::setPermissions(fx->databasePath(), readable));
-        user = std::make_unique<AsUser>(65534);
+        fx->makeReadOnly();
+        user = std::make_unique<AsUser>(65534); // root would write it all the same
     } else if (fault == u"rollback") {
         fx->exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON tb_destinatari WHEN NEW.email = 'e2@esempio.it' "
                                 "BEGIN SELECT RAISE(ROLLBACK, 'annullata'); END"));

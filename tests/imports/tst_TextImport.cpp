@@ -248,11 +248,7 @@ void tst_TextImport::readOnlyDatabaseKeepsTheWindowOpen()
     SelectedGroupNode::set(group);
     window->txtPath->setText(writeFile("A;a@esempio.it\r\nB;b@esempio.it\r\n"));
     map({{0, 1}, {2, 2}});
-    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-    const auto searchable = readable | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-    QVERIFY(QFile::setPermissions(fx->home().path(), searchable));
-    QVERIFY(QFile::setPermissions(fx->home().dataPath(), searchable));
-    QVERIFY(QFile::setPermissions(fx->databasePath(), readable));
+    fx->makeReadOnly();
     window->show();
     {
         AsUser user(65534); // root would write it all the same
