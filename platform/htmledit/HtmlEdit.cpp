@@ -161,6 +161,8 @@ HtmlEdit::HtmlEdit(QWidget* parent)
         if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
             m_documentLost = true;
     });
+    // A page whose renderer died holds no document until the next one is loaded.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_documentLost = true; });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
         QString target;
@@ -332,8 +334,12 @@ QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& argumen
                           });
     if (!answer->done && !deadline.hasExpired()) {
         QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        // A renderer that dies meanwhile never answers.
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    if (!answer->done && m_documentLost)
+        throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
     if (!answer->done)
         throw Failure(kNotReady, QStringLiteral("The HTML document did not answer in time"));
     return answer->value;

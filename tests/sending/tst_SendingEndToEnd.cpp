@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 QStringList recipientsOf(const SmtpTestServer& server)
@@ -42,6 +43,7 @@ private slots:
     void failingUntickSendsEachRecipientOnce();
     void stopDuringASend();
     void sendhostPrintsWhatTheWindowShows();
+    void namedPipesAnswerAtOnce();
     void killedAtRandomMomentsLosesNobody();
 };
 
@@ -216,6 +218,45 @@ void tst_SendingEndToEnd::sendhostPrintsWhatTheWindowShows()
     host.start(sendhost(), {"--account", "0"});
     QVERIFY(host.waitForFinished(10000));
     QCOMPARE(host.exitCode(), 2);
+}
+
+// Named pipes where the program expects its language files, its accounts or the
+// SMTP log would block their opening for ever: each is refused as not a file at once.
+void tst_SendingEndToEnd::namedPipesAnswerAtOnce()
+{
+    SendingFixture s;
+    s.addRecipient(QStringLiteral("A"), QStringLiteral("a@example.net"));
+    const QString message = s.writeMessage(QStringLiteral("Pipe"), QStringLiteral("<p>x</p>"));
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
+    const auto pipe = [&](const QString& name) {
+        const QString path = s.fx.home().path() + name;
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    pipe(QStringLiteral("LANG.lng"));
+    pipe(QStringLiteral("LANGz.lng"));
+    pipe(QStringLiteral("data/Account.imp"));
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    host.start(sendhost(), {"--message", message, "--account", "0"});
+    QVERIFY(host.waitForFinished(30000));
+    // The program started and opened the sending window, which has no account.
+    QVERIFY2(host.readAllStandardOutput().contains("no account at position 0"), "the program did not start");
+
+    // With an account, the SMTP log as a named pipe refuses the start.
+    QVERIFY(QFile::remove(s.fx.home().dataPath() + QStringLiteral("Account.imp")));
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), 25)});
+    pipe(QStringLiteral("smtp.xt1"));
+    const QString log = s.fx.home().path() + QStringLiteral("smtp.xt1");
+    host.start(sendhost(), {"--message", message, "--account", "0", "--log", log});
+    QVERIFY(host.waitForFinished(30000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("message: Attenzione | Impossibile scrivere nel file %1.\r\\n%1 non è un file\n")
+                                .arg(log)),
+             qPrintable(out));
+    QCOMPARE(host.exitCode(), 1);
+    QCOMPARE(s.tickedAddresses(), QStringList{"a@example.net"});
 }
 
 void tst_SendingEndToEnd::killedAtRandomMomentsLosesNobody()
