@@ -8,6 +8,7 @@
 #include "HtmlImageDialog.h"
 #include "HtmlLinkDialog.h"
 #include "PrintDialog.h"
+#include "RegularFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +36,15 @@ static void initResources()
 }
 
 namespace {
+// Whether the PDF file was written to its end ("%%EOF" and a line end).
+bool pdfIsWhole(const QString& path)
+{
+    QFile file;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly) || file.size() < 8 || !file.seek(file.size() - 8))
+        return false;
+    return file.read(8).contains("%%EOF");
+}
+
 // Failure numbers of the view.
 constexpr int kNotReady = 440;       // the page did not answer in time
 constexpr int kNotSupported = 438;   // no such command
@@ -155,8 +165,16 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_documentLost = true; });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
+        QString target;
+        if (m_printer) {
+            target = m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName();
+            // Qt's PDF writer does not report a write that failed (a full disk): a
+            // whole PDF file ends with its end-of-file marker.
+            if (success && m_printer->outputFormat() == QPrinter::PdfFormat && !pdfIsWhole(target))
+                success = false;
+        }
         m_printer.reset();
-        emit printFinished(success);
+        emit printFinished(success, target);
     });
     // Validation is for a move to another control of the same window: another
     // window or a dialog taking the focus does not leave the view.

@@ -43,6 +43,7 @@ private slots:
     void wrongPasswordListsNothing();
     void importStoresMappedColumns();
     void importWithoutEmailSlotIsRefused();
+    void databaseFailureKeepsTheWindowOpen();
     void damagedFileInTheWindow();
 
 private:
@@ -441,6 +442,31 @@ void tst_AccessImport::importWithoutEmailSlotIsRefused()
     window->cmdImportaDB->click();
     QCOMPARE(ui->messages.size(), 1);
     QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile continuare.\nSelezionare almento un campo per l'email."));
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+}
+
+// The recipient database drops the import's transaction half-way: the import
+// says so with the database's reason, stores nothing, and the window stays open.
+void tst_AccessImport::databaseFailureKeepsTheWindowOpen()
+{
+    const QString path = patchedCopy(QStringLiteral("nwind.mdb"), {{"Maria Anders", "ma@anders.de"},
+                                                                  {"Ana Trujillo", "ana@trujo.mx"}});
+    fx->exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON tb_destinatari WHEN NEW.email = 'ana@trujo.mx' "
+                            "BEGIN SELECT RAISE(ROLLBACK, 'annullata'); END"));
+    SelectedGroupNode::set(0);
+    auto* window = WindowRegistry::get<frmImpDB>();
+    window->txtDatabase->setText(path);
+    window->cmdApri->click();
+    const int customers = int(mdbTables(path).indexOf(QStringLiteral("Customers")));
+    window->cmbTab->setCurrentIndex(customers);
+    emit window->cmbTab->activated(customers);
+    const QStringList columns = AccessSource(path, {}).columns(QStringLiteral("Customers"));
+    window->cmbCmp[2]->setCurrentIndex(int(columns.indexOf(QStringLiteral("ContactName"))) + 1);
+    window->show();
+    window->cmdImportaDB->click();
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile completare l'importazione.\nannullata"));
+    QVERIFY(window->isVisible());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "AsUser.h"
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
@@ -29,6 +30,7 @@ private slots:
     void noGroupSelectedOpensNoFile();
     void unreadableFileStoresNothing_data();
     void unreadableFileStoresNothing();
+    void readOnlyDatabaseKeepsTheWindowOpen();
     void newGroupStaysWhenNoLineIsValid();
     void everySlotFillsItsColumn();
 
@@ -261,6 +263,27 @@ void tst_TextImport::unreadableFileStoresNothing()
     QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
     QVERIFY(window->isVisible());
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
+}
+
+// A database the user may read but not write: the import says so, stores nothing
+// and the window stays open with its choices.
+void tst_TextImport::readOnlyDatabaseKeepsTheWindowOpen()
+{
+    const qint64 group = fx->addGroup(0, QStringLiteral("Clienti"));
+    SelectedGroupNode::set(group);
+    window->txtPath->setText(writeFile("A;a@esempio.it\r\nB;b@esempio.it\r\n"));
+    map({{0, 1}, {2, 2}});
+    fx->makeReadOnly();
+    window->show();
+    {
+        AsUser user(65534); // root would write it all the same
+        window->cmdImportaTXT->click();
+    }
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text,
+             QStringLiteral("Impossibile completare l'importazione.\nattempt to write a readonly database"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
 
 void tst_TextImport::newGroupStaysWhenNoLineIsValid()
