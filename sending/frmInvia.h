@@ -90,7 +90,6 @@ private:
     void cmdChiudi_Click();
     void cmdInvia_Click();
     void cmdFerma_Click();
-    void startMailing();
     // The word at the end of a mailing that could not read its recipients or left sent
     // recipients ticked.
     void reportMailingEnd();
