@@ -3,14 +3,15 @@
 // until the editor can be worked with again (the design view laid out and its
 // command states pushed, the source view painted, the file written): the open,
 // the switch from the design view to the source view, the switch back, the save
-// from the design view and the save from the source view. Each saved body must
-// be the opened one. Prints the times per size and, on its last lines, those of
+// from the design view, the save from the source view, and an open followed at
+// once by the switch to the source view. Each saved body must be the opened one. Prints the times per size and, on its last lines, those of
 // a 2 MB body (switch_2mb_s, save_2mb_s from the design view, save_source_2mb_s)
 // and ratio: the time per byte of the switch to the source view and the two saves
 // at the largest size over that at the smallest (1 when the time grows as the
 // body does; fixed costs make it less, work that grows faster than the body more).
 // Run from the build folder: ./bench_editor [megabytes...]   (default 0.35 1.4 2 3.5)
 // Offscreen by default; QT_QPA_PLATFORM=xcb times it on a display.
+#include "CodeEdit.h"
 #include "DockingFrame.h"
 #include "HtmlEdit.h"
 #include "MessageFile.h"
@@ -44,7 +45,7 @@ QString body(qint64 bytes)
 
 struct Times {
     double megabytes = 0;
-    double open = 0, toSource = 0, toDesign = 0, save = 0, saveSource = 0;
+    double open = 0, toSource = 0, toDesign = 0, save = 0, saveSource = 0, openToSource = 0;
     double timed() const { return toSource + save + saveSource; }
 };
 
@@ -82,12 +83,21 @@ public:
         m_ui.fileNames << saved;
         t.saveSource = step([&] { command("cmdSalvaAs"); });
         const QString fromSource = MessageFile::readForEditor(saved).body;
+        designStep([&] { showTab(0); });
+        designStep([&] { m_editor->NuovoMessaggio(); });
+        m_ui.fileNames << path;
+        t.openToSource = step([&] {
+            command("cmdApriMess");
+            showTab(1);
+        });
+        const QString source = m_editor->CODE->text();
 
         // The line end that closed the body in the file stays in the document,
         // before "</body>"; the file adds its own after "</html>".
         const QString end = QStringLiteral("</body></html>");
         const QString expected = html.chopped(end.size()) + QStringLiteral("\r\n") + end + QStringLiteral("\r\n");
-        return fromDesign == expected && fromSource == expected && m_ui.messages.isEmpty();
+        return fromDesign == expected && fromSource == expected && source + QStringLiteral("\r\n") == expected
+            && m_ui.messages.isEmpty();
     }
 
 private:
@@ -153,9 +163,9 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "%.2f MB: the saved body is not the opened one\n", megabytes);
                 return 1;
             }
-            std::printf("%5.2f MB: open %6.2f s   to source %6.2f s   to design %6.2f s   save %6.2f s   "
-                        "save from the source %6.2f s\n",
-                        megabytes, t.open, t.toSource, t.toDesign, t.save, t.saveSource);
+            std::printf("%5.2f MB: open %5.2f s   to source %5.2f s   to design %5.2f s   save %5.2f s   "
+                        "save from the source %5.2f s   open, at once to source %5.2f s\n",
+                        megabytes, t.open, t.toSource, t.toDesign, t.save, t.saveSource, t.openToSource);
             std::fflush(stdout);
             all << t;
         }
