@@ -9,6 +9,8 @@
 // and ratio: the time per byte of the switch to the source view and the two saves
 // at the largest size over that at the smallest (1 when the time grows as the
 // body does; fixed costs make it less, work that grows faster than the body more).
+// Each time is also given as the processor time of the program and its web engine
+// processes (cpu_ratio the same ratio on it), which a busy machine changes less.
 // Run from the build folder: ./bench_editor [megabytes...]   (default 0.35 1.4 2 3.5)
 // Offscreen by default; QT_QPA_PLATFORM=xcb times it on a display.
 #include "CodeEdit.h"
@@ -22,14 +24,54 @@
 #include "frmEditor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kWaitMilliseconds = 120000;
+
+// Processor seconds of the process pid and of every process below it.
+double processorTime(int pid)
+{
+    static const double tick = double(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        total += (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;
+    }
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile child(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (entry.toInt() <= 0 || !child.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = child.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toInt() == pid)
+            total += processorTime(entry.toInt());
+    }
+    return total;
+}
+
+// Wall-clock and processor seconds of a step.
+struct Span {
+    double wall = 0, cpu = 0;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(processorTime(getpid())) { m_timer.start(); }
+    Span span() const { return {m_timer.nsecsElapsed() / 1e9, processorTime(getpid()) - m_cpu}; }
+
+private:
+    QElapsedTimer m_timer;
+    double m_cpu;
+};
 
 // A plain body of about the given size as the design view writes it: paragraphs
 // of text with a little markup and a placeholder, one a line, as in a long letter.
@@ -45,8 +87,9 @@ QString body(qint64 bytes)
 
 struct Times {
     double megabytes = 0;
-    double open = 0, toSource = 0, toDesign = 0, save = 0, saveSource = 0, openToSource = 0;
-    double timed() const { return toSource + save + saveSource; }
+    Span open, toSource, toDesign, save, saveSource, openToSource;
+    double timed() const { return toSource.wall + save.wall + saveSource.wall; }
+    double timedCpu() const { return toSource.cpu + save.cpu + saveSource.cpu; }
 };
 
 class Bench {
@@ -105,31 +148,29 @@ private:
     void showTab(int index) { m_editor->tb->setCurrentIndex(index); }
 
     template <typename Action>
-    double step(Action action)
+    Span step(Action action)
     {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         action();
         m_editor->repaint();
         QCoreApplication::processEvents();
-        return timer.nsecsElapsed() / 1e9;
+        return watch.span();
     }
 
     // A step that loads the design view: done when the view has pushed the states
     // of the new document, which it does once the document is laid out.
     template <typename Action>
-    double designStep(Action action)
+    Span designStep(Action action)
     {
         QSignalSpy complete(m_editor->DHTML, &HtmlEdit::DocumentComplete);
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         action();
         QSignalSpy pushed(m_editor->DHTML, &HtmlEdit::DisplayChanged);
         if (!QTest::qWaitFor([&] { return !complete.isEmpty() && !pushed.isEmpty(); }, kWaitMilliseconds))
             std::fprintf(stderr, "the design view did not settle\n");
         m_editor->repaint();
         QCoreApplication::processEvents();
-        return timer.nsecsElapsed() / 1e9;
+        return watch.span();
     }
 
     ScriptedUi m_ui;
@@ -165,22 +206,27 @@ int main(int argc, char* argv[])
             }
             std::printf("%5.2f MB: open %5.2f s   to source %5.2f s   to design %5.2f s   save %5.2f s   "
                         "save from the source %5.2f s   open, at once to source %5.2f s\n",
-                        megabytes, t.open, t.toSource, t.toDesign, t.save, t.saveSource, t.openToSource);
+                        megabytes, t.open.wall, t.toSource.wall, t.toDesign.wall, t.save.wall, t.saveSource.wall,
+                        t.openToSource.wall);
+            std::printf("      processor: %5.2f s             %5.2f s             %5.2f s        %5.2f s   "
+                        "                     %5.2f s                             %5.2f s\n",
+                        t.open.cpu, t.toSource.cpu, t.toDesign.cpu, t.save.cpu, t.saveSource.cpu, t.openToSource.cpu);
             std::fflush(stdout);
             all << t;
         }
     }
     for (const Times& t : std::as_const(all)) {
         if (t.megabytes == 2) {
-            std::printf("switch_2mb_s=%.2f\n", t.toSource);
-            std::printf("save_2mb_s=%.2f\n", t.save);
-            std::printf("save_source_2mb_s=%.2f\n", t.saveSource);
+            std::printf("switch_2mb_s=%.2f\n", t.toSource.wall);
+            std::printf("save_2mb_s=%.2f\n", t.save.wall);
+            std::printf("save_source_2mb_s=%.2f\n", t.saveSource.wall);
         }
     }
     if (all.size() > 1) {
         const Times& small = all.first();
         const Times& large = all.last();
         std::printf("ratio=%.2f\n", (large.timed() / large.megabytes) / (small.timed() / small.megabytes));
+        std::printf("cpu_ratio=%.2f\n", (large.timedCpu() / large.megabytes) / (small.timedCpu() / small.megabytes));
     }
     return 0;
 }
