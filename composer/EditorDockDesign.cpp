@@ -163,7 +163,7 @@ DockDesign EditorDockDesign::design()
         popup("popAllegati", "", "", {"cmdAllegatiNew", "cmdAllegatiDel"}),
 
         pane("stcHelp", "Barra di aiuto", DockTool::Content::Text, "Pronto..."),
-        pane("stcINS", "Tasto INS", DockTool::Content::Text, "INS"),
+        pane("stcINS", "Tasto INS", DockTool::Content::InsertKey, "INS"),
         pane("stcCAPS", "Tasto CAPS", DockTool::Content::CapsLock, "CAPS"),
         pane("stcNUM", "Tasto NUM", DockTool::Content::NumLock, "NUM"),
         pane("stcData", "Data", DockTool::Content::Date, ""),

@@ -6,6 +6,7 @@
 #include "EditorDockDesign.h"
 #include "Failure.h"
 #include "FileDialog.h"
+#include "FontNames.h"
 #include "Guard.h"
 #include "HtmlEdit.h"
 #include "HtmlImageDialog.h"
@@ -194,16 +195,9 @@ void frmEditor::SetupTabs()
 
 void frmEditor::FillFontNames()
 {
-    QStringList names;
-    for (const QString& family : QFontDatabase::families()) {
-        if (!family.isEmpty())
-            names << family;
-    }
-    names.sort(Qt::CaseInsensitive);
-    names.removeDuplicates();
     DockTool* combo = Dks->Commands().GetComboBox(tool("cmbFontName"));
     combo->comboBox()->clear();
-    combo->comboBox()->addItems(names);
+    combo->comboBox()->addItems(FontNames::plain(QFontDatabase::families()));
     combo->setText(QStringLiteral("Arial"));
     combo->comboBox()->setFixedWidth(pixels(2000));
 }
@@ -235,6 +229,10 @@ void frmEditor::showOver(QWidget* owner)
     winId();
     if (owner && owner->window()->windowHandle())
         windowHandle()->setTransientParent(owner->window()->windowHandle());
+    // What the user types first goes into the message, not into the first tool of the bars.
+    QWidget* views[] = {DHTML, CODE, WEB};
+    if (tb->currentIndex() >= 0 && tb->currentIndex() <= 2)
+        views[tb->currentIndex()]->setFocus(Qt::ActiveWindowFocusReason);
     show();
     raise();
     activateWindow();
@@ -532,8 +530,10 @@ bool frmEditor::SaveMessage()
 
 bool frmEditor::SaveMessageAs()
 {
+    // A name typed without an extension gets ".mss": the open dialogs list only
+    // such files, and the sending window takes no other.
     const QString path = FileDialog::save(this, QStringLiteral("Salva messaggio"), kMessageFilter,
-                                          m_document.DocumentPath());
+                                          m_document.DocumentPath(), QStringLiteral("mss"));
     return !path.isEmpty() && saveTo(path);
 }
 

@@ -1,5 +1,6 @@
 #include "DockTool.h"
 
+#include "InsertKey.h"
 #include "LockKeys.h"
 #include "PopupWindow.h"
 
@@ -19,9 +20,12 @@
 #include <QWidgetAction>
 
 namespace {
-// The caption without its access-key marks, as a tooltip that shows it literally.
+// The caption without its access-key marks, as a tooltip that shows it literally;
+// none for an empty caption.
 QString plainToolTip(const QString& caption)
 {
+    if (caption.isEmpty())
+        return {};
     QString text;
     for (qsizetype i = 0; i < caption.size(); ++i) {
         if (caption.at(i) == u'&' && i + 1 < caption.size())
@@ -55,7 +59,6 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
     switch (m_kind) {
     case Kind::Button:
         m_action = new QAction(design.caption, this);
-        m_action->setToolTip(plainToolTip(design.caption));
         connect(m_action, &QAction::triggered, this, [this] {
             if (m_action->isCheckable())
                 m_action->setChecked(m_checked != 0); // the command sets the state, never the click
@@ -67,7 +70,6 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         m_menu = new QMenu(design.caption, window);
         m_menu->setObjectName(design.key);
         m_action = m_menu->menuAction();
-        m_action->setToolTip(plainToolTip(design.caption));
         break;
     case Kind::ComboBox: {
         auto* combo = new QComboBox;
@@ -113,6 +115,10 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
                 auto* timer = new QTimer(this);
                 connect(timer, &QTimer::timeout, this, &DockTool::refreshLockKey);
                 timer->start(250);
+            } else if (m_content == Content::InsertKey) {
+                InsertKey& key = InsertKey::instance();
+                m_label->setEnabled(key.isOn());
+                connect(&key, &InsertKey::toggled, m_label, &QWidget::setEnabled);
             }
         }
         m_widget->setObjectName(design.key);
@@ -134,6 +140,7 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         }
     }
     if (m_action) {
+        refreshToolTip();
         m_action->setObjectName(design.key);
         m_action->setShortcut(design.shortcut);
         connect(m_action, &QAction::hovered, this, [this] { emit hovered(this); });
@@ -156,20 +163,26 @@ QString DockTool::caption() const
 
 void DockTool::setCaption(const QString& caption)
 {
-    if (m_menu) {
+    if (m_menu)
         m_menu->setTitle(caption);
-        m_action->setToolTip(plainToolTip(caption));
-    } else if (m_action) {
+    else if (m_action)
         m_action->setText(caption);
-        m_action->setToolTip(plainToolTip(caption));
-    }
     else
         m_staticText = caption;
+    refreshToolTip();
 }
 
 void DockTool::setDescription(const QString& description)
 {
     m_description = description;
+    refreshToolTip();
+}
+
+void DockTool::refreshToolTip()
+{
+    // A tool without a caption (a popup shown by its picture alone) is told by its description.
+    if (m_action)
+        m_action->setToolTip(plainToolTip(caption().isEmpty() ? m_description : caption()));
 }
 
 QString DockTool::text() const

@@ -32,8 +32,9 @@ class DockTool : public QObject {
 public:
     enum class Kind { Button, PopupMenu, ComboBox, Edit, Static, CustomPopup, List };
     // What a static pane shows: its text, today's date (kept by the frame), a
-    // progress bar, or its text greyed while a lock key is off (kept by the frame).
-    enum class Content { Text, Date, Progress, CapsLock, NumLock };
+    // progress bar, or its text greyed while a lock key or the Insert key's
+    // toggle is off (kept by the frame).
+    enum class Content { Text, Date, Progress, CapsLock, NumLock, InsertKey };
 
     struct Design {
         QString key = {};
@@ -111,6 +112,7 @@ protected:
 
 private:
     void rebuildEntries();
+    void refreshToolTip();
     void refreshDate();
     void refreshLockKey();
 

@@ -30,6 +30,8 @@ void HtmlImageDialog::setValues(const QString& source, const QString& alternateT
 {
     m_source->setText(source);
     m_alternate->setText(alternateText);
+    // The dialog opens on the path, so what is typed goes there.
+    m_source->setFocus(Qt::OtherFocusReason);
 }
 
 QString HtmlImageDialog::source() const

@@ -9,8 +9,12 @@ class HtmlLinkDialog : public HtmlFormDialog {
 public:
     explicit HtmlLinkDialog(QWidget* parent = nullptr);
 
+    // Prepares the dialog for an address, "http://" for a new link.
     void setAddress(const QString& address);
+    // The typed address; empty when nothing more than "http://" was given.
     QString address() const;
+
+    void setVisible(bool visible) override;
 
 private:
     QLineEdit* m_address;

@@ -11,7 +11,10 @@ public:
         const QString filter = FileDialog::qtFilter(r.filter);
         if (r.mode == FileDialog::Mode::Open)
             return QFileDialog::getOpenFileName(r.parent, r.title, r.fileName, filter);
-        return QFileDialog::getSaveFileName(r.parent, r.title, r.fileName, filter);
+        QFileDialog dialog(r.parent, r.title, r.fileName, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(r.defaultSuffix);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
 };
 
@@ -38,9 +41,10 @@ QString FileDialog::open(QWidget* parent, const QString& title, const QString& f
     return g_backend->ask(Request{parent, Mode::Open, title, filter, fileName});
 }
 
-QString FileDialog::save(QWidget* parent, const QString& title, const QString& filter, const QString& fileName)
+QString FileDialog::save(QWidget* parent, const QString& title, const QString& filter, const QString& fileName,
+                         const QString& defaultSuffix)
 {
-    return g_backend->ask(Request{parent, Mode::Save, title, filter, fileName});
+    return g_backend->ask(Request{parent, Mode::Save, title, filter, fileName, defaultSuffix});
 }
 
 void FileDialog::setBackend(Backend* backend)

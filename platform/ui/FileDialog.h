@@ -16,6 +16,7 @@ public:
         QString title;
         QString filter;
         QString fileName; // initial name or folder
+        QString defaultSuffix = {}; // save dialogs: added to a name typed without one
     };
 
     class Backend {
@@ -25,7 +26,10 @@ public:
     };
 
     static QString open(QWidget* parent, const QString& title, const QString& filter, const QString& fileName = {});
-    static QString save(QWidget* parent, const QString& title, const QString& filter, const QString& fileName = {});
+    // A name typed without an extension gets defaultSuffix (without its dot), when
+    // one is given, before the dialog asks whether to replace an existing file.
+    static QString save(QWidget* parent, const QString& title, const QString& filter, const QString& fileName = {},
+                        const QString& defaultSuffix = {});
     // Turns "Text|*.txt|All|*.*" into Qt's "Text (*.txt);;All (*.*)".
     static QString qtFilter(const QString& filter);
     static void setBackend(Backend* backend);

@@ -7,6 +7,8 @@
 #include "TabStrip.h"
 #include "TestHome.h"
 #include "ColorHexagon.h"
+#include "FileDialog.h"
+#include "FontNames.h"
 #include "frmPropBody.h"
 #include "WindowRegistry.h"
 #include "frmEditor.h"
@@ -14,6 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -91,6 +96,12 @@ private slots:
     void init();
 
     void loadState();
+    void fontNames_data();
+    void fontNames();
+    void opensWithTheFocusInTheView_data();
+    void opensWithTheFocusInTheView();
+    void insPaneFollowsTheInsertKey();
+    void placeholderButtonTellsItsUse();
     void tabSwitchCopies_data();
     void tabSwitchCopies();
     void viewsKeepTheirMarginsOnResize();
@@ -110,6 +121,8 @@ private slots:
     void saveAndOpenGiveTheSameMessage_data();
     void saveAndOpenGiveTheSameMessage();
     void saveFromTheSourceTab();
+    void saveDialogAddsTheExtension_data();
+    void saveDialogAddsTheExtension();
     void missingAttachments();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
@@ -201,6 +214,8 @@ void tst_frmEditor::loadState()
     sorted.sort(Qt::CaseInsensitive);
     QCOMPARE(fonts, sorted);
     QCOMPARE(QSet<QString>(fonts.begin(), fonts.end()).size(), fonts.size());
+    // Plain family names, never one qualified by its foundry ("C059 [urw]").
+    QCOMPARE(fonts.filter(QRegularExpression(QStringLiteral(" \\[.*\\]$"))), QStringList());
     QComboBox* sizes = item("cmbFontSize")->comboBox();
     QCOMPARE(sizes->count(), 7);
     for (int i = 0; i < 7; ++i)
@@ -208,6 +223,87 @@ void tst_frmEditor::loadState()
     QCOMPARE(ed->Dks->DockWindows(QStringLiteral("dckAllegati"))->caption(), QStringLiteral("Allegati"));
     QCOMPARE(item("stcINS")->text(), QStringLiteral("INS"));
     QCOMPARE(ed->CODE->text(), frmEditor::EmptyDocument);
+}
+
+void tst_frmEditor::fontNames_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("one foundry") << QStringList{"Verdana"} << QStringList{"Verdana"};
+    QTest::newRow("two foundries") << QStringList{"C059 [UKWN]", "C059 [urw]"} << QStringList{"C059"};
+    QTest::newRow("a foundry with a space") << QStringList{"D050000L [URW ]", "D050000L [urw]"}
+                                            << QStringList{"D050000L"};
+    QTest::newRow("sorted without regard to case, no empty name")
+        << QStringList{"verdana", "", "DejaVu Sans [x]", "Arial"} << QStringList{"Arial", "DejaVu Sans", "verdana"};
+    QTest::newRow("brackets inside a name") << QStringList{"Foo [Bar] Baz"} << QStringList{"Foo [Bar] Baz"};
+}
+
+void tst_frmEditor::fontNames()
+{
+    QFETCH(QStringList, families);
+    QFETCH(QStringList, names);
+    QCOMPARE(FontNames::plain(families), names);
+}
+
+void tst_frmEditor::opensWithTheFocusInTheView_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("design") << 0;
+    QTest::newRow("source") << 1;
+}
+
+void tst_frmEditor::opensWithTheFocusInTheView()
+{
+    QFETCH(int, tab);
+    switchTo(tab);
+    // The last showing left the focus in the font box.
+    item("cmbFontName")->comboBox()->setFocus();
+    ed->hide();
+    QWidget* focused = nullptr;
+    QTimer look;
+    look.setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    connect(&look, &QTimer::timeout, ed, [&] {
+        if (!ed->isActiveWindow() && waited.elapsed() < 5000)
+            return;
+        look.stop();
+        focused = ed->focusWidget();
+        ed->hide(); // ends the modal showing
+    });
+    look.start();
+    ed->showOver(nullptr);
+    QWidget* view = tab == 0 ? static_cast<QWidget*>(ed->DHTML) : ed->CODE;
+    QVERIFY(focused);
+    QVERIFY2(focused == view || view->isAncestorOf(focused), focused->metaObject()->className());
+    ed->setWindowModality(Qt::NonModal);
+    ed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ed));
+}
+
+void tst_frmEditor::insPaneFollowsTheInsertKey()
+{
+    auto* pane = qobject_cast<QLabel*>(item("stcINS")->widget());
+    QVERIFY(pane);
+    // Off at the start, like the lock keys' panes; each press turns it over.
+    QVERIFY(!pane->isEnabled());
+    QTest::keyClick(ed->windowHandle(), Qt::Key_Insert);
+    QVERIFY(pane->isEnabled());
+    // The repeats of a held key do not count.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(ed->windowHandle(), &repeat);
+    QVERIFY(pane->isEnabled());
+    QTest::keyClick(ed->windowHandle(), Qt::Key_Insert);
+    QVERIFY(!pane->isEnabled());
+    QCOMPARE(pane->text(), QStringLiteral("INS"));
+}
+
+void tst_frmEditor::placeholderButtonTellsItsUse()
+{
+    // The button shows only a picture; its tooltip is the popup's description.
+    QWidget* button = bar("HTML")->widgetForAction(item("popVariabili")->action());
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), QStringLiteral("<p style='white-space:pre'>Clicca per visualizzare le variabili</p>"));
 }
 
 void tst_frmEditor::tabSwitchCopies_data()
@@ -595,6 +691,67 @@ void tst_frmEditor::saveFromTheSourceTab()
     const QByteArray bytes = file.readAll();
     QVERIFY2(bytes.contains("<p>dalla fonte</p>"), bytes.constData());
     QCOMPARE(body(ed->DHTML), QStringLiteral("<p>dalla fonte</p>"));
+}
+
+void tst_frmEditor::saveDialogAddsTheExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("exists"); // a file of the saved name is there already
+    QTest::newRow("no extension") << "lettera" << "lettera.mss" << false;
+    QTest::newRow("no extension, the file there") << "lettera" << "lettera.mss" << true;
+    QTest::newRow("the message extension") << "avviso.mss" << "avviso.mss" << false;
+    QTest::newRow("another extension") << "bozza.txt" << "bozza.txt" << false;
+}
+
+void tst_frmEditor::saveDialogAddsTheExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(bool, exists);
+    const QString folder = dir.filePath(QStringLiteral("salvati"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + u'/' + saved;
+    if (exists) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("vecchio");
+    }
+    item("txtOggetto")->setText(QStringLiteral("Con estensione"));
+    // The real save dialog: the name is typed into it; its questions are answered yes.
+    QStringList questions;
+    bool typedIn = false;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, ed, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions << box->text();
+            box->button(QMessageBox::Yes)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !typedIn) {
+            typedIn = true;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(folder + u'/' + typed);
+            // Outside this handler, so the timer can answer the question the dialog may ask.
+            QMetaObject::invokeMethod(name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
+        }
+    });
+    answer.start();
+    FileDialog::setBackend(nullptr);
+    run("cmdSalvaAs");
+    FileDialog::setBackend(ui.get());
+    QVERIFY(typedIn);
+    // Replacing a file is asked, of the name with its extension.
+    QCOMPARE(questions.size(), exists ? 1 : 0);
+    if (exists)
+        QVERIFY2(questions.first().contains(saved), qPrintable(questions.first()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{saved});
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("[<INI-SUBJ>]Con estensione[<END-SUBJ>]\r\n"));
+    QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [%1]").arg(saved));
+    QCOMPARE(ed->document().DocumentPath(), target);
 }
 
 void tst_frmEditor::missingAttachments()

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -517,6 +518,47 @@ private slots:
         QCOMPARE(link->address(), QStringLiteral("http://www.example.com/?a=1&b=2"));
         link->reject();
         QCOMPARE(body(edit).count(QStringLiteral("href=")), 1);
+    }
+
+    void dialogsOpenOnTheirField()
+    {
+        ScriptedUi ui;
+        HtmlEdit edit;
+        edit.show();
+        load(edit, QStringLiteral("<p>testo</p>"));
+        // What is typed goes into the field, and Enter takes it.
+        select(edit, QStringLiteral("p"));
+        edit.ExecCommand(HtmlEdit::DECMD_HYPERLINK);
+        HtmlLinkDialog* link = edit.linkDialog();
+        QVERIFY(link && link->isVisible());
+        QCOMPARE(link->focusWidget(), link->findChild<QLineEdit*>(QStringLiteral("address")));
+        QTest::keyClicks(link->focusWidget(), QStringLiteral("www.example.com"));
+        QTest::keyClick(link->focusWidget(), Qt::Key_Return);
+        QVERIFY(!link->isVisible());
+        QTRY_VERIFY(body(edit).contains(QStringLiteral("<a href=\"http://www.example.com\">testo</a>")));
+
+        // The offered scheme alone inserts nothing.
+        load(edit, QStringLiteral("<p>altro</p>"));
+        select(edit, QStringLiteral("p"));
+        edit.ExecCommand(HtmlEdit::DECMD_HYPERLINK);
+        QCOMPARE(link->focusWidget(), link->findChild<QLineEdit*>(QStringLiteral("address")));
+        QTest::keyClick(link->focusWidget(), Qt::Key_Return);
+        QVERIFY(!link->isVisible());
+        QCOMPARE(link->address(), QString());
+        QCOMPARE(body(edit), QStringLiteral("<p>altro</p>"));
+
+        // The image dialog opens on the path, wherever the focus was when it last closed.
+        select(edit, QStringLiteral("p"), true);
+        edit.ExecCommand(HtmlEdit::DECMD_IMAGE);
+        HtmlImageDialog* image = edit.imageDialog();
+        QVERIFY(image && image->isVisible());
+        image->reject();
+        image->findChild<QPushButton*>()->setFocus();
+        edit.ExecCommand(HtmlEdit::DECMD_IMAGE);
+        QCOMPARE(image->focusWidget(), image->findChild<QLineEdit*>(QStringLiteral("source")));
+        QTest::keyClicks(image->focusWidget(), QStringLiteral("/home/u/logo.png"));
+        QTest::keyClick(image->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(body(edit).contains(QStringLiteral("<img src=\"/home/u/logo.png\"")));
     }
 
     void find()
