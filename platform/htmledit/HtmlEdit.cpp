@@ -240,9 +240,17 @@ void HtmlEdit::documentReady()
     emit loadSettled(QPrivateSignal());
 }
 
+void HtmlEdit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The page learns that it shows only later; the document is laid out now.
+    call(QStringLiteral("shown"));
+}
+
 QVariantMap HtmlEdit::setupOptions() const
 {
     return {{QStringLiteral("generation"), m_generation},
+            {QStringLiteral("shown"), isVisible()},
             {QStringLiteral("design"), !m_browseMode},
             {QStringLiteral("borders"), m_showBorders},
             {QStringLiteral("details"), m_showDetails}};

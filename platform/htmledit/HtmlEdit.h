@@ -141,6 +141,9 @@ signals:
     // The page settled after a load (for the waits of the readers).
     void loadSettled(QPrivateSignal);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void onLoadFinished(bool ok);
     void documentReady();

@@ -340,9 +340,14 @@
             this.styles(options.borders, options.details);
             if (document.body)
                 placeCaret(document.body, 0);
-            // Laid out once, as set up.
-            if (!document.hidden)
+            // Laid out once, as set up, where the view shows: the page learns
+            // that it was hidden only later.
+            if (options.shown && !document.hidden)
                 layOut();
+            schedulePush();
+        },
+        shown: function () {
+            layOut();
             schedulePush();
         },
         styles: function (borders, details) {
