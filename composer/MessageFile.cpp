@@ -4,6 +4,8 @@
 #include "RegularFile.h"
 #include "TextFile.h"
 
+#include <algorithm>
+
 namespace {
 const QString kIniSubj = QStringLiteral("[<INI-SUBJ>]");
 const QString kEndSubj = QStringLiteral("[<END-SUBJ>]");
@@ -78,6 +80,16 @@ QString bodyBlock(const QStringList& lines, qsizetype index)
         body += kCrLf;
     }
     return body;
+}
+
+// Whether any line holds one of the eight markers, wherever in the line.
+bool holdsMarker(const QStringList& lines)
+{
+    static const QString markers[] = {kIniSubj, kEndSubj, kIniPrio, kEndPrio, kIniAllg, kEndAllg, kIniMess, kEndMess};
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return std::any_of(std::cbegin(markers), std::cend(markers),
+                           [&line](const QString& marker) { return line.contains(marker); });
+    });
 }
 
 // Subject, priority and attachments; index is left on the line after the block.
@@ -178,7 +190,10 @@ QString MessageFile::parseBody(const QStringList& lines)
 
 MessageFile::Header MessageFile::readHeader(const QString& path)
 {
-    return parseHeader(TextFile::readLines(path));
+    const QStringList lines = TextFile::readLines(path);
+    if (!holdsMarker(lines))
+        throw Failure(NotAMessageFile, QStringLiteral("Il file %1 non è un File messaggio.").arg(attachmentName(path)));
+    return parseHeader(lines);
 }
 
 MessageFile::Header MessageFile::parseHeader(const QStringList& lines)

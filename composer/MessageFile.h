@@ -59,9 +59,14 @@ public:
     static QString readBody(const QString& path);
     static QString parseBody(const QStringList& lines);
 
-    // The mailing start's reading of subject, priority and attachments.
+    // The mailing start's reading of subject, priority and attachments. A file in
+    // which no line holds any of the eight markers is no message file (empty, or a
+    // file of another kind): readHeader throws Failure NotAMessageFile for it, so it
+    // is never sent as a blank message. A file with a marker is read as far as it goes.
     static Header readHeader(const QString& path);
     static Header parseHeader(const QStringList& lines);
+    // "Bad file format": the failure number of a file that is no message file.
+    static constexpr int NotAMessageFile = 321;
 
     // The file name of an attachment path: the text after its last "/" or "\",
     // the whole path when it has neither.

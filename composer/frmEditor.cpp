@@ -135,6 +135,14 @@ void frmEditor::wireEvents()
     });
     connect(DHTML, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
     connect(WEB, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
+    // The page prints once the print dialog has closed: a print that fails then
+    // is told here.
+    connect(DHTML, &HtmlEdit::printFinished, this, [this](bool success, const QString& target) {
+        if (!success)
+            MessageBox::show(this, target.isEmpty() ? QStringLiteral("Impossibile stampare il messaggio.")
+                                                    : QStringLiteral("Impossibile stampare il messaggio su \"%1\".").arg(target),
+                             kTitle);
+    });
 
     // The source view's notifications come from the user's work in it.
     connect(CODE, &CodeEdit::activity, this, [this] {

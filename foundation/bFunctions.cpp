@@ -60,8 +60,11 @@ bool bFunctions::FileExists(const QString& path)
 
 bool bFunctions::IsValidEmail(const QString& text)
 {
+    // "+" in the local part (name+tag@) and last labels such as .online or .museum
+    // are real addresses; spaces, accents, line breaks, a second "@" and a
+    // one-letter last label are not.
     static const QRegularExpression pattern(
-        QStringLiteral("\\A([A-Za-z0-9_.=-]+@[A-Za-z0-9_.-]+\\.[A-Za-z0-9_]{2,4})\\z"));
+        QStringLiteral("\\A([A-Za-z0-9_.=+-]+@[A-Za-z0-9_.-]+\\.[A-Za-z0-9_]{2,63})\\z"));
     return pattern.match(text).hasMatch();
 }
 

@@ -23,6 +23,8 @@ void FuzzSupport::start(int* argc, char*** argv, bool widgets)
         new QApplication(*argc, *argv);
     else
         new QCoreApplication(*argc, *argv);
+    // Replaying the corpus in the test suite leaves nothing behind.
+    std::atexit([] { delete folder; });
 }
 
 QString FuzzSupport::home()

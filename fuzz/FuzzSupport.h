@@ -10,7 +10,7 @@
 // bytes.
 namespace FuzzSupport {
 // Creates the application once; the program folder (CORVENA_HOME) is a fresh
-// temporary folder with its data/ subfolder.
+// temporary folder with its data/ subfolder, removed when the process exits.
 void start(int* argc, char*** argv, bool widgets);
 // The program folder, with a trailing "/".
 QString home();

@@ -50,37 +50,44 @@ void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
     choice->showOver(owner);
     if (choice->Cancelled)
         return;
+    const ImportRun::Destination destination = choice->destination();
+    if (!ImportRun::destinationReady(owner, destination))
+        return;
     const QString path = kind == Kind::AddressBook
         ? FileDialog::open(owner, QStringLiteral("Importa rubrica"), QStringLiteral("Rubrica vCard (*.vcf)|*.vcf;*.VCF|"))
         : FileDialog::open(owner, QStringLiteral("Importa contatti di Outlook"),
                            QStringLiteral("File di Outlook (*.pst)|*.pst;*.PST|Rubrica vCard (*.vcf)|*.vcf;*.VCF|"));
     if (path.isEmpty())
         return;
+    const std::optional<ImportRun::Target> target = ImportRun::takeDestination(owner, destination);
+    if (!target)
+        return;
 
+    // The file is read before the entries' transaction begins: readpst may take
+    // minutes, and the other windows go on writing meanwhile.
+    AddressBookFile addressBook(path);
+    OutlookDataFile outlook(path);
+    ContactSource& source = kind == Kind::AddressBook ? static_cast<ContactSource&>(addressBook) : outlook;
+    if (kind == Kind::AddressBook)
+        Pointer::setBusy(true);
     QString unreadable;
-    ImportRun::run(owner, choice->destination(), [&](ImportRun& run) {
-        AddressBookFile addressBook(path);
-        OutlookDataFile outlook(path);
-        ContactSource& source = kind == Kind::AddressBook ? static_cast<ContactSource&>(addressBook) : outlook;
-        if (kind == Kind::AddressBook)
-            Pointer::setBusy(true);
-        if (!source.open(&unreadable)) {
-            setProgress(progress, 0, 0);
-            return;
-        }
-        const int n = source.count();
-        setProgress(progress, n, 0);
+    if (!source.open(&unreadable)) {
+        setProgress(progress, 0, 0);
+        ImportRun::tell(owner, unreadable);
+        return;
+    }
+    const int n = source.count();
+    setProgress(progress, n, 0);
+    ImportRun::storeInto(owner, *target, [&](ImportRun& run) {
         for (int i = 0; i < n; ++i) {
             const bool stored = run.store(textsOf(source.entry(i), kind), kEmailCut);
             if (kind == Kind::AddressBook || stored)
                 advance(progress);
         }
-        source.close();
-        setProgress(progress, n, 0);
     });
+    source.close();
+    setProgress(progress, n, 0);
     Pointer::setBusy(false);
-    if (!unreadable.isEmpty())
-        ImportRun::tell(owner, unreadable);
 }
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DbConnection;
 class QWidget;
@@ -16,18 +17,27 @@ class QWidget;
 //         for (each source entry) {
 //             FieldSlots::Texts texts;       // table order; empty texts where nothing maps
 //             ...                             // cut each value to its column's length
-//             run.store(texts, 255);          // false: skipped (e-mail) or failed
+//             run.store(texts, 255);          // false: skipped (e-mail) or refused
 //         }
 //     });
 //
 // The whole run is one transaction on DbConnectionString: nothing of it is stored
 // until the reader returns, and nothing at all when it throws or the database
-// fails. Each entry stands under a savepoint of its own, so an entry whose
-// statement fails is skipped alone and the run goes on. The new group's node is
-// added to the group tree (under "K0") only once the run is committed. The
-// selected group is read from SelectedGroupNode; a group that is no longer in the
-// database counts as none. Values are bound, never put into statement text: every
+// fails. Each entry stands under a savepoint of its own, so an entry whose values
+// the database refuses (a constraint or a trigger of the table) is skipped alone
+// and the run goes on; an entry that fails for the database's sake (read-only,
+// full, locked, its transaction gone) ends the run. The new group's node is added
+// to the group tree (under "K0") only once the run is committed. The selected
+// group is read from SelectedGroupNode; a group that is no longer in the database
+// counts as none. Values are bound, never put into statement text: every
 // character (apostrophes included) is stored as given.
+//
+// A source that is slow to read (an Outlook data file through readpst, while the
+// windows go on handling events) is read between two transactions instead, so
+// that no write lock is held meanwhile: destinationReady() before the file is
+// asked for, takeDestination() stores a new group and shows its node before the
+// file is read, and storeInto() stores the entries in the run's transaction. The
+// new group then stays, empty, when the file cannot be read or nothing is stored.
 //
 // Every message of the run is shown here, each with the information icon and the
 // title "Attenzione", after the normal pointer was restored:
@@ -37,8 +47,9 @@ class QWidget;
 //   database's description, outcome Failed; the reader does not run;
 // - the reader throws Failure: its description as it stands (the reader words it
 //   for its source), outcome Failed; nothing is stored;
-// - the database fails otherwise (opening, savepoints, commit): "Impossibile
-//   completare l'importazione." and the database's description, outcome Failed.
+// - the database fails otherwise (opening, an entry it cannot take, commit):
+//   "Impossibile completare l'importazione." and the database's description,
+//   outcome Failed; nothing is stored.
 // Nothing else is shown: no count, no closing message. The grid is not reloaded
 // and SelectedGroupNode does not change.
 class ImportRun {
@@ -48,6 +59,12 @@ public:
         QString newGroupName;        // stored exactly as typed (may be empty)
     };
     enum class Outcome { Stored, NoGroup, Failed };
+    // Where a run in two transactions stores: the group, in the database that was
+    // in use when the destination was taken (another may be opened meanwhile).
+    struct Target {
+        qint64 groupId = 0;
+        QString database; // its connection string
+    };
     using Reader = std::function<void(ImportRun&)>;
 
     // The statement's statement text, with its 21 places in this order: id_grp,
@@ -57,6 +74,13 @@ public:
 
     // Runs one import; owner is the window over which the messages show.
     static Outcome run(QWidget* owner, const Destination& destination, const Reader& read);
+    // The run in two transactions around a slow source. Whether the destination
+    // can be taken (false after the no-group message, or when the database cannot
+    // be read); the target, a new group stored and shown (nullopt after a
+    // message); the entries stored into the target.
+    static bool destinationReady(QWidget* owner, const Destination& destination);
+    static std::optional<Target> takeDestination(QWidget* owner, const Destination& destination);
+    static Outcome storeInto(QWidget* owner, const Target& target, const Reader& read);
     // Shows a message of an import over owner as the run shows its own: the normal
     // pointer back, then the text with the information icon and "Attenzione".
     static void tell(QWidget* owner, const QString& text);
@@ -65,8 +89,8 @@ public:
     qint64 groupId() const { return m_groupId; }
     // Stores one recipient, ticked, when its e-mail (texts[Email], taken as it is)
     // is at most emailCut characters long and passes IsValidEmail; returns whether
-    // it was stored. A statement that fails skips the entry; a database that can no
-    // longer go on throws Failure (the run ends, nothing stored).
+    // it was stored. Values that the database refuses skip the entry; a database
+    // that cannot take it throws Failure (the run ends, nothing stored).
     bool store(const FieldSlots::Texts& texts, int emailCut);
     // Entries stored so far in this run.
     int stored() const { return m_stored; }
@@ -76,9 +100,13 @@ public:
 private:
     struct Statements;
     explicit ImportRun(DbConnection& db);
+    // Runs the reader on the open transaction and commits it.
+    static Outcome fill(QWidget* owner, DbConnection& db, qint64 groupId, const Reader& read);
 
     DbConnection& m_db;
     std::unique_ptr<Statements> m_statements;
     qint64 m_groupId = 0;
     int m_stored = 0;
+    // Why the database could take no more entries, once it could not.
+    std::optional<QString> m_databaseFailure;
 };

@@ -3,6 +3,7 @@
 #include "AccessSource.h"
 #include "DbConnection.h"
 #include "Failure.h"
+#include "ImportsLog.h"
 #include "mdb/MdbFrame.h"
 
 #include <QElapsedTimer>
@@ -59,7 +60,7 @@ bool MdbAnswer::parse(char& kind, QStringList& fields)
             damaged();
         if (available - at < qsizetype(length))
             return false;
-        fields << QString::fromUtf8(data + at, qsizetype(length));
+        fields << m_utf8.decode(QByteArrayView(data + at, qsizetype(length)));
         at += length;
     }
     kind = data[0];
@@ -112,6 +113,10 @@ char MdbAnswer::next(QStringList& fields)
     }
     case MdbFrame::End:
         m_ended = true;
+        if (!fields.isEmpty())
+            qCWarning(CORVENA_IMPORTS) << "Access:" << fields.value(0)
+                                       << "values could not be converted to text and are read as empty:"
+                                       << m_process.arguments();
         return kind;
     case MdbFrame::Table:
     case MdbFrame::Columns:

@@ -1,12 +1,14 @@
 #pragma once
 #include <QByteArray>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QStringList>
 
 // One answer of the helper program corvena-mdb, frame by frame (MdbFrame.h), read
 // without yielding to the event loop. The process is stopped when the reading
 // ends early; an error frame, a malformed frame, a crash, an answer cut short and
-// a silence longer than the limit are thrown as Failure worded for the user.
+// a silence longer than the limit are thrown as Failure worded for the user. Values
+// that the helper could not convert to text (read as empty) are logged.
 class MdbAnswer {
 public:
     MdbAnswer(const QString& program, const QStringList& arguments, const QByteArray& input, int silenceLimitMs);
@@ -23,6 +25,8 @@ private:
     [[noreturn]] void damaged();
 
     QProcess m_process;
+    // Keeps a leading U+FEFF of a name or a value: it is text there.
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     int m_silenceLimitMs;

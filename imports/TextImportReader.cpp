@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int kFileNotFound = 53;
+constexpr int kBadFileMode = 54;
 constexpr int kPathAccessError = 75;
 constexpr qint64 kBlock = 256 * 1024;
 
@@ -17,29 +18,15 @@ QString cannotOpen()
     return QStringLiteral("Impossibile aprire il file di testo.\n");
 }
 
-// Whether the bytes end in the middle of a UTF-8 sequence.
-bool endsInsideCharacter(const QByteArray& bytes)
+bool isLineEnd(char c)
 {
-    for (qsizetype k = 1; k <= 4 && k <= bytes.size(); ++k) {
-        const auto c = static_cast<unsigned char>(bytes.at(bytes.size() - k));
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte
-        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return length > k;
-    }
-    return false;
-}
-
-// The number of bytes of a leading UTF-8 byte-order mark.
-qint64 byteOrderMark(QFile& file)
-{
-    const QByteArray start = file.peek(3);
-    return start == QByteArrayLiteral("\xEF\xBB\xBF") ? 3 : 0;
+    return c == '\r' || c == '\n';
 }
 }
 
 TextImportReader::TextImportReader(const QString& path)
-    : m_path(path), m_file(path), m_decoder(QStringDecoder::Utf8)
+    : m_path(path), m_file(path),
+      m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
 {
     if (path.isEmpty())
         throw Failure(kFileNotFound, cannotOpen() + QStringLiteral("Nessun file indicato."));
@@ -48,26 +35,13 @@ TextImportReader::TextImportReader(const QString& path)
     QString reason;
     if (!RegularFile::open(m_file, path, QIODevice::ReadOnly, &reason))
         throw Failure(kFileNotFound, cannotOpen() + QStringLiteral("'%1': %2").arg(path, reason));
-    // Whether the whole file is UTF-8 decides how every line is read.
-    QStringDecoder check(QStringDecoder::Utf8);
-    QString scratch(check.requiredSpace(kBlock), Qt::Uninitialized);
-    m_file.read(byteOrderMark(m_file));
-    bool cut = false;
-    for (;;) {
-        m_block = m_file.read(kBlock);
-        if (m_file.error() != QFileDevice::NoError)
-            cannotRead();
-        if (m_block.isEmpty())
-            break;
-        check.appendToBuffer(scratch.data(), m_block);
-        if (check.hasError())
-            break;
-        cut = endsInsideCharacter(m_block);
-    }
-    m_utf8 = !check.hasError() && !cut;
-    if (!m_file.seek(0))
-        cannotRead();
-    m_file.read(byteOrderMark(m_file));
+    const QByteArray start = m_file.peek(3);
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
+        throw Failure(kBadFileMode, cannotOpen() + QStringLiteral("'%1' è scritto in UTF-16: salvarlo in UTF-8 o "
+                                                                  "in ANSI e ripetere l'importazione.")
+                                                       .arg(path));
+    if (start == QByteArrayLiteral("\xEF\xBB\xBF"))
+        m_file.read(3);
 }
 
 void TextImportReader::cannotRead() const
@@ -77,52 +51,64 @@ void TextImportReader::cannotRead() const
 
 bool TextImportReader::readBlock()
 {
-    m_block = m_file.read(kBlock);
-    if (m_file.error() != QFileDevice::NoError)
-        cannotRead();
-    if (m_block.isEmpty())
-        return false;
-    // What was handed out goes; the rest moves to the front.
-    m_text.remove(0, m_pos);
-    m_pos = 0;
-    const qsizetype kept = m_text.size();
-    if (m_utf8) {
-        m_text.resize(kept + m_decoder.requiredSpace(m_block.size()));
-        const QChar* end = m_decoder.appendToBuffer(m_text.data() + kept, m_block);
-        m_text.resize(end - m_text.constData());
-    } else {
-        m_text.resize(kept + m_block.size());
-        QChar* out = m_text.data() + kept;
-        for (const char byte : std::as_const(m_block))
-            *out++ = Cp1252::toChar(static_cast<unsigned char>(byte));
+    // What was handed out goes; the pending line moves to the front.
+    if (m_pos > 0) {
+        m_bytes.remove(0, m_pos);
+        m_scanned -= m_pos;
+        m_pos = 0;
     }
-    return true;
+    const qsizetype kept = m_bytes.size();
+    m_bytes.resize(kept + kBlock);
+    const qint64 n = m_file.read(m_bytes.data() + kept, kBlock);
+    if (n < 0 || m_file.error() != QFileDevice::NoError)
+        cannotRead();
+    m_bytes.resize(kept + n);
+    return n > 0;
+}
+
+void TextImportReader::decodeLine(qsizetype from, qsizetype size)
+{
+    const QByteArrayView bytes(m_bytes.constData() + from, size);
+    m_line.resize(m_utf8.requiredSpace(size));
+    m_utf8.resetState();
+    const QChar* end = m_utf8.appendToBuffer(m_line.data(), bytes);
+    if (!m_utf8.hasError()) {
+        m_line.resize(end - m_line.constData());
+        return;
+    }
+    m_line.resize(size);
+    QChar* out = m_line.data();
+    for (const char byte : bytes)
+        *out++ = Cp1252::toChar(static_cast<unsigned char>(byte));
 }
 
 bool TextImportReader::nextLine(QStringView& line)
 {
     for (;;) {
-        const qsizetype size = m_text.size();
-        const QChar* text = m_text.constData();
-        qsizetype i = m_pos;
-        while (i < size && text[i] != u'\r' && text[i] != u'\n')
+        const char* bytes = m_bytes.constData();
+        const qsizetype size = m_bytes.size();
+        qsizetype i = m_scanned;
+        while (i < size && !isLineEnd(bytes[i]))
             ++i;
+        m_scanned = i;
         // A CR at the end of what was read may have its LF in the next block.
-        const bool complete = i < size && (text[i] == u'\n' || i + 1 < size || m_end);
-        if (complete) {
-            line = QStringView(text + m_pos, i - m_pos);
-            m_pos = i + 1 + (text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n' ? 1 : 0);
+        if (i < size && (bytes[i] == '\n' || i + 1 < size || m_end)) {
+            decodeLine(m_pos, i - m_pos);
+            m_pos = i + 1 + (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n' ? 1 : 0);
+            m_scanned = m_pos;
+            line = m_line;
             return true;
         }
-        if (!m_end && readBlock())
+        if (!m_end) {
+            m_end = !readBlock();
             continue;
-        m_end = true;
-        if (i < size)
-            continue; // the CR that ended the file ends its last line
+        }
+        // The end of the file, and no line end after m_pos.
         if (m_pos >= size)
             return false;
-        line = QStringView(text + m_pos, size - m_pos);
-        m_pos = size;
+        decodeLine(m_pos, size - m_pos);
+        m_pos = m_scanned = size;
+        line = m_line;
         return true;
     }
 }
@@ -135,14 +121,15 @@ void TextImportReader::fields(QStringView line, const QString& separator, QList<
         return;
     }
     qsizetype start = 0;
-    for (;;) {
+    while (out.size() < FieldCount) {
         const qsizetype at = line.indexOf(separator, start, Qt::CaseSensitive);
-        if (at < 0)
+        if (at < 0) {
+            out << line.mid(start);
             break;
+        }
         out << line.mid(start, at - start);
         start = at + separator.size();
     }
-    out << line.mid(start);
 }
 
 FieldSlots::Texts TextImportReader::values(const QList<QStringView>& fields, const Columns& columns)
@@ -150,11 +137,13 @@ FieldSlots::Texts TextImportReader::values(const QList<QStringView>& fields, con
     FieldSlots::Texts texts;
     for (int slot = 0; slot < FieldSlots::Count; ++slot) {
         const int k = columns[size_t(slot)];
-        FieldSlots::put(texts, slot, k >= 1 && k <= fields.size() ? fields.at(k - 1).toString() : QString());
-    }
-    for (QString& text : texts) {
+        QString text = k >= 1 && k <= fields.size() ? fields.at(k - 1).toString() : QString();
+        // The quotes go before the cut, so they take no room from the value.
         text.remove(u'"');
-        text = TextFile::trimSpaces(text);
+        FieldSlots::put(texts, slot, TextFile::trimSpaces(text));
     }
+    // A cut can end at a space.
+    for (QString& text : texts)
+        text = TextFile::trimSpaces(text);
     return texts;
 }

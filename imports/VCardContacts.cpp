@@ -27,6 +27,16 @@ QString text(const VCardProperty* property)
     return property ? property->text() : QString();
 }
 
+// A telephone number; a vCard 4.0 number given as a tel: address (VALUE=uri)
+// without its scheme.
+QString number(const VCardProperty* property)
+{
+    QString value = text(property);
+    if (value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        value.remove(0, 4);
+    return value;
+}
+
 const VCardProperty* preferredEmail(const VCard& card)
 {
     const VCardProperty* best = nullptr;
@@ -97,8 +107,8 @@ ContactEntry VCardContacts::fromAddressBookCard(const VCard& card)
     entry.ind = component(home, 2);
     entry.cap = component(home, 5);
     entry.loc = component(home, 3);
-    entry.tel = text(workTel(card, [](const VCardProperty& p) { return !isFax(p); }));
-    entry.fax = text(workTel(card, isFax));
+    entry.tel = number(workTel(card, isVoice));
+    entry.fax = number(workTel(card, isFax));
     return entry;
 }
 
@@ -113,8 +123,8 @@ ContactEntry VCardContacts::fromOutlookCard(const VCard& card)
     entry.ind = label ? label->text() : addressLines(work);
     entry.cap = component(work, 5);
     entry.loc = component(work, 3);
-    entry.tel = text(workTel(card, isVoice));
-    entry.fax = text(workTel(card, isFax));
+    entry.tel = number(workTel(card, isVoice));
+    entry.fax = number(workTel(card, isFax));
     return entry;
 }
 

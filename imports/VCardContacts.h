@@ -6,13 +6,14 @@
 
 class VCard;
 
-// What the two contact imports read from a vCard.
+// What the two contact imports read from a vCard. A telephone number given as a
+// tel: address (vCard 4.0) is taken without its scheme.
 namespace VCardContacts {
 using Mapping = ContactEntry (*)(const VCard&);
 
 // Address book: the preferred EMAIL (else the first), FN, the first component of
-// ORG, street, postal code and city of the home ADR, a work TEL that is not a
-// fax, a work fax TEL.
+// ORG, street, postal code and city of the home ADR, a work voice TEL, a work fax
+// TEL.
 ContactEntry fromAddressBookCard(const VCard& card);
 // Outlook: the first EMAIL, the first component of ORG, "Surname, First" from N,
 // the business address from the work LABEL (else the work ADR's parts, one a

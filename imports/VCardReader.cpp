@@ -219,7 +219,9 @@ bool VCardReader::readLogicalLine(QByteArray& line, bool& kept)
             break;
         QByteArray part;
         nextPhysicalLine(part);
-        if (softBreak && !folded) {
+        // After a soft line break the value goes on with the next line as it
+        // stands, a leading space included.
+        if (softBreak) {
             if (kept)
                 line.chop(1);
         } else if (!m_version21) {

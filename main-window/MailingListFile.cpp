@@ -35,8 +35,8 @@ bool MailingListFile::isValid(const QString& path)
 
 void MailingListFile::switchTo(const QString& path)
 {
-    Guard::skip([&] { TextFile::writeLines(settingsPath(), {kHeader, path}); });
     bGlobal::UseDatabase(path);
+    TextFile::writeLines(settingsPath(), {kHeader, path});
 }
 
 void MailingListFile::saveCopy(const QString& target)
@@ -53,7 +53,8 @@ void MailingListFile::saveCopy(const QString& target)
     QTemporaryFile snapshot(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
                             QStringLiteral(".XXXXXX"));
     if (!snapshot.open())
-        fail(snapshot.errorString());
+        fail(QStringLiteral("Impossibile scrivere nella cartella '%1': %2")
+                 .arg(targetInfo.absolutePath(), snapshot.errorString()));
     snapshot.close();
     {
         DbConnection db(bGlobal::DbConnectionString);

@@ -11,8 +11,10 @@ public:
     // counts as not valid. Leaves the hourglass set, as IsValidDatabase does.
     static bool isValid(const QString& path);
     // Makes an accepted file the database of this run and of the next starts:
-    // "pathDBase.imp" rewritten (a write that fails is skipped: the switch still
-    // holds for this run), DatabasePath and DbConnectionString switched.
+    // DatabasePath and DbConnectionString switched, then "pathDBase.imp"
+    // rewritten. Throws Failure when the settings file could not be written: the
+    // switch holds for this run all the same, and the next start opens the
+    // database named before.
     static void switchTo(const QString& path);
     // Writes a consistent snapshot of the database in use to target, replacing an
     // existing file whole. Throws Failure when nothing could be copied, also for a

@@ -3,6 +3,7 @@
 #include "ColorRef.h"
 #include "DockingFrame.h"
 #include "DragData.h"
+#include "Failure.h"
 #include "FileDialog.h"
 #include "Guard.h"
 #include "MailingListFile.h"
@@ -243,10 +244,23 @@ bool frmMain::UseMailingList(const QString& path)
 {
     if (!MailingListFile::isValid(path))
         return false;
-    MailingListFile::switchTo(path);
+    QString unsaved;
+    try {
+        MailingListFile::switchTo(path);
+    } catch (const Failure& failure) {
+        unsaved = failure.description();
+    }
     // The ids of the other file name other groups.
     SelectedGroupNode::reset();
     ClearRecipientGrid();
+    if (!unsaved.isEmpty()) {
+        Pointer::setBusy(false);
+        MessageBox::show(this,
+                         QStringLiteral("Impossibile salvare il percorso del database scelto nel file \"pathDBase.imp\": "
+                                        "il database resta in uso, ma al prossimo avvio verrà aperto quello di prima.\n") +
+                             unsaved,
+                         QStringLiteral("Attenzione"));
+    }
     return true;
 }
 
@@ -261,8 +275,16 @@ void frmMain::SaveMailingListCopy()
         return;
     m_lastCopy = path;
     Pointer::setBusy(true);
-    Guard::skip([&] { MailingListFile::saveCopy(path); });
+    QString failed;
+    try {
+        MailingListFile::saveCopy(path);
+    } catch (const Failure& failure) {
+        failed = failure.description();
+    }
     Pointer::setBusy(false);
+    if (!failed.isEmpty())
+        MessageBox::show(this, QStringLiteral("Impossibile salvare la copia del database.\n") + failed,
+                         QStringLiteral("Attenzione"));
 }
 
 void frmMain::resizeEvent(QResizeEvent* event)

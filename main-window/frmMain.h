@@ -42,7 +42,9 @@ public:
     void SaveMailingListCopy();
     // Switches to the file when it is a recipient database: it becomes the default
     // of the next starts, no group is selected and the grid is empty. Returns
-    // whether the file was taken. Leaves the pointer as the check left it.
+    // whether the file was taken. Leaves the pointer as the check left it, unless
+    // it tells that "pathDBase.imp" could not be written (the switch holds for
+    // this run all the same).
     bool UseMailingList(const QString& path);
 
     DockingFrame* Dks;

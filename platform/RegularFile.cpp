@@ -90,8 +90,20 @@ bool RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mod
     file.setFileName(path);
     if (!file.open(fd, mode & ~(QIODevice::Truncate | QIODevice::NewOnly | QIODevice::ExistingOnly),
                    QFileDevice::AutoCloseHandle)) {
+        // Qt names no reason when the system refused its seek (the end of a file of /proc).
+        const QString why = file.error() == QFileDevice::NoError ? systemReason(errno) : file.errorString();
         ::close(fd);
-        return fail(reason, file.errorString());
+        return fail(reason, why);
     }
+    return true;
+}
+
+bool RegularFile::canAppend(const QString& path, QString* reason)
+{
+    QFile file;
+    if (!open(file, path, QIODevice::WriteOnly | QIODevice::Append, reason))
+        return false;
+    if (::write(file.handle(), "", 0) < 0)
+        return fail(reason, systemReason(errno));
     return true;
 }

@@ -19,4 +19,8 @@ bool isOther(const QString& path);
 // no regular file or cannot be opened.
 bool open(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason = nullptr,
           QFileDevice::Permissions permissions = {});
+// True when path can be appended to: it names a regular file, or a new one that is
+// then created empty, and the file takes a write (an empty one is tried, which a
+// file of /proc refuses). Otherwise false with the reason. Nothing is written.
+bool canAppend(const QString& path, QString* reason = nullptr);
 }

@@ -5,6 +5,7 @@
 #include "KeychainSecretStore.h"
 #include "RegularFile.h"
 #include "SecretStore.h"
+#include "SendingLog.h"
 #include "TextFile.h"
 #include "bBinary.h"
 #include "bImpostazioni.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -131,8 +133,14 @@ void AccountStore::load()
         m_lines << fields;
     }
 
-    // Passwords still in the file.
+    // Passwords still in the file: from now on its owner's only, whatever the store does.
     const QHash<QString, QString> inFile = agreedPasswords(m_accounts);
+    const bool holdsPasswords = std::any_of(m_accounts.cbegin(), m_accounts.cend(),
+                                            [](const AccountRecord& account) { return !account.password.isEmpty(); });
+    if (holdsPasswords && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        qCWarning(CORVENA_SENDING) << "cannot make the account file its owner's only:" << m_path
+                                   << std::strerror(errno);
+    file.close();
 
     QSet<QString> absent;
     bool storeAnswers = true;
@@ -183,6 +191,14 @@ void AccountStore::load()
     } catch (const Failure&) {
         // The file keeps its passwords; the store holds them too.
     }
+}
+
+bool AccountStore::passwordUnread(qsizetype id) const
+{
+    if (id < 0 || id >= m_accounts.size())
+        return false;
+    const AccountRecord& account = m_accounts.at(id);
+    return account.password.isEmpty() && m_unread.contains(loginKey(account));
 }
 
 AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::optional<qsizetype> given)

@@ -16,9 +16,10 @@ class SecretStore;
 // The passwords live in the secret store, one secret per login (user name, server
 // and port), shared by every account of that login. A password is left out of the
 // file only once the store has confirmed it; while the store fails it stays in its
-// field. A file holding passwords is moved to that form when it is read. The file
-// is readable by its owner only and is always replaced whole through a temporary
-// file, so a failed write leaves the previous file as it was.
+// field. A file holding passwords is made readable by its owner only as soon as it
+// is read, and moved to that form. The file is readable by its owner only and is
+// always replaced whole through a temporary file, so a failed write leaves the
+// previous file as it was.
 class AccountStore {
 public:
     // The account file of the data folder and the desktop's secret store.
@@ -39,6 +40,9 @@ public:
     void load();
 
     const QList<AccountRecord>& accounts() const { return m_accounts; }
+    // True when the account's password is neither in the file nor given by the
+    // secret store, because the store could not be read (locked, not running).
+    bool passwordUnread(qsizetype id) const;
     qsizetype count() const { return m_accounts.size(); }
     const AccountRecord& at(qsizetype id) const { return m_accounts.at(id); }
     QStringList listTexts() const;

@@ -5,7 +5,6 @@
 #include "bGlobal.h"
 
 #include <QStringList>
-#include <QThreadPool>
 
 namespace {
 // The sort columns in order; id follows them.
@@ -46,17 +45,17 @@ DbMailingRecipients::~DbMailingRecipients()
     flush();
 }
 
-void DbMailingRecipients::waitForUntick()
+DbConnection& DbMailingRecipients::connection()
 {
-    if (m_untick.valid())
-        m_untick.get();
+    if (!m_connection)
+        m_connection = std::make_unique<DbConnection>(bGlobal::DbConnectionString);
+    return *m_connection;
 }
 
 void DbMailingRecipients::flush()
 {
-    waitForUntick();
     m_queries.clear();
-    m_reader.reset();
+    m_connection.reset();
 }
 
 void DbMailingRecipients::restart()
@@ -73,7 +72,6 @@ void DbMailingRecipients::restart()
 
 std::optional<RecipientRecord> DbMailingRecipients::next()
 {
-    waitForUntick();
     const QString& columns = selectedColumns();
     QString statement;
     QVariantList values;
@@ -109,11 +107,9 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
                         .arg(columns, branches.join(QStringLiteral(" UNION ALL ")));
     }
 
-    if (!m_reader)
-        m_reader = std::make_unique<DbConnection>(bGlobal::DbConnectionString);
     std::unique_ptr<DbConnection::Statement>& query = m_queries[statement];
     if (!query)
-        query = std::make_unique<DbConnection::Statement>(*m_reader, statement);
+        query = std::make_unique<DbConnection::Statement>(connection(), statement);
     std::optional<RecipientRecord> found;
     query->read(values, [&found](const DbConnection::Row& row) {
         RecipientRecord record;
@@ -135,15 +131,5 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
 
 void DbMailingRecipients::untick(qint64 id)
 {
-    waitForUntick();
-    // A pooled thread: no thread is started for each message.
-    auto write = std::make_shared<std::packaged_task<void()>>([connection = bGlobal::DbConnectionString, id] {
-        // A failed write leaves the recipient ticked; the walk does not come back to it.
-        Guard::skip([&] {
-            DbConnection db(connection);
-            db.run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
-        });
-    });
-    m_untick = write->get_future();
-    QThreadPool::globalInstance()->start([write] { (*write)(); });
+    connection().run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <array>
-#include <future>
 #include <map>
 #include <memory>
 
@@ -13,9 +12,9 @@
 // first read and kept, with its prepared queries, until flush(). The walk keeps the
 // sort key of the last recipient handed out and asks for the first ticked row after
 // it, so a step reads one row through the sending-order index whatever the number of
-// ticked recipients. An untick is written
-// on a connection of its own in the background, so the disk's wait overlaps the pause;
-// every other call waits for it first, and only one is ever outstanding.
+// ticked recipients. An untick is written on the same connection and has landed on
+// disk when it returns: it comes while the server waits for the client's goodbye, and
+// a program killed after it does not send the message again.
 class DbMailingRecipients : public MailingRecipients {
 public:
     ~DbMailingRecipients() override;
@@ -30,15 +29,14 @@ public:
     void flush() override;
 
 private:
-    void waitForUntick();
+    DbConnection& connection();
 
     struct Key {
         std::array<QString, 5> columns; // rgs, email, nom, loc, ind; null for Null
         qint64 id = 0;
     };
     std::optional<Key> m_last;
-    std::future<void> m_untick;
-    std::unique_ptr<DbConnection> m_reader;
-    // The walk's query for each pattern of Null in the last key, prepared once on m_reader.
+    std::unique_ptr<DbConnection> m_connection;
+    // The walk's query for each pattern of Null in the last key, prepared once on m_connection.
     std::map<QString, std::unique_ptr<DbConnection::Statement>> m_queries;
 };

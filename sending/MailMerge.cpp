@@ -1,5 +1,6 @@
 #include "MailMerge.h"
 
+#include "ImageReferences.h"
 #include "TextFile.h"
 
 #include <array>
@@ -52,6 +53,36 @@ QString MailMerge::displayName(const RecipientRecord& recipient)
             return value;
     }
     return QStringLiteral("");
+}
+
+QSet<QString> MailMerge::localImages(const QString& html)
+{
+    bool broken = false;
+    QSet<QString> files;
+    for (const ImageReferences::Reference& reference : ImageReferences::find(html, broken)) {
+        const QString file = ImageReferences::localFile(reference.value);
+        if (!file.isEmpty())
+            files.insert(file);
+    }
+    return files;
+}
+
+QStringList MailMerge::dropLocalImages(QString& html, const QSet<QString>& allowed)
+{
+    bool broken = false;
+    const QList<ImageReferences::Reference> references = ImageReferences::find(html, broken);
+    QStringList dropped;
+    // From the last to the first, so that the places of those before stay as found.
+    for (auto it = references.crbegin(); it != references.crend(); ++it) {
+        const QString file = ImageReferences::localFile(it->value);
+        if (file.isEmpty() || allowed.contains(file))
+            continue;
+        // Emptied inside its quotes, or as "" when unquoted, so that what follows is not
+        // read as the value: the rest of the text reads as before.
+        html.replace(it->valueStart, it->valueLength, it->quoted ? QString() : QStringLiteral("\"\""));
+        dropped.prepend(file);
+    }
+    return dropped;
 }
 
 QString MailMerge::domainOf(const QString& address)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Where one message goes: the server to connect to and its login.
@@ -28,8 +29,10 @@ class MailSender {
 public:
     virtual ~MailSender() = default;
     // Sends one message and returns when the dialogue has ended: true when the
-    // server accepted it. May run the event loop while it waits.
-    virtual bool send(const OutgoingMail& mail) = 0;
+    // server accepted it. The moment the server accepts it, and before the dialogue
+    // goes on to its goodbye, the sender calls `accepted` once; it calls it only then.
+    // May run the event loop while it waits.
+    virtual bool send(const OutgoingMail& mail, const std::function<void()>& accepted) = 0;
     // Asks a running send to stop; it still runs to its end.
     virtual void stopSends() = 0;
 };

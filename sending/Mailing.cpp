@@ -1,10 +1,13 @@
 #include "Mailing.h"
 
+#include "Failure.h"
 #include "Guard.h"
 #include "MailMerge.h"
 #include "MailingClock.h"
 #include "MailingRecipients.h"
 #include "MxLookup.h"
+#include "RecipientAddress.h"
+#include "SendingLog.h"
 
 Mailing::Mailing(MailingRecipients& recipients, MailSender& sender, MxLookup& mx, MailingClock& clock)
     : m_recipients(recipients), m_sender(sender), m_mx(mx), m_clock(clock)
@@ -22,9 +25,12 @@ int Mailing::directPort()
 void Mailing::start(const Settings& settings, int toSend)
 {
     m_settings = settings;
+    m_templateImages = MailMerge::localImages(settings.htmlTemplate);
     m_toSend = qMax(0, toSend);
     m_failed = 0;
     m_sent = 0;
+    m_readFailed = false;
+    m_unticksDue.clear();
     m_stopRequested = false;
     m_running = true;
     m_recipients.restart();
@@ -74,38 +80,59 @@ void Mailing::step()
 
 void Mailing::runStep()
 {
+    retryUnticks();
     std::optional<RecipientRecord> recipient;
-    if (!Guard::skip([&] { recipient = m_recipients.next(); }) || !recipient) {
-        // No recipient left to send to (the database changed under the mailing, or
-        // cannot be read): nothing is sent and the mailing ends.
+    try {
+        recipient = m_recipients.next();
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_SENDING) << "The mailing ends: the recipients cannot be read:" << failure.number()
+                                   << failure.description();
+        m_readFailed = true;
         finish();
         return;
     }
-    OutgoingMail mail;
-    mail.html = MailMerge::merge(m_settings.htmlTemplate, *recipient);
-    mail.text = MailMerge::merge(m_settings.textTemplate, *recipient);
-    mail.subject = MailMerge::merge(m_settings.subjectTemplate, *recipient);
+    if (!recipient) {
+        // No recipient left to send to (the database changed under the mailing): nothing
+        // is sent and the mailing ends.
+        finish();
+        return;
+    }
     const QString& email = recipient->text[RecipientRecord::Email];
-    mail.toEmail = email.isNull() ? QStringLiteral("") : email;
-    mail.toName = MailMerge::displayName(*recipient);
-
-    m_clock.yieldOnce();
-    mail.server = serverFor(mail.toEmail);
-    emit sending(mail.toEmail);
-    const bool accepted = m_sender.send(mail);
+    const QString address = email.isNull() ? QStringLiteral("") : email;
+    bool accepted = false;
+    if (RecipientAddress::isSendable(address))
+        accepted = send(*recipient, address);
+    else
+        qCWarning(CORVENA_SENDING) << "Recipient" << recipient->id << "not sent: its address is no single mailbox:" << address;
 
     if (accepted) {
         m_sent += 1;
         emit sentChanged(m_sent);
-        // A failing untick leaves the recipient ticked; the walk never comes back to it.
-        const qint64 id = recipient->id;
-        Guard::skip([this, id] { m_recipients.untick(id); });
     } else {
         m_failed += 1;
         emit failedChanged(m_failed);
     }
     m_toSend = qMax(0, m_toSend - 1);
     emit toSendChanged(m_toSend);
+}
+
+bool Mailing::send(const RecipientRecord& recipient, const QString& address)
+{
+    OutgoingMail mail;
+    mail.html = MailMerge::merge(m_settings.htmlTemplate, recipient);
+    for (const QString& file : MailMerge::dropLocalImages(mail.html, m_templateImages))
+        qCWarning(CORVENA_SENDING) << "Recipient" << recipient.id << "names the local image" << file
+                                   << "in a merged value: the reference is emptied and the file is not read";
+    mail.text = MailMerge::merge(m_settings.textTemplate, recipient);
+    mail.subject = MailMerge::merge(m_settings.subjectTemplate, recipient);
+    mail.toEmail = address;
+    mail.toName = MailMerge::displayName(recipient);
+
+    m_clock.yieldOnce();
+    mail.server = serverFor(mail.toEmail);
+    emit sending(mail.toEmail);
+    const qint64 id = recipient.id;
+    return m_sender.send(mail, [this, id] { untick(id); });
 }
 
 MailServer Mailing::serverFor(const QString& address)
@@ -127,11 +154,38 @@ MailServer Mailing::serverFor(const QString& address)
     return server;
 }
 
+void Mailing::untick(qint64 id)
+{
+    // At the server's acceptance, before its goodbye: a program killed from here on has
+    // already cleared the tick, and the next mailing does not send the message again.
+    if (!tryUntick(id))
+        m_unticksDue.append(id);
+}
+
+bool Mailing::tryUntick(qint64 id)
+{
+    try {
+        m_recipients.untick(id);
+        return true;
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_SENDING) << "Recipient" << id << "was sent but its tick could not be cleared:"
+                                   << failure.number() << failure.description();
+        return false;
+    }
+}
+
+void Mailing::retryUnticks()
+{
+    while (!m_unticksDue.isEmpty() && tryUntick(m_unticksDue.first()))
+        m_unticksDue.removeFirst();
+}
+
 void Mailing::finish()
 {
     if (!m_running)
         return;
     m_running = false;
+    retryUnticks();
     Guard::skip([this] { m_recipients.flush(); });
     emit ended();
 }

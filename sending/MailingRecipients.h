@@ -15,10 +15,9 @@ public:
     // The first ticked recipient after the last one handed out; none when the walk
     // is over. Throws Failure when the recipients cannot be read.
     virtual std::optional<RecipientRecord> next() = 0;
-    // Clears the recipient's tick. The write may still run when this returns (flush()
-    // waits for it); a write that fails leaves the recipient ticked, or throws Failure.
+    // Clears the recipient's tick; written when this returns. Throws Failure when the
+    // write fails, and the recipient stays ticked.
     virtual void untick(qint64 id) = 0;
-    // Waits until every untick handed over has been written or has failed, and lets
-    // go of the database until the walk reads again.
+    // Lets go of the database until the walk reads again.
     virtual void flush() {}
 };

@@ -10,15 +10,19 @@ QuilletSender::QuilletSender(QObject* control) : m_control(control)
 
 void QuilletSender::onSent()
 {
+    if (m_messageSent || !m_accepted)
+        return;
     m_messageSent = true;
+    m_accepted();
 }
 
-bool QuilletSender::send(const OutgoingMail& mail)
+bool QuilletSender::send(const OutgoingMail& mail, const std::function<void()>& accepted)
 {
     QObject* control = m_control.data();
     if (!control)
         return false;
     m_messageSent = false;
+    m_accepted = accepted;
     Guard::skip([&] {
         Dispatch::set(control, QStringLiteral("BodyHTML"), mail.html);
         Dispatch::set(control, QStringLiteral("BodyTXT"), mail.text);
@@ -33,6 +37,7 @@ bool QuilletSender::send(const OutgoingMail& mail)
         Dispatch::set(control, QStringLiteral("Password"), mail.server.password);
         Dispatch::call(control, QStringLiteral("Send"));
     });
+    m_accepted = nullptr;
     // Only Sent counts: a send that ended without it failed, with or without xError.
     return m_messageSent;
 }

@@ -1,5 +1,7 @@
 #include "ResolverConfig.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QHostAddress>
 
@@ -46,8 +48,8 @@ ResolverConfig ResolverConfig::load()
     QString path = qEnvironmentVariable("CORVENA_RESOLV_CONF");
     if (path.isEmpty())
         path = QString::fromLatin1(kDefaultPath);
-    QFile file(path);
-    ResolverConfig config = file.open(QIODevice::ReadOnly) ? parse(file.readAll()) : ResolverConfig();
+    QFile file;
+    ResolverConfig config = RegularFile::open(file, path, QIODevice::ReadOnly) ? parse(file.readAll()) : ResolverConfig();
     const QString server = qEnvironmentVariable("CORVENA_DNS_SERVER").trimmed();
     if (!server.isEmpty())
         config.servers = QStringList{server};

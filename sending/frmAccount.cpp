@@ -98,7 +98,8 @@ frmAccount::frmAccount()
         {"Nome visualizzato:", twips(-750, 2595, 2250, 195), false},
         {"Email:", twips(-750, 2970, 2250, 195), false},
         {"Ad esempio: Mario Rossi", twips(1500, 3240, 2175, 195), false},
-        {"                     mario.rossi@esempio.it", twips(1500, 3420, 2655, 195), false},
+        // As wide as the fields above it, so the sample address shows whole in every language.
+        {"                     mario.rossi@esempio.it", twips(1500, 3420, 3990, 195), false},
         {"Saluto:", twips(450, 120, 2025, 195), true},
         {"Server SMTP:", twips(-750, 4095, 2250, 195), false},
         {"Ad esempio: smtp.esempio.it", twips(1500, 4365, 2415, 195), false},
@@ -115,6 +116,10 @@ frmAccount::frmAccount()
         label->setGeometry(labels[i].place);
         lbl[i] = label;
     }
+    // A label never lies over an input: where its box reaches over one (as "Porta di
+    // uscita:" over the greeting), the input stays on top and takes the clicks.
+    for (QLabel* label : lbl)
+        label->lower();
     // Labels that end where their field begins.
     for (int i : {2, 3, 6, 7, 10, 11, 12})
         lbl[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -230,8 +235,8 @@ frmAccount::frmAccount()
     });
     connect(chkAutentick, &QCheckBox::toggled, this, [this](bool ticked) { authenticationRule(ticked); });
     connect(chkAvanzate, &QCheckBox::toggled, this, [this](bool ticked) { advancedRule(ticked); });
+    // The one path of a selection, by mouse or by key: its rules run once per change.
     connect(lstAccount, &QListWidget::itemSelectionChanged, this, [this] { Guard::skip([this] { showAccount(); }); });
-    connect(lstAccount, &QListWidget::itemClicked, this, [this] { Guard::skip([this] { showAccount(); }); });
     connect(cmdChiudi, &QPushButton::clicked, this, [this] { hide(); });
     connect(cmdNuovo, &QPushButton::clicked, this, [this] { Guard::handler([this] { newAccount(); }); });
     connect(cmdModifica, &QPushButton::clicked, this, [this] { Guard::handler([this] { changeAccount(); }); });

@@ -17,7 +17,9 @@
 #include "MxQueryLookup.h"
 #include "QuilletSender.h"
 #include "RecipientStore.h"
+#include "RegularFile.h"
 #include "SelectedGroupNode.h"
+#include "SendingLog.h"
 #include "TimerClock.h"
 #include "WindowRegistry.h"
 #include "bFunctions.h"
@@ -33,10 +35,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace {
 const QString kFixedTitle = QStringLiteral("Attenzione");
+const QString kCrLf = QStringLiteral("\r\n");
 
 using DesignedForm::twips;
 
@@ -88,7 +92,12 @@ frmInvia::frmInvia()
       txtBloccoMin(new QLineEdit(QStringLiteral("5"), this)), lblBlocco2(new QLabel(QStringLiteral("minuti."), this)),
       cmdChiudi(new QPushButton(QStringLiteral("&Chiudi"), this)),
       cmdFerma(new QPushButton(QStringLiteral("&Ferma invio"), this)),
-      cmdInvia(new QPushButton(QStringLiteral("&Invia messaggi"), this)), goDHTML(new HtmlEdit(this))
+      cmdInvia(new QPushButton(QStringLiteral("&Invia messaggi"), this)),
+      // Never shown, the message's document stays out of the window: its web view
+      // draws through OpenGL, which inside the window would have Qt compose the
+      // window through OpenGL and mark the main window it is shown over likewise;
+      // the main window then no longer repaints what closed menus and windows uncover.
+      goDHTML(std::make_unique<HtmlEdit>())
 {
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
@@ -124,15 +133,16 @@ frmInvia::frmInvia()
         {cmdChiudi, "cmdChiudi", twips(75, 3975, 1740, 390)},
         {cmdFerma, "cmdFerma", twips(1950, 3975, 1740, 390)},
         {cmdInvia, "cmdInvia", twips(3825, 3975, 1740, 390)},
-        {goDHTML, "goDHTML", twips(6900, 75, 1365, 1290)},
     };
     for (const auto& entry : layout) {
         entry.widget->setObjectName(QLatin1String(entry.name));
         entry.widget->setGeometry(entry.place);
     }
+    // Labels lie under the inputs: a longer caption never takes an input's clicks.
     for (QLabel* label : findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
         label->setAttribute(Qt::WA_TranslucentBackground);
+        label->lower();
     }
     cmbAccount->setEditable(false);
     pic->setFrameShape(QFrame::StyledPanel);
@@ -149,8 +159,6 @@ frmInvia::frmInvia()
     cmdChiudi->setAutoDefault(false);
     cmdFerma->setAutoDefault(false);
     cmdFile->setAutoDefault(false);
-    // The hidden document holding the message: never shown.
-    goDHTML->hide();
 
     setTabOrder(txtFile, cmdFile);
     setTabOrder(cmdFile, cmbAccount);
@@ -185,8 +193,22 @@ void frmInvia::load()
     DesignedForm::fillBackground(chkLog, dialog);
     DesignedForm::fillBackground(chkBlocco, dialog);
 
-    // The SMTP control and the three bars, from the window's stored definition.
-    const auto controls = FormDefinition::ofWindow(QStringLiteral("frmInvia")).createControls(this, ControlRegistry::program());
+    // The SMTP control and the three bars, from the window's stored definition. A
+    // definition that cannot be read leaves the window without them: it still opens,
+    // and its start says why it cannot send.
+    QMap<QString, QWidget*> controls;
+    try {
+        const FormDefinition definition = FormDefinition::ofWindow(QStringLiteral("frmInvia"));
+        controls = definition.createControls(this, ControlRegistry::program());
+        if (!controls.value(QStringLiteral("SMTP"))) {
+            qDeleteAll(controls);
+            throw Failure(429, QStringLiteral("Il file %1 non contiene il controllo SMTP").arg(definition.listPath()));
+        }
+    } catch (const Failure& failure) {
+        m_definitionFailure = failure.description();
+        qCWarning(CORVENA_SENDING) << "the sending window's definition cannot be read:" << failure.description();
+        return;
+    }
     prgDaInviare = controls.value(QStringLiteral("prgDaInviare"));
     prgFallite = controls.value(QStringLiteral("prgFallite"));
     prgInviate = controls.value(QStringLiteral("prgInviate"));
@@ -204,8 +226,6 @@ void frmInvia::load()
         entry.bar->setGeometry(entry.place);
         entry.bar->show();
     }
-    if (!SMTP)
-        throw Failure(429, QStringLiteral("The sending window's definition holds no SMTP control"));
     SMTP->hide();
 
     m_recipients = std::make_unique<DbMailingRecipients>();
@@ -225,7 +245,10 @@ void frmInvia::load()
         setBar(prgInviate, "Value", n);
         ShowSentCount(n);
     });
-    connect(m_mailing.get(), &Mailing::ended, this, [this] { EnableControls(true); });
+    connect(m_mailing.get(), &Mailing::ended, this, [this] {
+        EnableControls(true);
+        reportMailingEnd();
+    });
 }
 
 void frmInvia::setBar(QWidget* bar, const char* property, double value)
@@ -234,7 +257,7 @@ void frmInvia::setBar(QWidget* bar, const char* property, double value)
         Guard::skip([&] { Dispatch::set(bar, QLatin1String(property), value); });
 }
 
-void frmInvia::SetPrgBar()
+qint64 frmInvia::SetPrgBar()
 {
     const qint64 n = RecipientStore::tickedCount();
     for (QWidget* bar : {prgDaInviare, prgFallite, prgInviate})
@@ -245,6 +268,7 @@ void frmInvia::SetPrgBar()
     ShowToSendCount(n);
     ShowFailedCount(0);
     ShowSentCount(0);
+    return n;
 }
 
 void frmInvia::CaricaDati()
@@ -257,12 +281,11 @@ void frmInvia::CaricaDati()
 void frmInvia::LoadAccounts()
 {
     cmbAccount->clear();
-    AccountStore store;
-    store.load();
-    m_accounts = store.accounts();
-    for (qsizetype id = 0; id < m_accounts.size(); ++id)
+    m_accounts = AccountStore();
+    m_accounts.load();
+    for (qsizetype id = 0; id < m_accounts.count(); ++id)
         cmbAccount->addItem(m_accounts.at(id).listText(), int(id));
-    if (!m_accounts.isEmpty())
+    if (m_accounts.count() > 0)
         cmbAccount->setCurrentIndex(0);
 }
 
@@ -355,9 +378,91 @@ void frmInvia::attention(const QString& text, const QString& title)
     MessageBox::show(this, text, title, MessageBox::Icon::Information);
 }
 
+// The SMTP log: the save dialog when the log box is ticked. False when the start
+// ends here: the dialog was cancelled, or the chosen file takes no writes (a folder,
+// a device, a file of /proc), which would fail every send of the mailing.
+bool frmInvia::logFileTaken()
+{
+    QString logFile;
+    if (chkLog->isChecked())
+        logFile = FileDialog::save(this, chkLog->text(), bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
+    QString reason;
+    const bool writable = logFile.isEmpty() || RegularFile::canAppend(logFile, &reason);
+    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), writable ? logFile : QString()); });
+    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), writable && !logFile.isEmpty()); });
+    if (!writable) {
+        qCWarning(CORVENA_SENDING) << "the SMTP log cannot be written:" << logFile << reason;
+        attention(QStringLiteral("Impossibile scrivere nel file %1.").arg(logFile) + kCrLf + reason, kFixedTitle);
+        return false;
+    }
+    return !chkLog->isChecked() || !logFile.isEmpty();
+}
+
+// Subject, priority and attachments from the message file; the attachments go to the
+// control. False, with a message, when the file cannot be read or is no message file.
+bool frmInvia::readMessageFile(const QString& path)
+{
+    MessageFile::Header header;
+    try {
+        header = MessageFile::readHeader(path);
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_SENDING) << "the message file cannot be read:" << failure.description();
+        attention(failure.number() == MessageFile::NotAMessageFile
+                      ? failure.description()
+                      : QStringLiteral("Impossibile leggere il File messaggio %1.").arg(path),
+                  kFixedTitle);
+        return false;
+    }
+    m_settings.subjectTemplate = header.subject;
+    Guard::skip([&] {
+        Dispatch::set(SMTP, QStringLiteral("Priority"), MessageFile::smtpPriority(header.priority));
+    });
+    const bool attached = Guard::skip([&] {
+        auto* list = Dispatch::get(SMTP, QStringLiteral("Attachments")).value<QObject*>();
+        Dispatch::call(list, QStringLiteral("Clear"));
+        for (const QString& attachment : header.attachments) {
+            if (bFunctions::FileExists(attachment))
+                Dispatch::call(list, QStringLiteral("Add"), {attachment, MessageFile::attachmentName(attachment)});
+            else
+                attention(MessageFile::missingAttachmentText(attachment), kFixedTitle);
+        }
+    });
+    if (!attached) {
+        qCWarning(CORVENA_SENDING) << "the attachments cannot be given to the SMTP control";
+        attention(QStringLiteral("Impossibile preparare gli allegati del messaggio."), kFixedTitle);
+    }
+    return attached;
+}
+
+// The HTML and the text of the message from the hidden document. False, with a
+// message, when the document cannot answer (its page died, lost the document or did
+// not answer in time): an empty text is never sent as the message.
+bool frmInvia::readTemplates()
+{
+    m_settings.htmlTemplate.clear();
+    m_settings.textTemplate.clear();
+    try {
+        m_settings.htmlTemplate = goDHTML->DocumentHTML();
+        m_settings.textTemplate = goDHTML->bodyText();
+        return true;
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_SENDING) << "the message's text cannot be read:" << failure.description();
+        attention(QStringLiteral("Impossibile leggere il testo del messaggio. Selezionare di nuovo il File messaggio "
+                                 "prima di continuare."),
+                  kFixedTitle);
+        return false;
+    }
+}
+
 void frmInvia::cmdInvia_Click()
 {
-    if (!m_mailing || m_mailing->isRunning())
+    if (!m_mailing) {
+        attention(QStringLiteral("Impossibile inviare i messaggi: la definizione della finestra di invio è danneggiata.")
+                      + kCrLf + m_definitionFailure,
+                  kFixedTitle);
+        return;
+    }
+    if (m_mailing->isRunning())
         return;
     // The checks.
     if (txtFile->text().right(3).toLower() != u"mss") {
@@ -382,60 +487,51 @@ void frmInvia::cmdInvia_Click()
             return;
         }
     }
+    // The account: one that logs in needs its password, which the secret store may not give.
+    const int accountId = cmbAccount->currentData().toInt();
+    const AccountRecord account = accountId >= 0 && accountId < m_accounts.count() ? m_accounts.at(accountId)
+                                                                                    : AccountRecord{};
+    if (account.useSmtp == u"1" && account.authentication == u"1" && m_accounts.passwordUnread(accountId)) {
+        attention(QStringLiteral("Impossibile leggere la password dell'account %1: il portachiavi del sistema è "
+                                 "bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.")
+                      .arg(account.listText()),
+                  kFixedTitle);
+        return;
+    }
     // Block mode.
     m_settings.blockMode = chkBlocco->isChecked();
-    // The SMTP log: a cancelled log dialog turns it off and starts nothing.
-    QString logFile;
-    if (chkLog->isChecked())
-        logFile = FileDialog::save(this, chkLog->text(), bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), logFile); });
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), !logFile.isEmpty()); });
-    if (chkLog->isChecked() && logFile.isEmpty())
+    if (!logFileTaken())
         return;
-    // Lock and count.
+    // Lock and count. Whatever ends the start before the mailing runs unlocks the window.
     EnableControls(false);
-    SetPrgBar();
-    const qint64 toSend = RecipientStore::tickedCount();
+    const auto unlock = qScopeGuard([this] {
+        if (!m_mailing->isRunning())
+            EnableControls(true);
+    });
+    qint64 toSend = 0;
+    try {
+        toSend = SetPrgBar();
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_SENDING) << "the ticked recipients cannot be counted:" << failure.description();
+        attention(QStringLiteral("Impossibile contare i destinatari selezionati.") + kCrLf + failure.description(),
+                  kFixedTitle);
+        return;
+    }
     if (toSend < 1) {
         attention(bVAR::AddDestinatario, bVAR::Attenzione);
-        EnableControls(true);
         return;
     }
     // The pause (0 becomes 200 ms).
     const double pauseSeconds = cmbPausa->currentData().toDouble();
     m_settings.pauseMs = pauseSeconds > 0 ? qint64(std::nearbyint(pauseSeconds * 1000)) : 200;
-    // The account.
-    const int accountId = cmbAccount->currentData().toInt();
-    const AccountRecord account = accountId >= 0 && accountId < m_accounts.size() ? m_accounts.at(accountId)
-                                                                                   : AccountRecord{};
-    // The message file.
+    // The message: subject, priority and attachments from its file, the texts from the hidden document.
     const QString path = txtFile->text();
     if (!bFunctions::FileExists(path)) {
         attention(QStringLiteral("Il File messaggio è stato eliminato o spostato."), kFixedTitle);
-        EnableControls(true);
         return;
     }
-    MessageFile::Header header;
-    Guard::skip([&] { header = MessageFile::readHeader(path); });
-    m_settings.subjectTemplate = header.subject;
-    Guard::skip([&] {
-        Dispatch::set(SMTP, QStringLiteral("Priority"), MessageFile::smtpPriority(header.priority));
-    });
-    Guard::skip([&] {
-        auto* list = Dispatch::get(SMTP, QStringLiteral("Attachments")).value<QObject*>();
-        Dispatch::call(list, QStringLiteral("Clear"));
-        for (const QString& attachment : header.attachments) {
-            if (bFunctions::FileExists(attachment))
-                Dispatch::call(list, QStringLiteral("Add"), {attachment, MessageFile::attachmentName(attachment)});
-            else
-                attention(MessageFile::missingAttachmentText(attachment), kFixedTitle);
-        }
-    });
-    // The templates, from the hidden document.
-    m_settings.htmlTemplate.clear();
-    m_settings.textTemplate.clear();
-    Guard::skip([this] { m_settings.htmlTemplate = goDHTML->DocumentHTML(); });
-    Guard::skip([this] { m_settings.textTemplate = goDHTML->bodyText(); });
+    if (!readMessageFile(path) || !readTemplates())
+        return;
     // The control's values for the whole mailing.
     Guard::skip([&] {
         Dispatch::set(SMTP, QStringLiteral("FromEmail"), account.email);
@@ -459,6 +555,20 @@ void frmInvia::cmdInvia_Click()
         m_settings.blockWindowSeconds = *windowSeconds;
     // Start: the first step one pause later.
     m_mailing->start(m_settings, int(qMin<qint64>(toSend, std::numeric_limits<int>::max())));
+}
+
+void frmInvia::reportMailingEnd()
+{
+    if (m_mailing->readFailed())
+        MessageBox::show(this, QStringLiteral("Impossibile leggere i destinatari dal database: l'invio è stato interrotto."),
+                         kFixedTitle, MessageBox::Icon::Warning);
+    if (const int n = m_mailing->sentButTicked(); n > 0)
+        MessageBox::show(this,
+                         QStringLiteral("Il database non ha registrato l'invio di %1 email: i destinatari sono ancora "
+                                        "selezionati. Deselezionarli prima del prossimo invio, per non inviare loro il "
+                                        "messaggio una seconda volta.")
+                             .arg(n),
+                         kFixedTitle, MessageBox::Icon::Warning);
 }
 
 void frmInvia::cmdFerma_Click()

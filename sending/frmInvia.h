@@ -1,10 +1,9 @@
 #pragma once
-#include "AccountRecord.h"
+#include "AccountStore.h"
 #include "LoadableWindow.h"
 #include "Mailing.h"
 
 #include <QDialog>
-#include <QList>
 #include <memory>
 
 class HtmlEdit;
@@ -32,8 +31,9 @@ public:
     ~frmInvia() override;
     void load() override;
 
-    // Counts the ticked recipients and resets the three counters.
-    void SetPrgBar();
+    // Counts the ticked recipients and resets the three counters; returns the count.
+    // Throws Failure when the database cannot be read.
+    qint64 SetPrgBar();
     // Accounts, pause list and time-out list.
     void CaricaDati();
     void LoadAccounts();
@@ -71,7 +71,8 @@ public:
     QPushButton* cmdChiudi;
     QPushButton* cmdFerma;
     QPushButton* cmdInvia;
-    HtmlEdit* goDHTML;
+    // The message's document: a page of its own, never shown.
+    const std::unique_ptr<HtmlEdit> goDHTML;
     QWidget* prgDaInviare = nullptr;
     QWidget* prgFallite = nullptr;
     QWidget* prgInviate = nullptr;
@@ -89,13 +90,20 @@ private:
     void cmdChiudi_Click();
     void cmdInvia_Click();
     void cmdFerma_Click();
-    void startMailing();
+    // The word at the end of a mailing that could not read its recipients or left sent
+    // recipients ticked.
+    void reportMailingEnd();
     void showCount(QLabel* label, qint64 n);
     void setBar(QWidget* bar, const char* property, double value);
     void attention(const QString& text, const QString& title);
+    bool logFileTaken();
+    bool readMessageFile(const QString& path);
+    bool readTemplates();
 
     // The account table of LoadAccounts, indexed by id.
-    QList<AccountRecord> m_accounts;
+    AccountStore m_accounts;
+    // Why the window's stored definition gave no SMTP control (it then cannot send).
+    QString m_definitionFailure;
     std::unique_ptr<DbMailingRecipients> m_recipients;
     std::unique_ptr<MxLookup> m_mx;
     std::unique_ptr<TimerClock> m_clock;

@@ -4,6 +4,8 @@
 
 namespace {
 constexpr int kFoldAt = 76;
+// The longest line a message may hold, without its CR LF (RFC 5322 2.1.1).
+constexpr qsizetype kMaxLine = 998;
 // UTF-8 bytes carried by one encoded word: 64 characters, so that a header name of up to
 // ten characters, its colon, a space and the word fit one line of 76 (RFC 2047).
 constexpr int kWordBytes = 39;
@@ -107,11 +109,17 @@ QByteArray HeaderText::unstructured(const char* name, const QString& value)
 QByteArray HeaderText::mailbox(const char* name, const QString& displayName, const QString& address)
 {
     const QString display = clean(displayName).trimmed();
+    const QByteArray head = QByteArray(name) + ':';
     QList<QByteArray> pieces;
-    if (!display.isEmpty())
-        pieces = isPlainAscii(display) && display.size() < 900 ? QList<QByteArray>{quoted(display)} : encodedWords(display);
+    if (!display.isEmpty()) {
+        // The quoted string is one piece that no fold can break: its line, as written
+        // with its escapes, must stay within the line limit, or encoded words go instead.
+        const QByteArray text = isPlainAscii(display) ? quoted(display) : QByteArray();
+        const bool fits = !text.isEmpty() && head.size() + 1 + text.size() <= kMaxLine;
+        pieces = fits ? QList<QByteArray>{text} : encodedWords(display);
+    }
     pieces.append('<' + cleanAddress(address).toUtf8() + '>');
-    return fold(QByteArray(name) + ':', pieces);
+    return fold(head, pieces);
 }
 
 QByteArray HeaderText::nameParameter(const QString& fileName)

@@ -21,7 +21,7 @@ constexpr int kProtocol = 9970;
 constexpr int kImplicitTlsPort = 465;
 // Written data held by the socket before the send waits for it to go out.
 constexpr qint64 kBacklog = 512 * 1024;
-// The most the send waits for the server's goodbye once the message was accepted.
+// The most the send waits for the reply to its goodbye once the message was accepted.
 constexpr int kQuitSeconds = 5;
 
 // The longest address a path of RFC 5321 can carry.
@@ -83,7 +83,9 @@ MailSend::MailSend(Quillet& control, QString& greetingVerb) : m_control(control)
     QObject::connect(&m_connection, &SmtpConnection::arrived, &m_control, [this](const QString& text) {
         if (m_log.isOpen())
             m_log.arrival(text);
-        emit m_control.DataArrival(text);
+        // Sent is the host's last event: what arrives in the goodbye is only logged.
+        if (!m_accepted)
+            emit m_control.DataArrival(text);
     });
 }
 
@@ -237,7 +239,8 @@ bool MailSend::run()
     const QByteArray password = Base64Encoder::encodeLine(c.Password().toUtf8());
     const QByteArray mailFrom = "MAIL FROM:<" + sender.toUtf8() + '>';
     const QByteArray rcptTo = "RCPT TO:<" + c.MailToEmail().toUtf8() + '>';
-    qint64 total = m_greetingVerb.size() + 1 + mailFrom.size() + rcptTo.size() + 4 + 1 + 4 + writer.message.estimate;
+    // The commands up to the end of the data ("DATA" and ".") and the message.
+    qint64 total = m_greetingVerb.size() + 1 + mailFrom.size() + rcptTo.size() + 4 + 1 + writer.message.estimate;
     if (c.Authentic())
         total += 10 + user.size() + password.size();
 
@@ -312,18 +315,20 @@ bool MailSend::run()
     m_connection.write(".\r\n");
     if (!m_connection.drain(c.TimeOut()))
         return failFromConnection();
-    if (!expect({250}))
-        return false;
-    if (m_connection.takeArrivedReply(reply))
-        return failOutOfStep(reply);
+    // The first reply after the end of the data is the server's answer to the message:
+    // with 250 the server has taken it (RFC 5321 4.1.1.4), whatever comes after.
+    return expect({250});
+}
 
-    // The message is accepted: the goodbye is a courtesy whose silence changes nothing. A
-    // refusal in its place, though, is the server's late answer to the message: the
-    // acceptance taken for it came before the message had ended.
-    command("QUIT", QStringLiteral("QUIT"));
-    if (m_connection.nextReply(reply, std::min<int>(c.TimeOut(), kQuitSeconds)) && reply.code != 221)
-        return failOutOfStep(reply);
-    return true;
+void MailSend::quit()
+{
+    // A courtesy once the message is accepted: no reply to it, whatever it is or when it
+    // comes (a 421 the server sent meanwhile, a refusal, silence, a closed connection),
+    // takes the acceptance back. Not counted: the progress ended at the acceptance.
+    m_accepted = true;
+    command("QUIT", QStringLiteral("QUIT"), false);
+    SmtpConnection::Reply reply;
+    m_connection.nextReply(reply, std::min<int>(m_control.TimeOut(), kQuitSeconds));
 }
 
 void MailSend::finish(bool sent)

@@ -14,8 +14,12 @@ class Quillet;
 class MailSend {
 public:
     MailSend(Quillet& control, QString& greetingVerb);
-    // Runs the send to its end. False with the failure's number and text.
+    // Runs the dialogue up to the server's answer to the message: true when it accepted
+    // the message, false with the failure's number and text.
     bool run();
+    // The goodbye after an accepted message, once the host has heard of it: sends QUIT
+    // and waits a while for its reply, which changes nothing and raises no event.
+    void quit();
     // Closes the connection and the log, whatever the outcome; a failure is written to
     // the log first.
     void finish(bool sent);
@@ -45,4 +49,5 @@ private:
     ProgressCount m_progress;
     int m_errorNumber = 0;
     QString m_errorText;
+    bool m_accepted = false; // the server took the message: the dialogue is in its goodbye
 };

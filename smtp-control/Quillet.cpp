@@ -202,14 +202,20 @@ void Quillet::Send()
     }
     m_sending = true;
     MailSend send(*this, m_greetingVerb);
-    const bool sent = send.run();
-    send.finish(sent);
-    m_sending = false;
-    emit Progress(100.0f);
-    if (sent) {
+    if (send.run()) {
+        // The server has the message from its acceptance on: the host hears it at once,
+        // before the goodbye, so that nothing after it (the goodbye's wait included) can
+        // leave the host believing the message still unsent. Nothing more is raised.
+        emit Progress(100.0f);
         emit Sent();
-    } else {
-        m_errorFlag = true;
-        emit xError(send.errorNumber(), send.errorText());
+        send.quit();
+        send.finish(true);
+        m_sending = false;
+        return;
     }
+    send.finish(false);
+    m_sending = false;
+    m_errorFlag = true;
+    emit Progress(100.0f);
+    emit xError(send.errorNumber(), send.errorText());
 }

@@ -128,7 +128,8 @@ public:
     QUILLET_PROPERTY(QString, LogFile)
 #undef QUILLET_PROPERTY
 
-    // Delivers one message; returns after Sent or xError was raised.
+    // Delivers one message; returns after Sent or xError was raised. Sent comes as soon
+    // as the server accepted the message, before the goodbye that ends the dialogue.
     Q_INVOKABLE void Send();
     // Only notes the request: a send in progress runs to its end.
     Q_INVOKABLE void StopSends();

@@ -11,7 +11,9 @@ inline constexpr char Table = 'T';   // one field: the name of a table
 inline constexpr char Columns = 'C'; // the table's column names, in the table's order
 inline constexpr char Row = 'R';     // one row's values, in column order
 inline constexpr char Error = 'E';   // two fields: a code below and a detail
-inline constexpr char End = 'Z';     // no fields
+// No fields; after the rows, one when some values could not be converted to
+// text (dates outside libmdb's range, sent as Null): their number.
+inline constexpr char End = 'Z';
 inline constexpr std::uint32_t NullField = 0xFFFFFFFFu;
 // The reader's bounds: larger frames are taken for a damaged answer.
 inline constexpr std::uint32_t MaxFields = 4096;

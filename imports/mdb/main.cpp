@@ -80,7 +80,22 @@ std::vector<Field> columnNames(MdbTableDef* table)
     return names;
 }
 
-void sendRows(MdbTableDef* table)
+// A date as text: libmdb leaves a date it cannot convert (before 1899-12-30, or
+// centuries ahead) at the zeroed calendar time and writes it with day 00, which
+// no date has; such a date has no text. A date at midnight is written without
+// its time, as Access shows it.
+Field dateText(const char* text)
+{
+    std::string date(text); // "%Y-%m-%d", or "%Y-%m-%d %H:%M:%S"
+    if (date.size() < 10 || date.compare(8, 2, "00") == 0)
+        return std::nullopt;
+    if (date.size() > 10 && date.compare(10, std::string::npos, " 00:00:00") == 0)
+        date.resize(10);
+    return date;
+}
+
+// Sends every row; returns the number of values that could not be converted.
+std::size_t sendRows(MdbTableDef* table)
 {
     const guint count = table->num_cols;
     std::vector<std::vector<char>> bound(count, std::vector<char>(MDB_BIND_SIZE));
@@ -89,17 +104,23 @@ void sendRows(MdbTableDef* table)
         mdb_bind_column(table, int(i + 1), bound[i].data(), &lengths[i]);
     mdb_rewind_table(table);
     std::vector<Field> values(count);
+    std::size_t unconverted = 0;
     while (mdb_fetch_row(table)) {
         for (guint i = 0; i < count; ++i) {
             const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
             // An OLE object has no text form; a column without a value is Null.
-            if (column->col_type == MDB_OLE || lengths[i] <= 0)
+            if (column->col_type == MDB_OLE || lengths[i] <= 0) {
                 values[i] = std::nullopt;
-            else
+            } else if (column->col_type == MDB_DATETIME) {
+                values[i] = dateText(bound[i].data());
+                unconverted += values[i] ? 0 : 1;
+            } else {
                 values[i] = std::string(bound[i].data(), std::strlen(bound[i].data()));
+            }
         }
         frame(MdbFrame::Row, values);
     }
+    return unconverted;
 }
 }
 
@@ -130,6 +151,7 @@ int main(int argc, char* argv[])
         return fail(MdbFrame::NotADatabase, "catalog");
     }
 
+    std::vector<Field> end;
     if (command == "tables") {
         for (guint i = 0; i < mdb->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
@@ -146,11 +168,12 @@ int main(int argc, char* argv[])
             return fail(MdbFrame::NoTable, argv[3]);
         }
         frame(MdbFrame::Columns, columnNames(table));
-        if (command == "rows")
-            sendRows(table);
+        const std::size_t unconverted = command == "rows" ? sendRows(table) : 0;
         mdb_free_tabledef(table);
+        if (unconverted > 0)
+            end = {std::to_string(unconverted)};
     }
-    frame(MdbFrame::End, {});
+    frame(MdbFrame::End, end);
     std::fflush(stdout);
     mdb_close(mdb);
     return 0;

@@ -25,9 +25,12 @@ public:
     // The instances in their stored order. Throws Failure when the list cannot be read.
     QList<Instance> instances() const;
     // Creates every instance as a child of `window`, named after it, and loads its stored
-    // values. Throws Failure when a control cannot be created or its values not read.
+    // values. Throws Failure, naming the file, when a control cannot be created or its
+    // values not read; then none of the controls stays.
     QMap<QString, QWidget*> createControls(QWidget* window, const ControlRegistry& registry) const;
     QString bagPath(const QString& instanceName) const;
+    // The file that lists the instances.
+    QString listPath() const;
 
 private:
     QString m_folder;

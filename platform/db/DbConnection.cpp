@@ -129,6 +129,11 @@ sqlite3* DbConnection::handle() const
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+bool DbConnection::transactionOpen() const
+{
+    return sqlite3_get_autocommit(handle()) == 0;
+}
+
 qint64 DbConnection::lastInsertId()
 {
     return sqlite3_last_insert_rowid(handle());
@@ -177,6 +182,8 @@ void DbConnection::Statement::run()
     while (step == SQLITE_ROW)
         step = sqlite3_step(m_statement);
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int primary = step & 0xff;
+    m_refusedValues = primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     if (step != SQLITE_DONE)

@@ -55,6 +55,11 @@ public:
         void bind(int place, qint64 number);
         // Runs it to its end; throws Failure with the database's description.
         void run();
+        // Whether the last failed run was refused for the values it was given (a
+        // constraint or a trigger of the table, a value too big or of the wrong
+        // type), so the statement may still succeed with other values. Any other
+        // failure is the database's own: read-only, full, locked, damaged.
+        bool refusedValues() const { return m_refusedValues; }
         // Binds the values in order to its "?" places, as readRows() does, runs it
         // and hands each row to the reader; throws Failure as run().
         void read(const QVariantList& values, const std::function<void(const Row&)>& reader);
@@ -65,9 +70,13 @@ public:
         // The UTF-8 of each bound text, kept until the next run: SQLite reads it
         // in place instead of converting and copying every value.
         std::vector<QByteArray> m_texts;
+        bool m_refusedValues = false;
     };
     // The id of the row that the connection's last INSERT stored.
     qint64 lastInsertId();
+    // Whether a transaction is open; SQLite ends one by itself when a statement
+    // fails with a full disk, an I/O error or a trigger's RAISE(ROLLBACK).
+    bool transactionOpen() const;
     // Runs work in one transaction: committed when it returns, rolled back when it
     // throws (the exception passes on), so it never leaves half of its writes.
     void inTransaction(const std::function<void()>& work);

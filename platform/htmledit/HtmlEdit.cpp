@@ -8,6 +8,7 @@
 #include "HtmlImageDialog.h"
 #include "HtmlLinkDialog.h"
 #include "PrintDialog.h"
+#include "RegularFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +36,15 @@ static void initResources()
 }
 
 namespace {
+// Whether the PDF file was written to its end ("%%EOF" and a line end).
+bool pdfIsWhole(const QString& path)
+{
+    QFile file;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly) || file.size() < 8 || !file.seek(file.size() - 8))
+        return false;
+    return file.read(8).contains("%%EOF");
+}
+
 // Failure numbers of the view.
 constexpr int kNotReady = 440;       // the page did not answer in time
 constexpr int kNotSupported = 438;   // no such command
@@ -159,10 +169,20 @@ HtmlEdit::HtmlEdit(QWidget* parent)
         if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
             m_documentLost = true;
     });
+    // A page whose renderer died holds no document until the next one is loaded.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_documentLost = true; });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
+        QString target;
+        if (m_printer) {
+            target = m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName();
+            // Qt's PDF writer does not report a write that failed (a full disk): a
+            // whole PDF file ends with its end-of-file marker.
+            if (success && m_printer->outputFormat() == QPrinter::PdfFormat && !pdfIsWhole(target))
+                success = false;
+        }
         m_printer.reset();
-        emit printFinished(success);
+        emit printFinished(success, target);
     });
     // Validation is for a move to another control of the same window: another
     // window or a dialog taking the focus does not leave the view.
@@ -330,8 +350,12 @@ QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& argumen
                           });
     if (!answer->done && !deadline.hasExpired()) {
         QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        // A renderer that dies meanwhile never answers.
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    if (!answer->done && m_documentLost)
+        throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
     if (!answer->done)
         throw Failure(kNotReady, QStringLiteral("The HTML document did not answer in time"));
     return answer->value;

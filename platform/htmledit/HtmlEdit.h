@@ -136,8 +136,8 @@ signals:
     void onmouseover();
     // The keyboard focus left the view.
     void validate();
-    // A print run ended.
-    void printFinished(bool success);
+    // A print run ended; target is the file it printed to, or the printer's name.
+    void printFinished(bool success, const QString& target);
     // The page settled after a load (for the waits of the readers).
     void loadSettled(QPrivateSignal);
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -99,10 +100,33 @@ public:
 private:
     PropertiesList* m_list;
 };
+
+// The grid's rows as the keyboard meets them: an item's keys go to its value, so
+// a key typed on the row opens the value's editor with that key (the whole value
+// selected, so the typed text replaces it) and the space bar ticks a Boolean;
+// Return opens the editor as F2 does (in the editor, it commits the value).
+class ValueTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QModelIndex value = currentIndex().siblingAtColumn(1);
+        if (state() != EditingState && (value.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) {
+            if (currentIndex().column() != 1)
+                selectionModel()->setCurrentIndex(value, QItemSelectionModel::NoUpdate);
+            if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                edit(value, EditKeyPressed, event))
+                return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+};
 }
 
 PropertiesList::PropertiesList(QWidget* parent)
-    : QWidget(parent), m_tree(new QTreeWidget(this)), m_help(new QLabel(this))
+    : QWidget(parent), m_tree(new ValueTree(this)), m_help(new QLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,8 +140,8 @@ PropertiesList::PropertiesList(QWidget* parent)
     m_tree->header()->setStretchLastSection(true);
     m_tree->header()->setMinimumSectionSize(0);
     m_tree->setColumnWidth(0, kCaptionWidth);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setItemDelegateForColumn(1, new ValueDelegate(this));
+    m_tree->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    m_tree->setItemDelegate(new ValueDelegate(this)); // the captions have no editor
     m_tree->setAlternatingRowColors(false);
     m_tree->setUniformRowHeights(true);
     m_help->setObjectName(QStringLiteral("description"));

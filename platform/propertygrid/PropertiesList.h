@@ -11,7 +11,9 @@ class QTreeWidget;
 // A keyed property grid: captions on the left, values on the right, items grouped
 // under group headers in the order they were added, and the description of the
 // current item shown beneath. Text, number, colour and file values are edited in
-// place; a Boolean value is a check box. Keys are matched ignoring case.
+// place: a click on the value, Return or F2 opens its editor, and typing on a
+// row opens it with the typed text in place of the value. A Boolean value is a
+// check box, ticked by a click or the space bar. Keys are matched ignoring case.
 class PropertiesList : public QWidget {
     Q_OBJECT
 public:

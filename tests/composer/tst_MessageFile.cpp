@@ -159,7 +159,6 @@ private slots:
         QTest::newRow("no body opening marker")
             << head + crlf({"[<INI-ALLG>]", "[<END-ALLG>]", "<P>x</P>", "y", "[<END-MESS>]"})
             << "S" << Priority::Normal << QStringList{} << "y\r\n" << "";
-        QTest::newRow("empty file") << QByteArray() << "" << Priority::Normal << QStringList{} << "" << "";
         QTest::newRow("Windows-1252 bytes")
             << crlf({"[<INI-SUBJ>]Caff\xE8 \x80 5[<END-SUBJ>]", "[<INI-PRIO>]NR[<END-PRIO>]", "[<INI-ALLG>]",
                      "C:\\Doc\\perch\xE9.pdf", "[<END-ALLG>]", "[<INI-MESS>]", "<P>citt\xE0</P>", "[<END-MESS>]"})
@@ -176,6 +175,43 @@ private slots:
         QFETCH(QString, editorBody);
         QFETCH(QString, sendingBody);
         checkReaders(fileWith(bytes), subject, priority, attachments, editorBody, sendingBody);
+    }
+
+    // A file without any marker is no message file: the start's reading refuses it
+    // (it would mail a blank message to everyone), the choice and the editor read it
+    // as empty. One marker anywhere makes it a message file, read as far as it goes.
+    void notAMessageFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("blank lines") << QByteArray("\r\n  \r\n") << true;
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) << true;
+        QTest::newRow("another kind of text") << crlf({"CREATE TABLE tb_gruppi (", "  nome VARCHAR(255)", ");"}) << true;
+        QTest::newRow("markers in lower case") << crlf({"[<ini-subj>]x[<end-subj>]", "[<ini-mess>]", "b"}) << true;
+        QTest::newRow("marker without its brackets") << crlf({"INI-MESS", "<P>x</P>"}) << true;
+        QTest::newRow("subject line only") << QByteArray("[<INI-SUBJ>]Solo oggetto[<END-SUBJ>]") << false;
+        QTest::newRow("a marker inside a line") << crlf({"x", "y", "z [<END-ALLG>]"}) << false;
+        QTest::newRow("body closing marker only") << crlf({"a", "[<END-MESS>]"}) << false;
+    }
+
+    void notAMessageFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        const QString path = fileWith(bytes);
+        QCOMPARE(MessageFile::readForEditor(path).body, MessageFile::readBody(path));
+        if (!refused) {
+            MessageFile::readHeader(path);
+            return;
+        }
+        try {
+            MessageFile::readHeader(path);
+            QFAIL("read as a message file");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.number(), MessageFile::NotAMessageFile);
+            QCOMPARE(failure.description(), QStringLiteral("Il file m.mss non è un File messaggio."));
+        }
     }
 
     void unreadableFile()

@@ -3,6 +3,7 @@
 #include "HtmlEdit.h"
 #include "MessageBox.h"
 #include "PrintDialog.h"
+#include "FileSizeLimit.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
 #include "TestHome.h"
@@ -31,6 +32,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -117,6 +119,8 @@ private slots:
     void insertsWithdrawnOnTheSourceTab();
     void defaultFontAfterAClick();
     void printsTheSourceThroughTheDialog();
+    void failedPrintIsTold_data();
+    void failedPrintIsTold();
 
     void saveAndOpenGiveTheSameMessage_data();
     void saveAndOpenGiveTheSameMessage();
@@ -600,6 +604,34 @@ void tst_frmEditor::printsTheSourceThroughTheDialog()
     QVERIFY(done.first().first().toBool());
     QVERIFY(QFileInfo(pdf).size() > 0);
     QCOMPARE(body(ed->DHTML), QStringLiteral("<p>stampata</p>"));
+}
+
+void tst_frmEditor::failedPrintIsTold_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("room"); // bytes a file may grow to, 0 for no limit
+    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0;
+    QTest::newRow("disk full") << "stampa.pdf" << 4096;
+}
+
+// The print runs after the dialog has closed; when it fails, the user is told.
+void tst_frmEditor::failedPrintIsTold()
+{
+    QFETCH(QString, file);
+    QFETCH(int, room);
+    const QString pdf = dir.filePath(file);
+    PdfPrint print(pdf);
+    QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
+    std::optional<FileSizeLimit> limit;
+    if (room > 0)
+        limit.emplace(room);
+    run("cmdStampa");
+    QVERIFY(done.wait(60000));
+    limit.reset();
+    QVERIFY(!done.first().first().toBool());
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile stampare il messaggio su \"%1\".").arg(pdf));
+    QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
 }
 
 void tst_frmEditor::saveAndOpenGiveTheSameMessage_data()

@@ -47,8 +47,12 @@ void tst_SharedRoutines::isValidEmail_data()
     QTest::newRow("three labels, four-letter end") << "x@mail.example.info" << true;
     QTest::newRow("capitals and underscores") << "Mario_Rossi@Ex_ample.COM" << true;
     QTest::newRow("one-letter end") << "a@example.c" << false;
-    QTest::newRow("five-letter end") << "a@example.comma" << false;
-    QTest::newRow("plus") << "a+b@example.com" << false;
+    QTest::newRow("six-letter end") << "info@example.online" << true;
+    QTest::newRow("museum") << "a@example.museum" << true;
+    QTest::newRow("63-character end") << "a@example." + QString(63, u'x') << true;
+    QTest::newRow("64-character end") << "a@example." + QString(64, u'x') << false;
+    QTest::newRow("plus in the local part") << "name+tag@example.com" << true;
+    QTest::newRow("plus in the domain") << "name@exa+mple.com" << false;
     QTest::newRow("leading space") << " a@example.com" << false;
     QTest::newRow("trailing space") << "a@example.com " << false;
     QTest::newRow("trailing line feed") << "a@example.com\n" << false;

@@ -33,6 +33,8 @@ private slots:
     void tablesMatchMdbTables();
     void rowsMatchMdbExport_data();
     void rowsMatchMdbExport();
+    void datesAndMarksAsText();
+    void markedNameKeepsItsMark();
     void databasePassword_data();
     void databasePassword();
     void damagedFileEndsInAMessage_data();
@@ -41,6 +43,7 @@ private slots:
     void wrongPasswordListsNothing();
     void importStoresMappedColumns();
     void importWithoutEmailSlotIsRefused();
+    void databaseFailureKeepsTheWindowOpen();
     void damagedFileInTheWindow();
 
 private:
@@ -166,11 +169,61 @@ void tst_AccessImport::rowsMatchMdbExport()
     for (qsizetype i = 0; i < read.size(); ++i) {
         QCOMPARE(read[i].size(), rows->columns().size());
         for (qsizetype c = 0; c < read[i].size(); ++c) {
-            // mdbtools writes an empty text like a Null; both import as "".
-            const QString want = expected[i].value(c);
+            // mdbtools writes an empty text like a Null; both import as "". A date
+            // at midnight comes without its time, one that libmdb cannot convert
+            // (its "day 00") as Null.
+            QString want = expected[i].value(c);
+            static const QRegularExpression midnight(QStringLiteral("\\A(\\d{4}-\\d\\d-\\d\\d) 00:00:00\\z"));
+            if (const QRegularExpressionMatch date = midnight.match(want); date.hasMatch())
+                want = date.captured(1).endsWith(QLatin1String("-00")) ? QString() : date.captured(1);
             QCOMPARE(read[i][c].isEmpty() ? QString() : read[i][c], want.isEmpty() ? QString() : want);
         }
     }
+}
+
+// Dates at noon, at midnight and outside libmdb's range (before 1900, year 9999),
+// and texts that begin with U+FEFF (a compressed Jet 4 text that switches to two
+// bytes a character for the mark).
+void tst_AccessImport::datesAndMarksAsText()
+{
+    const auto day = [](double value) {
+        return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const QString path = patchedCopy(QStringLiteral("DateTestDatabase.mdb"),
+                                     {{day(44532.0), day(44532.5)},
+                                      {QByteArray("\xFF\xFEHello"), QByteArray("\xFF\xFE\0\xFF\xFE\0H", 7)}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"8\" values could not be converted")));
+    const std::unique_ptr<AccessSource::Rows> rows = AccessSource(path, {}).rows(QStringLiteral("DateTest"));
+    QCOMPARE(rows->columns().mid(0, 4), (QStringList{"IDCol", "DateTimeCol", "DateCol", "TimeCol"}));
+    QList<QStringList> read;
+    QStringList values;
+    while (rows->next(values)) {
+        QVERIFY(values.size() == 6);
+        read << values.mid(0, 4);
+        if (read.size() == 1)
+            QCOMPARE(values.mid(4), QStringList(2, QStringLiteral("\uFEFFH")));
+    }
+    const QString noon = QStringLiteral("2021-12-02 12:00:00");
+    const QList<QStringList> expected{{"1", noon, noon, noon},           {"2", QString(), QString(), QString()},
+                                      {"3", QString(), QString(), "1900-01-01"}, {"4", QString(), QString(), QString()},
+                                      {"5", noon, noon, noon},           {"6", noon, noon, noon}};
+    QCOMPARE(read, expected);
+}
+
+// A column name that begins with U+FEFF, as the helper sends it.
+void tst_AccessImport::markedNameKeepsItsMark()
+{
+    fx->home().writeFile(QStringLiteral("any.mdb"), "x");
+    fx->home().writeFile(QStringLiteral("helper"),
+                         "#!/bin/sh\nprintf 'C\\001\\000\\000\\000\\007\\000\\000\\000\\357\\273\\277Nome'\n"
+                         "printf 'Z\\000\\000\\000\\000'\n");
+    const QString helper = fx->home().path() + QStringLiteral("helper");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner);
+    const QString previous = AccessSource::helperPath();
+    AccessSource::setHelperPath(helper);
+    const QStringList columns = AccessSource(fx->home().path() + QStringLiteral("any.mdb"), {}).columns(QStringLiteral("T"));
+    AccessSource::setHelperPath(previous);
+    QCOMPARE(columns, QStringList{QStringLiteral("\uFEFFNome")});
 }
 
 void tst_AccessImport::databasePassword_data()
@@ -389,6 +442,31 @@ void tst_AccessImport::importWithoutEmailSlotIsRefused()
     window->cmdImportaDB->click();
     QCOMPARE(ui->messages.size(), 1);
     QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile continuare.\nSelezionare almento un campo per l'email."));
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+}
+
+// The recipient database drops the import's transaction half-way: the import
+// says so with the database's reason, stores nothing, and the window stays open.
+void tst_AccessImport::databaseFailureKeepsTheWindowOpen()
+{
+    const QString path = patchedCopy(QStringLiteral("nwind.mdb"), {{"Maria Anders", "ma@anders.de"},
+                                                                  {"Ana Trujillo", "ana@trujo.mx"}});
+    fx->exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON tb_destinatari WHEN NEW.email = 'ana@trujo.mx' "
+                            "BEGIN SELECT RAISE(ROLLBACK, 'annullata'); END"));
+    SelectedGroupNode::set(0);
+    auto* window = WindowRegistry::get<frmImpDB>();
+    window->txtDatabase->setText(path);
+    window->cmdApri->click();
+    const int customers = int(mdbTables(path).indexOf(QStringLiteral("Customers")));
+    window->cmbTab->setCurrentIndex(customers);
+    emit window->cmbTab->activated(customers);
+    const QStringList columns = AccessSource(path, {}).columns(QStringLiteral("Customers"));
+    window->cmbCmp[2]->setCurrentIndex(int(columns.indexOf(QStringLiteral("ContactName"))) + 1);
+    window->show();
+    window->cmdImportaDB->click();
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile completare l'importazione.\nannullata"));
+    QVERIFY(window->isVisible());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
 

@@ -1,17 +1,26 @@
 #include "ContactImport.h"
+#include "GroupNodeKey.h"
 #include "Pointer.h"
+#include "PropertiesList.h"
+#include "RecipientGridModel.h"
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
 #include "WindowRegistry.h"
+#include "frmDestinatario.h"
+#include "frmGruppi.h"
+#include "frmMain.h"
 #include "frmScelta.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 // The address-book and Outlook imports from the user's choice to the stored rows.
@@ -24,6 +33,10 @@ private slots:
     void outlookCountsStoredContacts();
     void outlookDataFiles();
     void cancelledDialogsStoreNothing();
+    void noGroupSelectedAsksForNoFile_data();
+    void noGroupSelectedAsksForNoFile();
+    void databaseStaysFreeWhileReadpstRuns_data();
+    void databaseStaysFreeWhileReadpstRuns();
     void unreadableFiles_data();
     void unreadableFiles();
 
@@ -161,6 +174,103 @@ void tst_ContactImport::cancelledDialogsStoreNothing()
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
     QCOMPARE(ui->messages.size(), 0);
+}
+
+void tst_ContactImport::noGroupSelectedAsksForNoFile_data()
+{
+    QTest::addColumn<bool>("outlook");
+    QTest::newRow("address book") << false;
+    QTest::newRow("Outlook") << true;
+}
+
+void tst_ContactImport::noGroupSelectedAsksForNoFile()
+{
+    QFETCH(bool, outlook);
+    runImport(outlook, QString(), QString());
+    QCOMPARE(ui->fileDialogs.size(), 0);
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Selezionare una cartella dove aggiungere i destinatari."));
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
+}
+
+void tst_ContactImport::databaseStaysFreeWhileReadpstRuns_data()
+{
+    QTest::addColumn<QString>("newGroup"); // null: the selected group
+    QTest::newRow("selected group") << QString();
+    QTest::newRow("new group") << QStringLiteral("Da Outlook");
+}
+
+// While readpst reads an Outlook file (the window handles events meanwhile), the
+// user ticks a recipient in the grid and saves one in the recipient form: both are
+// written at once. A new group is stored before the file is read.
+void tst_ContactImport::databaseStaysFreeWhileReadpstRuns()
+{
+    QFETCH(QString, newGroup);
+    const qint64 group = fx->addGroup(0, QStringLiteral("Clienti"));
+    const qint64 rossi = fx->addRecipient(group, QStringLiteral("Rossi"), QStringLiteral("r@example.com"));
+    frmMain* main = WindowRegistry::get<frmMain>();
+    main->resize(900, 500);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    emit main->groupTree()->TREE->itemClicked(main->groupTree()->node(GroupNodeKey::of(group)), 0);
+    QCOMPARE(main->Adodc->rowCount(), 1);
+
+    // A readpst that writes its contacts only when the test lets it.
+    const QString pst = write(QStringLiteral("posta.pst"), "!BDN");
+    write(QStringLiteral("posta.pst.vcf"), "BEGIN:VCARD\nVERSION:3.0\nN:Verdi;Anna;;;\nEMAIL:v@example.com\nEND:VCARD\n");
+    const QString bin = write(QStringLiteral("readpst"),
+        "#!/bin/sh\n"
+        ": > \"$6.started\"\n"
+        "i=0; while [ ! -e \"$6.go\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "cp \"$6.vcf\" \"$5/Contatti.contacts\"\n");
+    QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", fx->home().path().toLocal8Bit() + ':' + searchPath);
+
+    qint64 tickMs = -1;
+    qint64 saveMs = -1;
+    bool groupFirst = false;
+    auto* poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, this, [&, poll] {
+        if (!QFile::exists(pst + QStringLiteral(".started")))
+            return;
+        poll->stop();
+        groupFirst = newGroup.isNull() || (fx->count(QStringLiteral("tb_gruppi"), QStringLiteral("nome = 'Da Outlook'")) == 1 &&
+                                           main->groupTree()->TREE->topLevelItem(0)->childCount() == 2);
+        QElapsedTimer clock;
+        clock.start();
+        const QRect box = main->grd->visualRect(main->Adodc->index(0, RecipientGridModel::SelColumn));
+        QTest::mouseClick(main->grd->viewport(), Qt::LeftButton, {}, box.center());
+        tickMs = clock.restart();
+        auto* form = WindowRegistry::get<frmDestinatario>();
+        form->txtIDgroup->setText(QString::number(group));
+        form->txtIDuser->setText(QStringLiteral("0"));
+        form->PulisciCampi();
+        form->prp->Item(QStringLiteral("Email"))->setValue(QStringLiteral("nuovo@example.com"));
+        form->EditMode = 0;
+        form->cdmSalva->click();
+        saveMs = clock.elapsed();
+        QFile(pst + QStringLiteral(".go")).open(QIODevice::WriteOnly);
+    });
+    poll->start();
+    runImport(true, pst, newGroup);
+    qputenv("PATH", searchPath);
+    delete poll;
+
+    QVERIFY(groupFirst);
+    QVERIFY2(tickMs >= 0 && tickMs < 1000, qPrintable(QString::number(tickMs)));
+    QVERIFY2(saveMs >= 0 && saveMs < 1000, qPrintable(QString::number(saveMs)));
+    QVERIFY2(ui->messages.isEmpty(), ui->messages.isEmpty() ? "" : qPrintable(ui->messages[0].text));
+    QCOMPARE(fx->scalar(QStringLiteral("SELECT sel FROM tb_destinatari WHERE id = ?"), {rossi}).toInt(), 1);
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari"),
+                       QStringLiteral("email = 'nuovo@example.com' AND id_grp = %1").arg(group)),
+             1);
+    const qint64 into = newGroup.isNull()
+        ? group
+        : fx->scalar(QStringLiteral("SELECT id FROM tb_gruppi WHERE nome = ?"), {newGroup}).toLongLong();
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari"), QStringLiteral("email = 'v@example.com' AND id_grp = %1").arg(into)),
+             1);
 }
 
 void tst_ContactImport::unreadableFiles_data()

@@ -1,3 +1,5 @@
+#include "AsUser.h"
+#include "FileSizeLimit.h"
 #include "GroupNodeKey.h"
 #include "ImportRun.h"
 #include "ScriptedUi.h"
@@ -31,6 +33,8 @@ private slots:
     void newGroupTwiceGivesTwoGroupsAndNodes();
     void failingGroupWriteStoresNothing();
     void failingEntryIsSkippedAlone();
+    void failingDatabaseStoresNothing_data();
+    void failingDatabaseStoresNothing();
     void failingReaderStoresNothing();
     void hostileTextIsStoredLiterally();
     void emailTest_data();
@@ -231,6 +235,58 @@ void tst_ImportRun::failingEntryIsSkippedAlone()
     QCOMPARE(stored, (QList<bool>{true, false, true}));
     QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 2);
+}
+
+void tst_ImportRun::failingDatabaseStoresNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    // The file may not be written (the transaction stays open, every entry fails).
+    QTest::newRow("read-only database") << "read-only" << "attempt to write a readonly database";
+    // The database drops the whole transaction half-way.
+    QTest::newRow("trigger rolls back") << "rollback" << "annullata";
+    QTest::newRow("disk full") << "full" << "disk I/O error";
+}
+
+void tst_ImportRun::failingDatabaseStoresNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const qint64 group = fx->addGroup(0, QStringLiteral("Clienti"));
+    SelectedGroupNode::set(group);
+    std::unique_ptr<AsUser> user;
+    std::unique_ptr<FileSizeLimit> limit;
+    if (fault == u"read-only") {
+        fx->makeReadOnly();
+        user = std::make_unique<AsUser>(65534); // root would write it all the same
+    } else if (fault == u"rollback") {
+        fx->exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON tb_destinatari WHEN NEW.email = 'e2@esempio.it' "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'annullata'); END"));
+    } else {
+        // Entries enough to make the database spill its cache to the file.
+        limit = std::make_unique<FileSizeLimit>(QFileInfo(fx->databasePath()).size() + 65536);
+        QVERIFY(limit->applied());
+    }
+    int tried = 0;
+    const auto outcome = ImportRun::run(nullptr, {true, {}}, [&](ImportRun& run) {
+        FieldSlots::Texts values;
+        values.fill(QString(255, u'x'));
+        for (int i = 0; i < 2000; ++i) {
+            ++tried;
+            values[RecipientRecord::Email] = QStringLiteral("e%1@esempio.it").arg(i);
+            run.store(values, 255);
+        }
+    });
+    limit.reset();
+    user.reset();
+    QCOMPARE(outcome, ImportRun::Outcome::Failed);
+    // The run ended at the entry the database could not take.
+    QVERIFY2(tried < 2000, qPrintable(QString::number(tried)));
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile completare l'importazione.\n") + reason);
+    QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
 
 void tst_ImportRun::failingReaderStoresNothing()

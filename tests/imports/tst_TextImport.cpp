@@ -1,3 +1,4 @@
+#include "AsUser.h"
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
@@ -27,7 +28,9 @@ private slots:
     void linesBecomeRecipients();
     void importHidesAndKeepsTheChoices();
     void noGroupSelectedOpensNoFile();
+    void unreadableFileStoresNothing_data();
     void unreadableFileStoresNothing();
+    void readOnlyDatabaseKeepsTheWindowOpen();
     void newGroupStaysWhenNoLineIsValid();
     void everySlotFillsItsColumn();
 
@@ -137,6 +140,9 @@ void tst_TextImport::linesBecomeRecipients_data()
         << QStringList{"ACME S.p.A.|Mario|mario@esempio.it|||"};
     QTest::newRow("apostrophes kept") << QByteArray("L'Aquila;D'Amico;d.amico@esempio.it\n") << ";" << three
                                       << QStringList{"L'Aquila|D'Amico|d.amico@esempio.it|||"};
+    QTest::newRow("plus and a long last label")
+        << QByteArray("A;name+tag@example.online\r\nB;a@example.museum\r\nC;c@example.c\r\n") << ";"
+        << Mapping{{0, 1}, {2, 2}} << QStringList{"A||name+tag@example.online|||", "B||a@example.museum|||"};
     QTest::newRow("apostrophe in the e-mail") << QByteArray("X;Y;d'amico@esempio.it\n") << ";" << three
                                               << QStringList{};
     QTest::newRow("separator of two characters")
@@ -150,9 +156,9 @@ void tst_TextImport::linesBecomeRecipients_data()
     QTest::newRow("long fields cut") << (QByteArray(80, 'R') + ";Milano e provincia;c@esempio.it") << ";"
                                      << Mapping{{0, 1}, {6, 2}, {2, 3}}
                                      << QStringList{QString(70, u'R') + "||c@esempio.it|Mi||"};
-    QTest::newRow("quotes count towards the cut") << QByteArray("\"MI\";c@esempio.it") << ";"
-                                                  << Mapping{{6, 1}, {2, 2}}
-                                                  << QStringList{"||c@esempio.it|M||"};
+    QTest::newRow("quotes removed before the cut")
+        << QByteArray("\"MI\";c@esempio.it;\"+39 02 12345678\";\" M I \"") << ";"
+        << Mapping{{6, 1}, {2, 2}, {8, 3}, {0, 4}} << QStringList{"M I||c@esempio.it|MI|+39 02 12345678|"};
     QTest::newRow("short line, then a full one")
         << QByteArray("A;a@esempio.it\r\nB;b@esempio.it;02 1234;libero\r\n") << ";"
         << Mapping{{0, 1}, {2, 2}, {8, 3}, {10, 4}}
@@ -172,6 +178,11 @@ void tst_TextImport::linesBecomeRecipients_data()
     QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF" "Citt\xC3\xA0;a@esempio.it") << ";"
                                                   << Mapping{{0, 1}, {2, 2}}
                                                   << QStringList{QStringLiteral("Città||a@esempio.it|||")};
+    QTest::newRow("each line its own encoding")
+        << QByteArray("Caff\xC3\xA8;a@esempio.it\r\nCitt\xE0;b@esempio.it\r\n\xE2\x82\xAC \x80;c@esempio.it") << ";"
+        << Mapping{{0, 1}, {2, 2}}
+        << QStringList{QStringLiteral("Caffè||a@esempio.it|||"), QStringLiteral("Città||b@esempio.it|||"),
+                       QStringLiteral("â‚¬ €||c@esempio.it|||")};
     QTest::newRow("statement text stays a value")
         << QByteArray("x'); DELETE FROM tb_destinatari; --|a@esempio.it") << "|"
         << Mapping{{0, 1}, {2, 2}} << QStringList{"x'); DELETE FROM tb_destinatari; --||a@esempio.it|||"};
@@ -222,20 +233,57 @@ void tst_TextImport::noGroupSelectedOpensNoFile()
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
 }
 
+void tst_TextImport::unreadableFileStoresNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.txt" << QByteArray() << "";
+    QTest::newRow("UTF-16, little-endian") << "utf16le.txt" << QByteArray("\xFF\xFE" "a\0@\0b\0.\0i\0t\0", 14) << "UTF-16";
+    QTest::newRow("UTF-16, big-endian") << "utf16be.txt" << QByteArray("\xFE\xFF\0a\0@\0b\0.\0i\0t", 14) << "UTF-16";
+}
+
 void tst_TextImport::unreadableFileStoresNothing()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    if (!bytes.isEmpty())
+        fx->home().writeFile(name, bytes);
     window->opt[1]->click();
-    window->txtPath->setText(fx->home().path() + QStringLiteral("missing.txt"));
+    window->txtPath->setText(fx->home().path() + name);
     map({{2, 1}});
     window->show();
     window->cmdImportaTXT->click();
     QCOMPARE(ui->messages.size(), 1);
     QVERIFY(ui->messages[0].text.startsWith(QStringLiteral("Impossibile aprire il file di testo.\n")));
-    QVERIFY(ui->messages[0].text.contains(QStringLiteral("missing.txt")));
+    QVERIFY(ui->messages[0].text.contains(name));
+    QVERIFY(ui->messages[0].text.contains(reason));
     QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
     QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
     QVERIFY(window->isVisible());
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
+}
+
+// A database the user may read but not write: the import says so, stores nothing
+// and the window stays open with its choices.
+void tst_TextImport::readOnlyDatabaseKeepsTheWindowOpen()
+{
+    const qint64 group = fx->addGroup(0, QStringLiteral("Clienti"));
+    SelectedGroupNode::set(group);
+    window->txtPath->setText(writeFile("A;a@esempio.it\r\nB;b@esempio.it\r\n"));
+    map({{0, 1}, {2, 2}});
+    fx->makeReadOnly();
+    window->show();
+    {
+        AsUser user(65534); // root would write it all the same
+        window->cmdImportaTXT->click();
+    }
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages[0].text,
+             QStringLiteral("Impossibile completare l'importazione.\nattempt to write a readonly database"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
 
 void tst_TextImport::newGroupStaysWhenNoLineIsValid()

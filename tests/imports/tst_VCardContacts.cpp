@@ -81,10 +81,22 @@ void tst_VCardContacts::addressBook_data()
                       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Nessuno\r\nEND:VCARD\r\n")
         << QStringList{"a@example.com|Rossi, Bianchi ; Verdi||Riga 1\r\nRiga 2|23900|Lecco||",
                "|Nessuno||||||"};
-    QTest::newRow("4.0 with a UTF-8 byte-order mark and a cell phone at work")
+    QTest::newRow("4.0 with a UTF-8 byte-order mark, numbers as tel: addresses")
         << QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\nVERSION:4.0\nFN:Zoë\nTEL;TYPE=\"work,cell\";VALUE=uri:tel:+39-1\n"
+                      "TEL;VALUE=uri;TYPE=work:tel:+49-30-1234567\nTEL;TYPE=\"work,fax\";VALUE=uri:TEL:+49-30-7\n"
                       "EMAIL:z@example.com\nEND:VCARD")
-        << QStringList{"z@example.com|Zoë|||||tel:+39-1|"};
+        << QStringList{"z@example.com|Zoë|||||+49-30-1234567|+49-30-7"};
+    QTest::newRow("a work mobile listed first loses to the work voice number")
+        << QByteArray("BEGIN:VCARD\nVERSION:3.0\nTEL;TYPE=WORK,CELL:333 1\nTEL;TYPE=WORK:02 1\nEMAIL:a@example.com\n"
+                      "END:VCARD\nBEGIN:VCARD\nVERSION:2.1\nTEL;WORK;CELL:333 2\nTEL;WORK;PAGER:333 3\n"
+                      "TEL;WORK;VOICE:02 2\nEMAIL:b@example.com\nEND:VCARD\n"
+                      "BEGIN:VCARD\nVERSION:3.0\nTEL;TYPE=WORK,CELL:333 4\nEMAIL:c@example.com\nEND:VCARD\n")
+        << QStringList{"a@example.com||||||02 1|", "b@example.com||||||02 2|", "c@example.com|||||||"};
+    QTest::newRow("2.1 quoted-printable soft break before a line that begins with a space")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Via Roma=\r\n 12;Pavia;;=\r\n"
+                      "27100;\r\nFN;ENCODING=QUOTED-PRINTABLE:Nicol=C3=B2=\r\n  Bianchi\r\nEMAIL:n@example.com\r\n"
+                      "END:VCARD\r\n")
+        << QStringList{"n@example.com|Nicolò  Bianchi||Via Roma 12|27100|Pavia||"};
     QTest::newRow("a card nested in AGENT does not mix in")
         << QByteArray("BEGIN:VCARD\nVERSION:2.1\nFN:Capo\nAGENT:\nBEGIN:VCARD\nFN:Agente\nEMAIL:agent@example.com\nEND:VCARD\n"
                       "EMAIL:capo@example.com\nEND:VCARD\n")

@@ -2,6 +2,7 @@
 
 #include "bGlobal.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,4 +68,13 @@ qint64 StoreFixture::addRecipient(qint64 groupId, const QString& rgs, const QStr
 qint64 StoreFixture::count(const QString& table, const QString& where) const
 {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toLongLong();
+}
+
+void StoreFixture::makeReadOnly() const
+{
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto searchable = readable | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    if (!QFile::setPermissions(m_home.path(), searchable) || !QFile::setPermissions(m_home.dataPath(), searchable) ||
+        !QFile::setPermissions(m_path, readable))
+        qFatal("cannot set the permissions of the test database");
 }

@@ -20,6 +20,10 @@ public:
     qint64 addGroup(qint64 parentId, const QString& name) const;
     qint64 addRecipient(qint64 groupId, const QString& rgs, const QString& email, bool sel = false) const;
     qint64 count(const QString& table, const QString& where = QStringLiteral("1")) const;
+    // Makes the database file read-only for everyone and the folders down to it
+    // searchable by every user: another user (AsUser, where the test runs as
+    // root) can then open the database but not write it.
+    void makeReadOnly() const;
 
 private:
     TestHome m_home;

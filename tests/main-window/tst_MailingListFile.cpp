@@ -85,8 +85,9 @@ void tst_MailingListFile::switchToHoldsForThisRunWhenTheSettingCannotBeWritten()
     StoreFixture fx;
     const QString other = fx.home().addDatabase(QStringLiteral("other.db"));
     QDir(fx.home().dataPath()).mkdir(QStringLiteral("pathDBase.imp")); // a folder cannot be written as a file
-    MailingListFile::switchTo(other);
+    QVERIFY_THROWS_EXCEPTION(Failure, MailingListFile::switchTo(other));
     QCOMPARE(bGlobal::DatabasePath, other);
+    QCOMPARE(bGlobal::DbConnectionString, bGlobal::ProviderText + other);
 }
 
 void tst_MailingListFile::saveCopyWritesASnapshot()

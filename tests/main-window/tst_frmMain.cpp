@@ -1,3 +1,4 @@
+#include "AsUser.h"
 #include "DockingFrame.h"
 #include "DesignedFonts.h"
 #include "GroupNodeKey.h"
@@ -38,6 +39,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 
 namespace {
 using Answer = MessageBox::Answer;
@@ -466,6 +468,10 @@ void tst_frmMain::openMailingList_data()
     QTest::newRow("not a database") << "text" << false << QStringList{question, "Formato file errato"};
     QTest::newRow("missing file") << "missing" << false << QStringList{question, "Formato file errato"};
     QTest::newRow("valid") << "valid" << true << QStringList{question};
+    // The switch holds for this run; the next start opens the database named before.
+    QTest::newRow("valid, the setting cannot be written")
+        << "unwritable" << true
+        << QStringList{question, "Impossibile salvare il percorso del database scelto nel file \"pathDBase.imp\""};
 }
 
 void tst_frmMain::openMailingList()
@@ -478,13 +484,18 @@ void tst_frmMain::openMailingList()
     const QByteArray settings = "[Path dabatase Ostrel]\r\nXXX\r\n";
     s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"), settings);
     QString other = s.fx.home().path() + QStringLiteral("altro.db");
-    if (choice == u"valid") {
+    if (choice == u"valid" || choice == u"unwritable") {
         other = s.fx.home().addDatabase(QStringLiteral("altro.db"));
         bGlobal::UseDatabase(other);
         RecipientStore::addGroup(0, QStringLiteral("Gamma"));
         bGlobal::UseDatabase(before);
     } else if (choice == u"text") {
         s.fx.home().writeFile(QStringLiteral("altro.db"), "not a database");
+    }
+    if (choice == u"unwritable") {
+        // A folder where the file should be cannot be written as one.
+        QFile::remove(s.fx.home().dataPath() + QStringLiteral("pathDBase.imp"));
+        QDir(s.fx.home().dataPath()).mkdir(QStringLiteral("pathDBase.imp"));
     }
     s.click(s.alfa);
     if (choice == u"no")
@@ -498,8 +509,9 @@ void tst_frmMain::openMailingList()
         QVERIFY2(s.ui.messages[i].text.startsWith(messages[i]), qPrintable(s.ui.messages[i].text));
     QCOMPARE(s.ui.fileDialogs.size(), choice == u"no" ? 0 : 1);
     QCOMPARE(bGlobal::DatabasePath, switched ? other : before);
-    QCOMPARE(s.fx.home().readFile(QStringLiteral("data/pathDBase.imp")),
-             switched ? QByteArray("[Path dabatase Ostrel]\r\n") + other.toUtf8() + "\r\n" : settings);
+    if (choice != u"unwritable")
+        QCOMPARE(s.fx.home().readFile(QStringLiteral("data/pathDBase.imp")),
+                 switched ? QByteArray("[Path dabatase Ostrel]\r\n") + other.toUtf8() + "\r\n" : settings);
     QCOMPARE(s.children(0), (switched ? QStringList{"Gamma"} : QStringList{"Alfa", "Beta"}));
     QCOMPARE(s.main->Adodc->rowCount(), switched ? 0 : 2);
     QCOMPARE(SelectedGroupNode::isSet(), !switched);
@@ -578,20 +590,44 @@ void tst_frmMain::saveMailingListCopy_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("copied");
-    QTest::newRow("cancelled") << "" << false;
-    QTest::newRow("new file") << "copia.db" << true;
-    QTest::newRow("onto the database in use") << "data/data.db" << false;
+    QTest::addColumn<QString>("reason"); // of the message that a failed copy shows
+    QTest::newRow("cancelled") << "" << false << "";
+    QTest::newRow("new file") << "copia.db" << true << "";
+    QTest::newRow("onto the database in use") << "data/data.db" << false
+                                              << "Il database in uso non può essere copiato su se stesso.";
+    QTest::newRow("folder without write access") << "chiusa/copia.db" << false
+                                                 << "Impossibile scrivere nella cartella";
 }
 
 void tst_frmMain::saveMailingListCopy()
 {
     QFETCH(QString, target);
     QFETCH(bool, copied);
+    QFETCH(QString, reason);
     Started s;
     if (!target.isEmpty())
         s.ui.fileNames << s.fx.home().path() + target;
+    // A folder the user may read but not write (checked as another user where
+    // the test runs as root).
+    QDir(s.fx.home().path()).mkdir(QStringLiteral("chiusa"));
+    QVERIFY(QFile::setPermissions(s.fx.home().path() + QStringLiteral("chiusa"),
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(s.fx.home().path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+    std::optional<AsUser> user;
+    if (target.startsWith(u"chiusa"))
+        user.emplace(65534);
     s.run("cmdMailingSalva");
-    QVERIFY(s.ui.messages.isEmpty());
+    user.reset();
+    if (reason.isEmpty()) {
+        QVERIFY(s.ui.messages.isEmpty());
+    } else {
+        QCOMPARE(s.ui.messages.size(), 1);
+        const QString text = s.ui.messages[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Impossibile salvare la copia del database.\n") + reason), qPrintable(text));
+        QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    }
+    QVERIFY(!Pointer::isBusy());
     QCOMPARE(s.ui.fileDialogs.size(), 1);
     QCOMPARE(s.ui.fileDialogs[0].mode, FileDialog::Mode::Save);
     QCOMPARE(QFile::exists(s.fx.home().path() + QStringLiteral("copia.db")), copied);

@@ -4,6 +4,7 @@
 #include "ScriptedUi.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -57,6 +58,8 @@ private slots:
     void typedValues_data();
     void typedValues();
     void fileItemBrowses();
+    void keysOnARowEditItsValue_data();
+    void keysOnARowEditItsValue();
     void descriptionFollowsTheCurrentItem();
 };
 
@@ -185,6 +188,55 @@ void tst_PropertiesList::fileItemBrowses()
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(g.list.Item(QStringLiteral("Immagine"))->value().toString(), QStringLiteral("/tmp/sfondo.png"));
+}
+
+void tst_PropertiesList::keysOnARowEditItsValue_data()
+{
+    QTest::addColumn<QString>("start");   // the row selected first
+    QTest::addColumn<QList<int>>("keys"); // pressed before typing
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("send");
+    QTest::newRow("typing") << "Email" << QList<int>{} << "nuovo@x.it" << "nuovo@x.it" << false;
+    QTest::newRow("Return, then typing") << "Email" << QList<int>{Qt::Key_Return} << "nuovo@x.it" << "nuovo@x.it"
+                                         << false;
+    QTest::newRow("Down, then typing") << "Spedire" << QList<int>{Qt::Key_Down} << "nuovo@x.it" << "nuovo@x.it"
+                                       << false;
+    QTest::newRow("from the header") << "Dati" << QList<int>{Qt::Key_Down, Qt::Key_Down} << "n" << "n" << false;
+    QTest::newRow("F2, then typing") << "Email" << QList<int>{Qt::Key_F2} << "nuovo@x.it" << "nuovo@x.it" << false;
+    QTest::newRow("space ticks a Boolean") << "Spedire" << QList<int>{Qt::Key_Space} << "" << "vecchio@x.it" << true;
+    QTest::newRow("typing on a header edits nothing") << "Dati" << QList<int>{} << "E" << "vecchio@x.it" << false;
+}
+
+// The keyboard alone, as in any property grid: typing on a selected row (reached
+// with Down, or after Return) edits its value, and Return commits it.
+void tst_PropertiesList::keysOnARowEditItsValue()
+{
+    QFETCH(QString, start);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, typed);
+    QFETCH(QString, email);
+    QFETCH(bool, send);
+    Grid g;
+    g.list.Item(QStringLiteral("Email"))->setValue(QStringLiteral("vecchio@x.it"));
+    g.list.Item(QStringLiteral("Spedire"))->setValue(false);
+    QApplication::setActiveWindow(&g.list);
+    QVERIFY(QTest::qWaitForWindowActive(&g.list));
+    g.list.tree()->setFocus();
+    g.list.tree()->setCurrentItem(g.list.Item(start)->row());
+    // Each key goes where the keyboard focus is, as the user's would.
+    const auto focus = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : g.list.tree(); };
+    for (int key : keys)
+        QTest::keyClick(focus(), Qt::Key(key));
+    for (QChar c : typed)
+        QTest::keyClick(focus(), c.toLatin1());
+    QTest::keyClick(focus(), Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits the editor's text after the key
+    QCOMPARE(g.list.Item(QStringLiteral("Email"))->valueText(), email);
+    QCOMPARE(g.list.Item(QStringLiteral("Spedire"))->value(), QVariant(send));
+    // The captions are never edited.
+    QCOMPARE(g.list.Item(QStringLiteral("Email"))->caption(), QStringLiteral("Email"));
+    QCOMPARE(g.list.tree()->topLevelItem(0)->text(0), QStringLiteral("Dati"));
 }
 
 void tst_PropertiesList::descriptionFollowsTheCurrentItem()

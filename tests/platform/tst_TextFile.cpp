@@ -1,13 +1,12 @@
+#include "AsUser.h"
 #include "Failure.h"
+#include "FileSizeLimit.h"
 #include "RegularFile.h"
 #include "TextFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,52 +22,6 @@ QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
-// Limits the size of any file this process writes, as a full disk would (the
-// signal of an oversized write is ignored, so the write fails with EFBIG).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_applied = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool applied() const { return m_applied; }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_applied = false;
-};
-
-// Checks the file system as another user does, for this thread (root passes
-// every permission check).
-class AsUser {
-public:
-    explicit AsUser(uid_t uid)
-    {
-        setfsgid(uid);
-        setfsuid(uid);
-        m_applied = setfsuid(uid) == int(uid);
-    }
-    ~AsUser()
-    {
-        setfsuid(0);
-        setfsgid(0);
-    }
-    bool applied() const { return m_applied; }
-
-private:
-    bool m_applied = false;
-};
 }
 
 class tst_TextFile : public QObject {

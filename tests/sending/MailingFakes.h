@@ -41,18 +41,24 @@ public:
 };
 
 // A sender whose sends take `sendMs` on the fake clock; addresses in `refused` and
-// an empty server fail.
+// an empty server fail. An accepted message is reported as accepted, then the
+// dialogue's goodbye runs (`atGoodbye`).
 class FakeSender : public MailSender {
 public:
     explicit FakeSender(FakeClock& clock) : clock(clock) {}
-    bool send(const OutgoingMail& mail) override
+    bool send(const OutgoingMail& mail, const std::function<void()>& accepted) override
     {
         mails.append(mail);
         starts.append(clock.now);
         if (duringSend)
             duringSend(int(mails.size()));
         clock.now += sendMs;
-        return !mail.server.host.isEmpty() && !refused.contains(mail.toEmail);
+        if (mail.server.host.isEmpty() || refused.contains(mail.toEmail))
+            return false;
+        accepted();
+        if (atGoodbye)
+            atGoodbye(int(mails.size()));
+        return true;
     }
     void stopSends() override { ++stops; }
 
@@ -71,6 +77,7 @@ public:
     QList<qint64> starts;
     int stops = 0;
     std::function<void(int)> duringSend; // the number of the send, from 1
+    std::function<void(int)> atGoodbye;
 };
 
 // Ticked recipients in memory, already in the sending order.
@@ -79,6 +86,8 @@ public:
     void restart() override { position = 0; }
     std::optional<RecipientRecord> next() override
     {
+        if (unreadable)
+            throw Failure(-2147467259, QStringLiteral("unreadable"));
         while (position < rows.size()) {
             const RecipientRecord& row = rows.at(position++);
             if (row.sel)
@@ -88,8 +97,11 @@ public:
     }
     void untick(qint64 id) override
     {
-        if (failingUntick)
+        unticks << id;
+        if (failingUnticks > 0) {
+            --failingUnticks;
             throw Failure(-2147467259, QStringLiteral("locked"));
+        }
         for (RecipientRecord& row : rows) {
             if (row.id == id)
                 row.sel = false;
@@ -116,7 +128,9 @@ public:
 
     QList<RecipientRecord> rows;
     qsizetype position = 0;
-    bool failingUntick = false;
+    int failingUnticks = 0; // the next so many unticks fail
+    bool unreadable = false;
+    QList<qint64> unticks; // every id an untick was tried for, in order
 };
 
 class FakeMx : public MxLookup {

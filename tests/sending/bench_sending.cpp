@@ -8,6 +8,9 @@
 //      sending after the same 200 ms of idle event loop as each step of the mailing.
 // The last lines are "step-ratio=X" (b over a: 100,000 over 100), "send-ratio=X" and
 // "send-ratio-after-pause=X" (the mailing against the control after the same pause).
+// However it ends (SIGINT, SIGTERM...), it leaves nothing behind: its temporary folders
+// all lie in one private folder, removed once it has ended, and its SMTP server ends
+// with it.
 #include "ControlRegistry.h"
 #include "DbMailingRecipients.h"
 #include "Dispatch.h"
@@ -19,15 +22,54 @@
 #include "frmInvia.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
+// Removes `folder` once this process has ended, whatever ends it: a normal end, a signal
+// (SIGINT, SIGTERM, even SIGKILL), a crash. A child made while the process has one thread
+// only waits for the end of a pipe that only this process holds open, then removes it.
+bool removeAtTheEnd(const QString& folder)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child > 0) {
+        ::close(ends[0]);
+        return true;
+    }
+    ::close(ends[1]);
+    // A signal to the whole group (Ctrl+C in a terminal) is the benchmark's, not this one's.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        ::signal(signal, SIG_IGN);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (const int stream : {0, 1, 2})
+        ::dup2(null, stream);
+    char byte;
+    while (::read(ends[0], &byte, 1) != 0) {
+    }
+    // What the benchmark started may still write there for a moment.
+    for (int i = 0; i < 250 && QFileInfo::exists(folder) && !QDir(folder).removeRecursively(); ++i)
+        ::usleep(20000);
+    ::_exit(0);
+}
+
 void say(const QString& line)
 {
     std::puts(qPrintable(line));
@@ -36,12 +78,17 @@ void say(const QString& line)
 
 class InstantSender : public MailSender {
 public:
-    bool send(const OutgoingMail&) override { return true; }
+    bool send(const OutgoingMail&, const std::function<void()>& accepted) override
+    {
+        accepted();
+        return true;
+    }
     void stopSends() override {}
 };
 
-// Milliseconds per step over `steps` steps from the top of `ticked` ticked recipients.
-double stepTime(int ticked, int steps)
+// Milliseconds per step over `steps` steps from the top of `ticked` ticked recipients;
+// none when a step sent nothing.
+std::optional<double> stepTime(int ticked, int steps)
 {
     StoreFixture fx;
     fx.exec(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ?) "
@@ -67,8 +114,10 @@ double stepTime(int ticked, int steps)
     timer.start();
     clock.run(steps);
     const double ms = timer.nsecsElapsed() / 1e6 / steps;
-    if (mailing.sent() != steps)
-        qFatal("only %d of %d steps sent", mailing.sent(), steps);
+    if (mailing.sent() != steps) {
+        say(QStringLiteral("only %1 of %2 steps sent").arg(mailing.sent()).arg(steps));
+        return std::nullopt;
+    }
     return ms;
 }
 
@@ -81,6 +130,11 @@ double median(QList<double> values)
 
 int main(int argc, char** argv)
 {
+    // Every temporary folder of the run is made inside this one.
+    const QTemporaryDir folder;
+    if (!folder.isValid() || !removeAtTheEnd(folder.path()))
+        return 1;
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("CORVENA_BUILD_DIR"))
         qputenv("CORVENA_BUILD_DIR", QCoreApplication::applicationDirPath().toUtf8());
@@ -90,8 +144,12 @@ int main(int argc, char** argv)
     // (a) the step's own time.
     QList<double> small, large;
     for (int round = 0; round < 3; ++round) {
-        small << stepTime(100, 100);
-        large << stepTime(100000, 100);
+        const std::optional<double> smallStep = stepTime(100, 100);
+        const std::optional<double> largeStep = stepTime(100000, 100);
+        if (!smallStep || !largeStep)
+            return 1;
+        small << *smallStep;
+        large << *largeStep;
     }
     const double smallMs = median(small);
     const double largeMs = median(large);

@@ -138,22 +138,17 @@ int main(int argc, char** argv)
     auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(QStringLiteral("frmMain")));
     frmInvia* window = nullptr;
     Guard::skip([&] { window = WindowRegistry::get<frmInvia>(); });
-    if (!main || !window || !window->SMTP) {
+    if (!main || !window) {
         say(QStringLiteral("the program's windows did not load"));
         return 2;
     }
+    // A window whose stored definition gave no SMTP control has no mailing: its start
+    // only says why.
+    const bool canSend = window->SMTP != nullptr;
 
     int exitCode = 1;
     bool stopPressed = false;
     int sends = 0;
-    QObject::connect(&window->mailing(), &Mailing::sending, window, [&] {
-        if (++sends == options.stopAfter) {
-            QTimer::singleShot(0, window, [&] {
-                stopPressed = true;
-                window->cmdFerma->click();
-            });
-        }
-    });
     bool printed = false;
     const auto printCounters = [&] {
         printed = true;
@@ -165,10 +160,20 @@ int main(int argc, char** argv)
         printCounters();
         window->cmdChiudi->click();
     };
-    QObject::connect(&window->mailing(), &Mailing::ended, window, [&] {
-        exitCode = stopPressed || window->mailing().toSend() == 0 ? 0 : 1;
-        QTimer::singleShot(0, window, finish);
-    });
+    if (canSend) {
+        QObject::connect(&window->mailing(), &Mailing::sending, window, [&] {
+            if (++sends == options.stopAfter) {
+                QTimer::singleShot(0, window, [&] {
+                    stopPressed = true;
+                    window->cmdFerma->click();
+                });
+            }
+        });
+        QObject::connect(&window->mailing(), &Mailing::ended, window, [&] {
+            exitCode = stopPressed || window->mailing().toSend() == 0 ? 0 : 1;
+            QTimer::singleShot(0, window, finish);
+        });
+    }
     // Inside the sending window's modal wait, once it shows: the user's choices, then the start.
     QTimer shown;
     shown.setInterval(20);
@@ -199,7 +204,7 @@ int main(int argc, char** argv)
         }
         window->chkLog->setChecked(!ui.logFile.isEmpty());
         window->cmdInvia->click();
-        if (!window->mailing().isRunning())
+        if (!canSend || !window->mailing().isRunning())
             finish();
     });
     shown.start();

@@ -192,6 +192,10 @@ void tst_AccountStore::legacyPasswordStaysWhileTheStoreFails()
     QCOMPARE(store.at(0).password, QStringLiteral("pw"));
     QCOMPARE(store.at(1).password, QString());
     QCOMPARE(bytesOf(f.path), before);
+    // Still holding a password, the file is its owner's only from its first reading.
+    QCOMPARE(mode(f.path), 0600);
+    QVERIFY(!store.passwordUnread(0));
+    QVERIFY(store.passwordUnread(1)); // not in the file, and the store failed
 
     // A new account while the store fails: its password stays in its field.
     const AccountRecord c = account(QStringLiteral("Carla"), QStringLiteral("c"), QStringLiteral("p3"));
@@ -283,6 +287,8 @@ void tst_AccountStore::unreadSecretIsKept()
     QCOMPARE(f.secrets.calls.size(), 1);
     QCOMPARE(store.at(0).password, QString());
     QCOMPARE(store.at(1).password, QString());
+    QVERIFY(store.passwordUnread(0) && store.passwordUnread(1));
+    QCOMPARE(mode(f.path), 0644); // no password in it: left as it is
 
     // Changing an account does not drop the secrets that could not be read.
     f.secrets.failing = false;

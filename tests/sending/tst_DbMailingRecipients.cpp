@@ -1,4 +1,5 @@
 #include "DbMailingRecipients.h"
+#include "Failure.h"
 #include "TestHome.h"
 #include "bGlobal.h"
 
@@ -123,13 +124,23 @@ void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick()
     DbMailingRecipients recipients;
     recipients.restart();
     QList<qint64> walked;
+    QList<qint64> failed;
     while (const auto recipient = recipients.next()) {
         walked << recipient->id;
-        recipients.untick(recipient->id);
+        try {
+            recipients.untick(recipient->id);
+            // written when it returns, as another connection sees it
+            QCOMPARE(db.column(QStringLiteral("SELECT sel FROM tb_destinatari WHERE id = ?"), {recipient->id}),
+                     QList<QVariant>{0});
+        } catch (const Failure& failure) {
+            failed << recipient->id;
+            QVERIFY2(failure.description().contains(QLatin1String("locked")), qPrintable(failure.description()));
+        }
         QVERIFY(walked.size() <= expected.size());
     }
     recipients.flush();
     QCOMPARE(walked, expected);
+    QCOMPARE(failed, QList<qint64>{locked});
     QCOMPARE(db.column(QStringLiteral("SELECT id FROM tb_destinatari WHERE sel <> 0")), QList<QVariant>{locked});
 }
 

@@ -10,6 +10,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace bMXQuery;
 
 namespace {
@@ -69,6 +71,8 @@ private slots:
 
     void resolverConfiguration_data();
     void resolverConfiguration();
+    void resolverFileThatIsNoFile_data();
+    void resolverFileThatIsNoFile();
     void serverEntries_data();
     void serverEntries();
 
@@ -192,6 +196,34 @@ void tst_MXQuery::resolverConfiguration()
     QCOMPARE(DnsServerCount, DnsServers.size());
     QTEST(LocalDomain, "domain");
     QTEST(LocalBaseDomain, "base");
+}
+
+// A named pipe would block the reading for ever and a device never end it: both
+// are read as no settings, at once.
+void tst_MXQuery::resolverFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("path"); // "fifo": a named pipe in the test's folder
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("folder") << "/tmp";
+}
+
+void tst_MXQuery::resolverFileThatIsNoFile()
+{
+    QFETCH(QString, path);
+    if (path == u"fifo") {
+        path = m_dir.filePath(QStringLiteral("resolv.fifo"));
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    useSettings(QByteArray(), QString());
+    qputenv("CORVENA_RESOLV_CONF", QFile::encodeName(path));
+    QElapsedTimer clock;
+    clock.start();
+    LoadDnsServers();
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(DnsServerCount, 0);
+    QCOMPARE(LocalDomain, QString());
 }
 
 void tst_MXQuery::serverEntries_data()

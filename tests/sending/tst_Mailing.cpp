@@ -2,9 +2,15 @@
 #include "MailMerge.h"
 #include "Mailing.h"
 #include "MailingFakes.h"
+#include "RecipientAddress.h"
+#include "bFunctions.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 // A mailing over fakes: recipients a1@x.it ... an@x.it through an SMTP account.
@@ -61,7 +67,16 @@ private slots:
     void stopDuringThePause();
     void stopDuringTheBlockWait();
     void failingUntickSendsEachRecipientOnce();
+    void untickAtTheAcceptanceRetriedUntilItLands();
+    void unreadableRecipientsEndTheMailingAndSaySo();
     void noRecipientLeftEndsWithoutSending();
+    void addressRule_data();
+    void addressRule();
+    void whatIsValidEmailTakesIsSendable();
+    void unsendableAddressesFailWithoutASend();
+    void localImagesOfValues_data();
+    void localImagesOfValues();
+    void aValueNeverMailsALocalFile();
     void serverChoice_data();
     void serverChoice();
     void directPortFromTheEnvironment();
@@ -296,11 +311,59 @@ void tst_Mailing::stopDuringTheBlockWait()
 void tst_Mailing::failingUntickSendsEachRecipientOnce()
 {
     Harness h(3);
-    h.list.failingUntick = true;
+    h.list.failingUnticks = 1000;
     h.run();
     QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a2@x.it", "a3@x.it"}));
     QCOMPARE(h.mailing.sent(), 3);
     QCOMPARE(h.list.ticked().size(), 3);
+    // each sent recipient is counted for the word at the end
+    QCOMPARE(h.mailing.sentButTicked(), 3);
+}
+
+void tst_Mailing::untickAtTheAcceptanceRetriedUntilItLands()
+{
+    Harness h(3);
+    // The untick comes with the acceptance, before the dialogue's goodbye.
+    QStringList tickedAtGoodbye;
+    h.sender.atGoodbye = [&](int) { tickedAtGoodbye << h.list.ticked().join(u','); };
+    h.list.failingUnticks = 2; // the first untick and its first retry fail
+    // each failed attempt is written to the log
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Recipient 1 was sent but its tick could not be cleared")));
+    h.run();
+    QCOMPARE(tickedAtGoodbye, (QStringList{"a1@x.it,a2@x.it,a3@x.it", "a1@x.it,a3@x.it", ""}));
+    // at a1's acceptance, then before the second step, then before the third
+    QCOMPARE(h.list.unticks, (QList<qint64>{1, 1, 2, 1, 3}));
+    QVERIFY(h.list.ticked().isEmpty());
+    QCOMPARE(h.mailing.sentButTicked(), 0);
+    QCOMPARE(h.mailing.sent(), 3);
+
+    // The last chance is the end of the mailing.
+    Harness last(1);
+    last.list.failingUnticks = 1;
+    last.run();
+    QCOMPARE(last.list.unticks, (QList<qint64>{1, 1}));
+    QVERIFY(last.list.ticked().isEmpty());
+    QCOMPARE(last.mailing.sentButTicked(), 0);
+}
+
+void tst_Mailing::unreadableRecipientsEndTheMailingAndSaySo()
+{
+    Harness h(3);
+    h.start();
+    h.clock.run(1);
+    QVERIFY(!h.mailing.readFailed());
+    h.list.unreadable = true;
+    QSignalSpy ended(&h.mailing, &Mailing::ended);
+    h.clock.run();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(h.mailing.readFailed());
+    QCOMPARE(h.sender.mails.size(), 1);
+    QCOMPARE(h.mailing.toSend(), 2);
+    // a new mailing starts with a clean slate
+    h.list.unreadable = false;
+    h.run();
+    QVERIFY(!h.mailing.readFailed());
 }
 
 void tst_Mailing::noRecipientLeftEndsWithoutSending()
@@ -315,6 +378,142 @@ void tst_Mailing::noRecipientLeftEndsWithoutSending()
     QCOMPARE(h.sender.mails.size(), 1);
     QCOMPARE(h.mailing.toSend(), 2);
     QCOMPARE(ended.size(), 1);
+}
+
+void tst_Mailing::addressRule_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("sendable");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("no @") << "name" << false;
+    QTest::newRow("two @") << "a@b@c" << false;
+    QTest::newRow("no local part") << "@c" << false;
+    QTest::newRow("no domain") << "a@" << false;
+    QTest::newRow("two dots in the local part") << "a..b@c" << false;
+    QTest::newRow("two dots, as IsValidEmail takes it") << "a..b@example.com" << false;
+    QTest::newRow("leading dot") << ".a@example.com" << false;
+    QTest::newRow("dot before @") << "a.@example.com" << false;
+    QTest::newRow("dot after @") << "a@.example.com" << false;
+    QTest::newRow("trailing dot") << "a@example.com." << false;
+    QTest::newRow("two dots in the domain") << "a@example..com" << false;
+    QTest::newRow("space") << "anna@ x.it " << false;
+    QTest::newRow("comma: two recipients") << "a@x.it,b@x.it" << false;
+    QTest::newRow("angle bracket") << "a>@x.it" << false;
+    QTest::newRow("quoted local part") << "\"a b\"@x.it" << false;
+    QTest::newRow("line end") << "a@x.it\r\nRCPT TO:<b@x.it>" << false;
+    QTest::newRow("accented letter") << u"perch\u00e9@example.com"_qs << false;
+    QTest::newRow("address literal") << "a@[127.0.0.1]" << false;
+    QTest::newRow("plain") << "mario.rossi@example.it" << true;
+    QTest::newRow("plus and tag") << "name+tag@example.com" << true;
+    QTest::newRow("long last label") << "info@example.online" << true;
+    QTest::newRow("= and -") << "a=b-c@example.com" << true;
+    QTest::newRow("capitals and underscores") << "Mario_Rossi@Ex_ample.COM" << true;
+    QTest::newRow("apostrophe") << "d'amico@example.com" << true;
+    QTest::newRow("one label") << "postmaster@localhost" << true;
+    QTest::newRow("every atom character") << "!#$%&'*+-/=?^_`{|}~@x.it" << true;
+}
+
+void tst_Mailing::addressRule()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, sendable);
+    QCOMPARE(RecipientAddress::isSendable(address), sendable);
+}
+
+void tst_Mailing::whatIsValidEmailTakesIsSendable()
+{
+    // Addresses over IsValidEmail's characters (and "+"): every one it takes whose two
+    // parts have no empty run between dots passes the mailing's rule.
+    QRandomGenerator random(25);
+    const QString characters = QStringLiteral("aZ09_.=-+@");
+    int taken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        QString address;
+        for (int n = 4 + int(random.bounded(10)); n > 0; --n)
+            address += characters.at(random.bounded(int(characters.size())));
+        if (!bFunctions::IsValidEmail(address))
+            continue;
+        ++taken;
+        const QStringList parts = address.split(u'@');
+        const bool dotAtom = std::all_of(parts.cbegin(), parts.cend(), [](const QString& part) {
+            return !part.startsWith(u'.') && !part.endsWith(u'.') && !part.contains(QLatin1String(".."));
+        });
+        QVERIFY2(!dotAtom || RecipientAddress::isSendable(address), qPrintable(address));
+    }
+    QVERIFY(taken > 100);
+}
+
+void tst_Mailing::unsendableAddressesFailWithoutASend()
+{
+    Harness h(0);
+    for (const char* address : {"", "name", "a@b@c", "@c", "a@", "a..b@c", "ok@x.it"})
+        h.list.add(QLatin1String(address));
+    h.list.add(QString()); // a Null address
+    h.run();
+    QCOMPARE(h.sender.addresses(), QStringList{"ok@x.it"});
+    QCOMPARE(h.mailing.sent(), 1);
+    QCOMPARE(h.mailing.failed(), 7);
+    QCOMPARE(h.mailing.toSend(), 0);
+    QCOMPARE(h.list.ticked().size(), 7);
+    QVERIFY(!h.list.ticked().contains(QStringLiteral("ok@x.it")));
+}
+
+void tst_Mailing::localImagesOfValues_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QStringList>("dropped");
+    const QString logo = QStringLiteral("<img src=\"/home/u/logo.png\">");
+    QTest::newRow("unquoted path") << "<p>Rossi <img src=/home/u/id.png></p>" << "<p>Rossi <img src=\"\"></p>"
+                                   << QStringList{"/home/u/id.png"};
+    QTest::newRow("unquoted, then another attribute")
+        << "<img src=/etc/passwd alt=x>" << "<img src=\"\" alt=x>" << QStringList{"/etc/passwd"};
+    QTest::newRow("file: URL, capitals") << "<IMG SRC='file:///home/u/id.png'>" << "<IMG SRC=''>"
+                                          << QStringList{"/home/u/id.png"};
+    QTest::newRow("background") << "<td background=\"/home/u/b.gif\">" << "<td background=\"\">"
+                                << QStringList{"/home/u/b.gif"};
+    QTest::newRow("the message's own image, twice") << logo + logo << logo + logo << QStringList{};
+    QTest::newRow("the message's own image, as a URL")
+        << "<img src=\"file:///home/u/logo.png\">" << "<img src=\"file:///home/u/logo.png\">" << QStringList{};
+    QTest::newRow("remote, relative, data and network path")
+        << "<img src=\"http://x.it/a.png\"><img src=\"a.png\"><img src=\"data:image/png;base64,AA\"><img src=\"//x.it/a.png\">"
+        << "<img src=\"http://x.it/a.png\"><img src=\"a.png\"><img src=\"data:image/png;base64,AA\"><img src=\"//x.it/a.png\">"
+        << QStringList{};
+    QTest::newRow("text outside a tag") << "src=/etc/passwd" << "src=/etc/passwd" << QStringList{};
+    QTest::newRow("two, in order") << "<img src=/a.png><img src=\"/b.png\">" << "<img src=\"\"><img src=\"\">"
+                                   << QStringList{"/a.png", "/b.png"};
+}
+
+void tst_Mailing::localImagesOfValues()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, kept);
+    QFETCH(QStringList, dropped);
+    const QSet<QString> allowed = MailMerge::localImages(QStringLiteral("<p><img src=\"/home/u/logo.png\"></p>"));
+    QCOMPARE(allowed, QSet<QString>{"/home/u/logo.png"});
+    QString out = html;
+    QCOMPARE(MailMerge::dropLocalImages(out, allowed), dropped);
+    QCOMPARE(out, kept);
+    // read again, the result names no other local file
+    QVERIFY((MailMerge::localImages(out) - allowed).isEmpty());
+}
+
+void tst_Mailing::aValueNeverMailsALocalFile()
+{
+    Harness h(2);
+    // The user's own image stays; one whose path a value completes does not.
+    h.settings.htmlTemplate = QStringLiteral("<p>:::rgs:::</p><img src=\"/home/u/logo.png\"><img src=\"/img/:::campo1:::.png\">");
+    h.list.rows[0].text[RecipientRecord::Rgs] = QStringLiteral("Rossi <img src=/home/u/id.png>");
+    h.list.rows[0].text[RecipientRecord::Campo1] = QStringLiteral("a");
+    h.list.rows[1].text[RecipientRecord::Rgs] = QStringLiteral("Bianchi <img src=\"/home/u/logo.png\">");
+    h.run();
+    QCOMPARE(h.sender.mails[0].html,
+             QStringLiteral("<p>Rossi <img src=\"\"></p><img src=\"/home/u/logo.png\"><img src=\"\">"));
+    QCOMPARE(h.sender.mails[1].html, QStringLiteral("<p>Bianchi <img src=\"/home/u/logo.png\"></p><img "
+                                                    "src=\"/home/u/logo.png\"><img src=\"/img/:::campo1:::.png\">"));
+    // the text and the subject are merged as they are
+    QCOMPARE(h.sender.mails[0].text, QStringLiteral("Rossi <img src=/home/u/id.png>"));
+    QCOMPARE(h.mailing.sent(), 2);
 }
 
 void tst_Mailing::serverChoice_data()
@@ -343,7 +542,7 @@ void tst_Mailing::serverChoice()
     QFETCH(int, sent);
     qunsetenv("CORVENA_DIRECT_PORT");
     Harness h(1);
-    h.list.rows[0].text[RecipientRecord::Email] = QStringLiteral("anna@ x.it ");
+    h.list.rows[0].text[RecipientRecord::Email] = QStringLiteral("anna@x.it");
     h.settings.account.useSmtp = useSmtp;
     h.settings.account.authentic = authentic;
     h.settings.account.username = QStringLiteral("io");
@@ -364,6 +563,8 @@ void tst_Mailing::serverChoice()
 
 void tst_Mailing::directPortFromTheEnvironment()
 {
+    QCOMPARE(MailMerge::domainOf(QStringLiteral("anna@ x.it ")), QStringLiteral("x.it"));
+    QCOMPARE(MailMerge::domainOf(QStringLiteral("x.it")), QStringLiteral("x.it"));
     qputenv("CORVENA_DIRECT_PORT", "2525");
     QCOMPARE(Mailing::directPort(), 2525);
     qputenv("CORVENA_DIRECT_PORT", "99999");

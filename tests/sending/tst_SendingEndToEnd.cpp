@@ -1,22 +1,38 @@
 #include "Dispatch.h"
 #include "DnsmasqServer.h"
+#include "ScriptedSmtpServer.h"
 #include "SendingFixture.h"
 #include "SmtpTestServer.h"
 #include "bVAR.h"
 #include "frmInvia.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
+// The RCPT commands a scripted server received, in order.
+QByteArrayList rcptLines(const ScriptedSmtpServer& server)
+{
+    QByteArrayList found;
+    for (const QByteArray& line : server.lines)
+        if (line.startsWith("RCPT"))
+            found << line;
+    return found;
+}
+
 QStringList recipientsOf(const SmtpTestServer& server)
 {
     QStringList all;
@@ -40,9 +56,17 @@ private slots:
     void throughAnAccountWithLoginAndStartTls();
     void directDeliveryThroughTheExchanger();
     void failingUntickSendsEachRecipientOnce();
+    void untickRetriedPastAnotherProgramsLock();
+    void unreadableRecipientsEndTheMailingWithAWord();
+    void unsendableAddressesNeverReachTheServer();
+    void aRecipientsValueMailsNoLocalFile();
     void stopDuringASend();
     void sendhostPrintsWhatTheWindowShows();
+    void namedPipesAnswerAtOnce();
     void killedAtRandomMomentsLosesNobody();
+    void killedBeforeTheGoodbyesReplySendsNoDuplicate();
+    void benchmarkEndedBySignalLeavesNothing_data();
+    void benchmarkEndedBySignalLeavesNothing();
 };
 
 void tst_SendingEndToEnd::throughAnAccountWithLoginAndStartTls()
@@ -133,6 +157,123 @@ void tst_SendingEndToEnd::failingUntickSendsEachRecipientOnce()
     QCOMPARE(recipientsOf(server), (QStringList{"a@example.net", "b@example.net", "c@example.net"}));
     QCOMPARE(value(w->prgInviate), 3.0);
     QCOMPARE(s.tickedAddresses().size(), 3);
+    // The user is told how many sent recipients are still ticked.
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Warning);
+    QVERIFY2(s.ui.messages[0].text.startsWith(QStringLiteral("Il database non ha registrato l'invio di 3 email:")),
+             qPrintable(s.ui.messages[0].text));
+}
+
+// Another program holds the database's write lock for 8 s from the start: the first
+// untick gives up after the database's 5 s wait and is tried again at the next step,
+// which gets it through once the lock is gone. Nothing is left ticked, nothing is said.
+void tst_SendingEndToEnd::untickRetriedPastAnotherProgramsLock()
+{
+    ScriptedSmtpServer server;
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    s.addRecipient(QStringLiteral("a"), QStringLiteral("a@example.net"));
+    s.addRecipient(QStringLiteral("b"), QStringLiteral("b@example.net"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Blocco"), QStringLiteral("<p>x</p>")));
+    QProcess locker;
+    locker.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sqlite3, sys, time\n"
+                                 "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                 "db.execute('BEGIN IMMEDIATE')\n"
+                                 "print('locked', flush=True)\n"
+                                 "time.sleep(8)\n"
+                                 "db.execute('COMMIT')\n"),
+                  s.fx.databasePath()});
+    QVERIFY(locker.waitForReadyRead(10000));
+    QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Recipient \\d+ was sent but its tick could not be cleared")));
+    QVERIFY(s.runMailing(30000));
+    QVERIFY(QTest::qWaitFor([&] { return locker.state() == QProcess::NotRunning; }, 10000));
+    QCOMPARE(value(w->prgInviate), 2.0);
+    QVERIFY(s.tickedAddresses().isEmpty());
+    QVERIFY(s.ui.messages.isEmpty());
+}
+
+void tst_SendingEndToEnd::unreadableRecipientsEndTheMailingWithAWord()
+{
+    ScriptedSmtpServer server;
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (const char* name : {"a", "b", "c"})
+        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Illeggibile"), QStringLiteral("<p>x</p>")));
+    // After the first message the recipients can no longer be read.
+    connect(&w->mailing(), &Mailing::sentChanged, w, [&] {
+        s.fx.exec(QStringLiteral("ALTER TABLE tb_destinatari RENAME TO tb_altrove"));
+    });
+    QVERIFY(s.runMailing());
+    s.fx.exec(QStringLiteral("ALTER TABLE tb_altrove RENAME TO tb_destinatari"));
+    QCOMPARE(value(w->prgInviate), 1.0);
+    QCOMPARE(value(w->prgDaInviare), 2.0);
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text,
+             QStringLiteral("Impossibile leggere i destinatari dal database: l'invio è stato interrotto."));
+    QVERIFY(w->cmdInvia->isEnabled());
+}
+
+// An address that is no single mailbox is counted as failed before any command, and
+// stays ticked; a server that takes anything sees none of them.
+void tst_SendingEndToEnd::unsendableAddressesNeverReachTheServer()
+{
+    ScriptedSmtpServer server;
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    const QStringList refused{"", "name", "a@b@c", "@c", "a@", "a..b@c"};
+    for (const QString& address : refused)
+        s.addRecipient(QStringLiteral("R"), address);
+    s.addRecipient(QStringLiteral("S"), QStringLiteral("name+tag@example.com"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Indirizzi"), QStringLiteral("<p>x</p>")));
+    QVERIFY(s.runMailing());
+    QCOMPARE(server.connections, 1);
+    QCOMPARE(rcptLines(server), QByteArrayList{"RCPT TO:<name+tag@example.com>"});
+    QCOMPARE(value(w->prgInviate), 1.0);
+    QCOMPARE(value(w->prgFallite), double(refused.size()));
+    QCOMPARE(s.tickedAddresses().size(), refused.size());
+}
+
+// A company name that holds an image tag neither fails the send (a missing file) nor
+// mails a file of the user's (an existing one); the message's own image still goes.
+void tst_SendingEndToEnd::aRecipientsValueMailsNoLocalFile()
+{
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    const QString logo = s.fx.home().path() + QStringLiteral("logo.png");
+    const QString secret = s.fx.home().path() + QStringLiteral("segreto.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(logo));
+    image.fill(Qt::blue);
+    QVERIFY(image.save(secret));
+    const auto sha256 = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
+                                              : QString();
+    };
+    s.addRecipient(QStringLiteral("Alfa <img src=/nonexistent/id.png>"), QStringLiteral("a@example.net"));
+    s.addRecipient(QStringLiteral("Beta <img src=\"file://%1\">").arg(secret), QStringLiteral("b@example.net"));
+    frmInvia* w = s.prepare(s.writeMessage(
+        QStringLiteral("Logo"), QStringLiteral("<html><body><p>:::rgs:::</p><img src=\"%1\"></body></html>").arg(logo)));
+    QVERIFY(s.runMailing());
+    QCOMPARE(value(w->prgInviate), 2.0);
+    QCOMPARE(server.count(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QJsonObject report = server.check(n);
+        QStringList images;
+        for (const QJsonValue& part : report.value(QStringLiteral("parts")).toArray())
+            if (part[u"type"].toString().startsWith(u"image/"))
+                images << part[u"sha256"].toString();
+        QCOMPARE(images, QStringList{sha256(logo)});
+        QCOMPARE(report.value(QStringLiteral("cid_refs")).toArray().size(), 1);
+    }
 }
 
 void tst_SendingEndToEnd::stopDuringASend()
@@ -218,6 +359,45 @@ void tst_SendingEndToEnd::sendhostPrintsWhatTheWindowShows()
     QCOMPARE(host.exitCode(), 2);
 }
 
+// Named pipes where the program expects its language files, its accounts or the
+// SMTP log would block their opening for ever: each is refused as not a file at once.
+void tst_SendingEndToEnd::namedPipesAnswerAtOnce()
+{
+    SendingFixture s;
+    s.addRecipient(QStringLiteral("A"), QStringLiteral("a@example.net"));
+    const QString message = s.writeMessage(QStringLiteral("Pipe"), QStringLiteral("<p>x</p>"));
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
+    const auto pipe = [&](const QString& name) {
+        const QString path = s.fx.home().path() + name;
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    pipe(QStringLiteral("LANG.lng"));
+    pipe(QStringLiteral("LANGz.lng"));
+    pipe(QStringLiteral("data/Account.imp"));
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    host.start(sendhost(), {"--message", message, "--account", "0"});
+    QVERIFY(host.waitForFinished(30000));
+    // The program started and opened the sending window, which has no account.
+    QVERIFY2(host.readAllStandardOutput().contains("no account at position 0"), "the program did not start");
+
+    // With an account, the SMTP log as a named pipe refuses the start.
+    QVERIFY(QFile::remove(s.fx.home().dataPath() + QStringLiteral("Account.imp")));
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), 25)});
+    pipe(QStringLiteral("smtp.xt1"));
+    const QString log = s.fx.home().path() + QStringLiteral("smtp.xt1");
+    host.start(sendhost(), {"--message", message, "--account", "0", "--log", log});
+    QVERIFY(host.waitForFinished(30000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("message: Attenzione | Impossibile scrivere nel file %1.\r\\n%1 non è un file\n")
+                                .arg(log)),
+             qPrintable(out));
+    QCOMPARE(host.exitCode(), 1);
+    QCOMPARE(s.tickedAddresses(), QStringList{"a@example.net"});
+}
+
 void tst_SendingEndToEnd::killedAtRandomMomentsLosesNobody()
 {
     SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.3")});
@@ -269,6 +449,117 @@ void tst_SendingEndToEnd::killedAtRandomMomentsLosesNobody()
              qPrintable(QStringLiteral("%1 messages for %2 recipients after %3 kills")
                             .arg(received.size()).arg(everyone.size()).arg(kills)));
     qInfo("%d kills, %d messages for %d recipients", kills, int(received.size()), int(everyone.size()));
+}
+
+// Killed the moment the server has the goodbye of an accepted message (a server slow to
+// answer QUIT): the recipient is already unticked, and the next mailing does not send to
+// it again.
+void tst_SendingEndToEnd::killedBeforeTheGoodbyesReplySendsNoDuplicate()
+{
+    ScriptedSmtpServer server;
+    server.answer("QUIT", {});
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (const char* name : {"a", "b", "c"})
+        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
+    const QString message = s.writeMessage(QStringLiteral("Kill"), QStringLiteral("<p>x</p>"));
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
+    const QStringList arguments{"--message", message, "--account", "0", "--pause", "0.0", "--timeout", "10"};
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    host.start(sendhost(), arguments);
+    QVERIFY(host.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return server.commands.contains("QUIT"); }, 30000));
+    ::kill(pid_t(host.processId()), SIGKILL);
+    QVERIFY(host.waitForFinished(5000));
+    QCOMPARE(s.tickedAddresses(), (QStringList{"b@example.net", "c@example.net"}));
+
+    server.answer("QUIT", {{"221 bye\r\n"}, true});
+    host.start(sendhost(), arguments);
+    // The server answers in this process: wait with its event loop running.
+    QVERIFY(QTest::qWaitFor([&] { return host.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY(s.tickedAddresses().isEmpty());
+    QCOMPARE(rcptLines(server),
+             (QByteArrayList{"RCPT TO:<a@example.net>", "RCPT TO:<b@example.net>", "RCPT TO:<c@example.net>"}));
+}
+
+namespace {
+// The process's state letter from /proc, or 0 when there is no such process.
+char processState(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && end + 2 < stat.size() ? stat.at(end + 2) : 0;
+}
+
+// A running child of `parent` whose command line holds `name`, or 0.
+qint64 childRunning(qint64 parent, const QByteArray& name)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent && cmdline.readAll().contains(name))
+            return pid;
+    }
+    return 0;
+}
+}
+
+// The benchmark ended by a signal leaves neither its SMTP server nor a folder behind.
+void tst_SendingEndToEnd::benchmarkEndedBySignalLeavesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("whileSending");
+    QTest::newRow("SIGINT while it times the step") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM while it sends") << int(SIGTERM) << true;
+}
+
+void tst_SendingEndToEnd::benchmarkEndedBySignalLeavesNothing()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, whileSending);
+    QTemporaryDir temporary;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temporary.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    QProcess bench;
+    bench.setProcessEnvironment(env);
+    bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench.start(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/bench_sending"));
+    QVERIFY(bench.waitForStarted());
+    const qint64 pid = bench.processId();
+    qint64 server = 0;
+    if (whileSending) {
+        QVERIFY(QTest::qWaitFor([&] { return (server = childRunning(pid, "smtp_server.py")) != 0; }, 180000));
+    } else {
+        // its private folder holds the first fixture's
+        QVERIFY(QTest::qWaitFor([&] {
+            const QStringList own = QDir(temporary.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return !own.isEmpty() && !QDir(temporary.filePath(own.first())).isEmpty();
+        }, 30000));
+    }
+    ::kill(pid_t(pid), signal);
+    QVERIFY(bench.waitForFinished(30000));
+    QCOMPARE(bench.exitStatus(), QProcess::CrashExit);
+    if (server != 0)
+        QVERIFY(QTest::qWaitFor([&] { const char state = processState(server); return state == 0 || state == 'Z'; }, 10000));
+    const auto left = [&] {
+        return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return left().isEmpty(); }, 10000));
 }
 
 QTEST_MAIN(tst_SendingEndToEnd)

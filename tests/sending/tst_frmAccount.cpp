@@ -101,6 +101,7 @@ private slots:
     void newAccountIsSavedAndSelected();
     void enablingRules();
     void selectionFillsTheFieldsInOrder();
+    void mouseAndKeysSelectAlike();
     void changeKeepsTheSelection();
     void deletionDownToAnEmptyList();
     void rightClickOpensThePopupAndKeepsTheSelection();
@@ -315,6 +316,44 @@ void tst_frmAccount::selectionFillsTheFieldsInOrder()
     e.w.lstAccount->clearSelection();
     QVERIFY(!e.w.cmdModifica->isEnabled());
     QCOMPARE(e.w.txtNomeVisual->text(), QStringLiteral("Carla"));
+}
+
+// A click on an account and the arrow key that reaches it leave the same fields,
+// enabled alike: the selection runs once, whatever selected.
+void tst_frmAccount::mouseAndKeysSelectAlike()
+{
+    AccountRecord a = direct(QStringLiteral("Bruno"));
+    a.authentication = QStringLiteral("1");
+    a.userName = QStringLiteral("ub");
+    const QList<AccountRecord> accounts = {account(QStringLiteral("Anna")), a};
+    const auto state = [](const frmAccount& w) {
+        QStringList enabled;
+        for (QWidget* widget : w.findChildren<QWidget*>()) {
+            if (widget->isEnabled() && !widget->objectName().isEmpty())
+                enabled << widget->objectName();
+        }
+        enabled.sort();
+        return enabled;
+    };
+    Editor clicked(accounts);
+    clicked.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clicked.w));
+    QListWidget* list = clicked.w.lstAccount;
+    list->setCurrentRow(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(clicked.selected(), 1);
+    QVERIFY(!clicked.w.chkUsaSMTP->isChecked());
+    QVERIFY(!clicked.w.txtUsername->isEnabled() && !clicked.w.txtPassword->isEnabled());
+
+    Editor keyed(accounts);
+    keyed.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&keyed.w));
+    keyed.w.lstAccount->setCurrentRow(0);
+    QTest::keyClick(keyed.w.lstAccount, Qt::Key_Down);
+    QCOMPARE(keyed.selected(), 1);
+    QCOMPARE(state(clicked.w), state(keyed.w));
+    clicked.w.hide();
+    keyed.w.hide();
 }
 
 void tst_frmAccount::changeKeepsTheSelection()

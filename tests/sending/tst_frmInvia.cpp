@@ -1,17 +1,37 @@
+#include "DesignedFonts.h"
 #include "Dispatch.h"
 #include "HtmlEdit.h"
 #include "SendingFixture.h"
+#include "LanguageFile.h"
+#include "LanguageKeyTable.h"
+#include "LanguageResolver.h"
+#include "TextFile.h"
+#include "WindowRegistry.h"
 #include "bVAR.h"
+#include "frmAccount.h"
 #include "frmInvia.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 QRect twips(int left, int top, int width, int height)
@@ -31,6 +51,14 @@ QStringList texts(const QComboBox* list)
 class tst_frmInvia : public QObject {
     Q_OBJECT
 private slots:
+    // No secret store: an account's password that is not in the account file cannot be read.
+    void initTestCase()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvena-no-bus");
+        // The program's style and fonts, for the places of its texts.
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        DesignedFonts::install();
+    }
     void init() { bVAR::Attenzione = QStringLiteral("Avviso"); }
     void designedPlaces_data();
     void designedPlaces();
@@ -42,8 +70,14 @@ private slots:
     void startRefusals_data();
     void startRefusals();
     void startGivesTheControlItsValues();
+    void inputsReachableAndTextsWhole_data();
+    void inputsReachableAndTextsWhole();
     void blockValuesOfTheStart_data();
     void blockValuesOfTheStart();
+    // Last, and its killed renderer in its last row: pages made after a renderer died
+    // in this process no longer get their scripts.
+    void startRefusedWhenAPartCannotBeRead_data();
+    void startRefusedWhenAPartCannotBeRead();
 };
 
 void tst_frmInvia::designedPlaces_data()
@@ -68,7 +102,7 @@ void tst_frmInvia::designedPlaces_data()
         {"txtBloccoNum", twips(1950, 3600, 465, 315), true}, {"lblBlocco1", twips(2475, 3675, 705, 195), false},
         {"txtBloccoMin", twips(3525, 3600, 465, 315), true}, {"lblBlocco2", twips(4050, 3675, 480, 195), false},
         {"cmdChiudi", twips(75, 3975, 1740, 390), true},   {"cmdFerma", twips(1950, 3975, 1740, 390), true},
-        {"cmdInvia", twips(3825, 3975, 1740, 390), true},  {"goDHTML", twips(6900, 75, 1365, 1290), true},
+        {"cmdInvia", twips(3825, 3975, 1740, 390), true},
     };
     for (const auto& row : rows)
         QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.place << row.sized;
@@ -117,6 +151,9 @@ void tst_frmInvia::designedWindow()
     w->chkBlocco->click();
     QVERIFY(!w->txtBloccoNum->isEnabled() && !w->txtBloccoMin->isEnabled());
     QVERIFY(!w->goDHTML->isVisible());
+    // The hidden document is no part of the window: a web view inside would have the
+    // window, and the main window it is shown over, composed through OpenGL.
+    QVERIFY(!w->findChild<QWebEngineView*>());
     QVERIFY(w->SMTP && !w->SMTP->isVisible());
     // the bars' stored colours
     QCOMPARE(Dispatch::get(w->prgDaInviare, QStringLiteral("BarColor")).toInt(), 0x0080FFFF);
@@ -307,6 +344,132 @@ void tst_frmInvia::startRefusals()
     QCOMPARE(Dispatch::get(w->SMTP, QStringLiteral("LogWrite")).toBool(), false);
 }
 
+// Whatever part of the message, the recipients, the account or the log cannot be
+// read or written refuses the start with a message naming it: nothing is sent,
+// every tick stays, and the window is unlocked.
+void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
+{
+    QTest::addColumn<QString>("text"); // the message; %1 stands for the program folder
+    const QString body = QStringLiteral("Impossibile leggere il testo del messaggio. Selezionare di nuovo il File "
+                                        "messaggio prima di continuare.");
+    QTest::newRow("document lost") << body;
+    QTest::newRow("no marker in the message file") << "Il file messaggio.mss non è un File messaggio.";
+    QTest::newRow("empty message file") << "Il file messaggio.mss non è un File messaggio.";
+    QTest::newRow("message file unreadable") << "Impossibile leggere il File messaggio %1messaggio.mss.";
+    QTest::newRow("database missing") << "Impossibile contare i destinatari selezionati.\r\nImpossibile trovare il "
+                                         "file '%1data/data.db'.";
+    QTest::newRow("database locked") << "Impossibile contare i destinatari selezionati.\r\ndatabase is locked "
+                                        "Unable to execute statement";
+    QTest::newRow("password not in the secret store")
+        << "Impossibile leggere la password dell'account Ufficio Vendite [vendite@example.org]: il portachiavi del "
+           "sistema è bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.";
+    QTest::newRow("log is a folder") << "Impossibile scrivere nel file %1log.xt1.\r\n%1log.xt1 non è un file";
+    QTest::newRow("log is a named pipe") << "Impossibile scrivere nel file %1log.xt1.\r\n%1log.xt1 non è un file";
+    QTest::newRow("log is a device") << "Impossibile scrivere nel file /dev/null.\r\n/dev/null non è un file";
+    QTest::newRow("log is a file of /proc") << "Impossibile scrivere nel file /proc/version.\r\nInvalid argument";
+    QTest::newRow("window definition damaged")
+        << "Impossibile inviare i messaggi: la definizione della finestra di invio è danneggiata.\r\nIl file "
+           "%1forms/frmInvia/prgFallite.bag è danneggiato";
+    QTest::newRow("renderer died") << body;
+}
+
+void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
+{
+    QFETCH(QString, text);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    SendingFixture s;
+    const QString home = s.fx.home().path();
+    text.replace(QStringLiteral("%1"), home);
+    AccountRecord account = SendingFixture::account(QStringLiteral("127.0.0.1"), 25, true, QStringLiteral("utente"),
+                                                    row.startsWith(u"password") ? QString() : QStringLiteral("pw"));
+    s.writeAccounts({account});
+    s.addRecipient(QStringLiteral("A"), QStringLiteral("a@x.it"));
+    s.addRecipient(QStringLiteral("B"), QStringLiteral("b@x.it"));
+    if (row.startsWith(u"window")) {
+        // A copy of the shipped definition, one of its bags damaged.
+        QVERIFY(QFile::remove(home + QStringLiteral("forms")));
+        const QString shipped = qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/forms/frmInvia/");
+        QVERIFY(QDir().mkpath(home + QStringLiteral("forms/frmInvia")));
+        for (const QString& name : QDir(shipped).entryList(QDir::Files))
+            QVERIFY(QFile::copy(shipped + name, home + QStringLiteral("forms/frmInvia/") + name));
+        s.fx.home().writeFile(QStringLiteral("forms/frmInvia/prgFallite.bag"), "{\"BarColor\": ");
+    }
+    const QString message = s.writeMessage(QStringLiteral("Oggetto"), QStringLiteral("<p>Ciao :::rgs:::</p>"));
+    frmInvia* w = s.prepare(message);
+    QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("Ciao")));
+    auto* view = w->goDHTML->findChild<QWebEngineView*>();
+    QSqlDatabase locker;
+    QString logFile;
+    if (row == u"document lost") {
+        QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+        view->page()->setUrl(QUrl(QStringLiteral("about:blank")));
+        QVERIFY(loaded.wait());
+    } else if (row == u"renderer died") {
+        QSignalSpy died(view->page(), &QWebEnginePage::renderProcessTerminated);
+        QVERIFY(::kill(pid_t(view->page()->renderProcessPid()), SIGKILL) == 0);
+        QVERIFY(died.wait());
+    } else if (row.startsWith(u"no marker")) {
+        s.fx.home().writeFile(QStringLiteral("messaggio.mss"), "CREATE TABLE t (\r\n  x INTEGER\r\n);\r\n");
+    } else if (row.startsWith(u"empty")) {
+        s.fx.home().writeFile(QStringLiteral("messaggio.mss"), QByteArray());
+    } else if (row.startsWith(u"message file unreadable")) {
+        // A regular file that fails every read.
+        QVERIFY(QFile::remove(message));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), message));
+    } else if (row == u"database missing") {
+        QVERIFY(QFile::remove(s.fx.databasePath()));
+    } else if (row == u"database locked") {
+        locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker.setDatabaseName(s.fx.databasePath());
+        QVERIFY(locker.open());
+        QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QSqlQuery(locker).exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'x'"));
+    } else if (row.startsWith(u"log")) {
+        logFile = row.endsWith(u"device") ? QStringLiteral("/dev/null")
+                  : row.endsWith(u"/proc") ? QStringLiteral("/proc/version")
+                                           : home + QStringLiteral("log.xt1");
+        if (row.endsWith(u"folder"))
+            QVERIFY(QDir().mkpath(logFile));
+        if (row.endsWith(u"pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(logFile).constData(), 0600), 0);
+        w->chkLog->setChecked(true);
+        s.ui.fileNames.enqueue(logFile);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    w->cmdInvia->click();
+    const qint64 took = clock.elapsed();
+    if (locker.isOpen()) {
+        locker.rollback();
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    }
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, text);
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QVERIFY2(took < (row == u"database locked" ? 10000 : 2000), qPrintable(QString::number(took)));
+    QVERIFY(!w->SMTP || !w->mailing().isRunning());
+    for (QWidget* c : std::initializer_list<QWidget*>{w->chkLog, w->txtFile, w->cmdFile, w->cmbAccount, w->cmbPausa,
+                                                      w->cmbTimeout, w->chkBlocco, w->cmdChiudi, w->cmdInvia})
+        QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+    QVERIFY(!w->cmdFerma->isEnabled());
+    if (w->SMTP)
+        QCOMPARE(Dispatch::get(w->SMTP, QStringLiteral("LogWrite")).toBool(), false);
+    else
+        QVERIFY(w->findChildren<QWidget*>(QStringLiteral("prgDaInviare")).isEmpty()); // no half-made window
+    if (row != u"database missing")
+        QCOMPARE(s.tickedAddresses(), (QStringList{"a@x.it", "b@x.it"}));
+    if (row == u"document lost" || row == u"renderer died") {
+        // As the message says: the file chosen again, the start goes on.
+        s.prepare(message);
+        w->cmdInvia->click();
+        QVERIFY(w->mailing().isRunning());
+        QVERIFY(w->mailing().settings().htmlTemplate.contains(QStringLiteral("Ciao :::rgs:::")));
+        w->cmdFerma->click();
+    }
+}
+
 void tst_frmInvia::startGivesTheControlItsValues()
 {
     SendingFixture s;
@@ -361,6 +524,76 @@ void tst_frmInvia::startGivesTheControlItsValues()
     QVERIFY(!w->mailing().isRunning());
     QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled() && !w->cmdFerma->isEnabled());
     QCOMPARE(w->mailing().sent() + w->mailing().failed(), 0);
+}
+
+// In both windows and both shipped languages: the widget under the centre of every
+// input is the input (no label lies over it), and every caption shows whole: inside
+// its own box and the window, and clear of every input.
+void tst_frmInvia::inputsReachableAndTextsWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("language"); // of the shipped language file
+    for (const char* window : {"frmInvia", "frmAccount"}) {
+        QTest::addRow("%s, Italiano", window) << QString::fromLatin1(window) << 1;
+        QTest::addRow("%s, English", window) << QString::fromLatin1(window) << 2;
+    }
+}
+
+void tst_frmInvia::inputsReachableAndTextsWhole()
+{
+    QFETCH(QString, window);
+    QFETCH(int, language);
+    SendingFixture s;
+    QWidget* w = window == u"frmInvia" ? static_cast<QWidget*>(s.window()) : WindowRegistry::get<frmAccount>();
+    const QStringList lines = TextFile::readLines(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/LANG.lng"));
+    LanguageFile::forEachKey(lines, language, int(LanguageFile::languageNames(lines).size()),
+                             [&](const QString& key, const QString& text) {
+                                 if (key.startsWith(window + u'.'))
+                                     QVERIFY(LanguageResolver::apply(*LanguageKeyTable::find(key), text));
+                             });
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const auto isInput = [](const QWidget* widget) {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
+            || qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QListWidget*>(widget);
+    };
+    QList<QWidget*> inputs;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (isInput(widget) && widget->isVisible())
+            inputs << widget;
+    }
+    QVERIFY(inputs.size() >= 12);
+    for (QWidget* input : std::as_const(inputs)) {
+        QWidget* under = w->childAt(input->mapTo(w, input->rect().center()));
+        QVERIFY2(under == input || input->isAncestorOf(under),
+                 qPrintable(input->objectName() + QStringLiteral(" lies under ")
+                            + (under ? under->objectName() : QStringLiteral("nothing"))));
+    }
+    for (QWidget* captioned : w->findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(captioned);
+        auto* box = qobject_cast<QCheckBox*>(captioned);
+        if (!captioned->isVisible() || !(label ? !label->text().isEmpty() : box != nullptr))
+            continue;
+        const QString name = captioned->objectName();
+        if (label && label->wordWrap()) {
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(name));
+            continue;
+        }
+        const int needed = captioned->sizeHint().width();
+        QVERIFY2(needed <= captioned->width(), qPrintable(QStringLiteral("%1 needs %2 px, has %3")
+                                                               .arg(name).arg(needed).arg(captioned->width())));
+        const Qt::Alignment alignment = label ? label->alignment() : Qt::AlignLeft | Qt::AlignVCenter;
+        const QSize size(needed, std::min(captioned->sizeHint().height(), captioned->height()));
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, alignment, size, captioned->geometry());
+        QVERIFY2(captioned->parentWidget()->rect().contains(text),
+                 qPrintable(name + QStringLiteral(" runs out of its window")));
+        for (QWidget* input : std::as_const(inputs)) {
+            if (input != captioned && input->parentWidget() == captioned->parentWidget())
+                QVERIFY2(!input->geometry().intersects(text),
+                         qPrintable(name + QStringLiteral(" runs under ") + input->objectName()));
+        }
+    }
+    w->hide();
 }
 
 void tst_frmInvia::blockValuesOfTheStart_data()

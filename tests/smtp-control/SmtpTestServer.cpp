@@ -8,6 +8,9 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 QString SmtpTestServer::script(const char* name)
 {
     return qEnvironmentVariable("CORVENA_SOURCE_DIR") + QStringLiteral("/tests/smtp-control/") + QLatin1String(name);
@@ -18,6 +21,14 @@ SmtpTestServer::SmtpTestServer(const QStringList& options)
     m_process.setProgram(QStringLiteral("/usr/bin/python3"));
     m_process.setArguments(QStringList{script("smtp_server.py"), QStringLiteral("--out"), m_out.path()} + options);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server ends with the process that started it, however that ends: a test or a
+    // benchmark that is killed never leaves it behind.
+    const pid_t parent = ::getpid();
+    m_process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return;

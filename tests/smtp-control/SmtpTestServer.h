@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 // A real SMTP server (python3-aiosmtpd) on 127.0.0.1, started for a test on a free port
-// and stopped by its process id. Accepted messages land in its output folder.
+// and stopped by its process id, or by the system when the process that started it ends
+// without stopping it. Accepted messages land in its output folder.
 class SmtpTestServer {
 public:
     explicit SmtpTestServer(const QStringList& options = {});

@@ -71,6 +71,44 @@ private slots:
             QVERIFY(line.size() < 78 && !line.contains("*1*=UTF-8"));
     }
 
+    // A display name goes quoted while its line, as written with its escapes, stays within
+    // 998 octets; otherwise as encoded words. Either way it reads back as it was.
+    void mailboxLineLimit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("encoded");
+        QTest::newRow("497 quotes") << QString(497, u'"') << true;
+        QTest::newRow("497 backslashes") << QString(497, u'\\') << true;
+        QTest::newRow("quotes and backslashes") << QStringLiteral("a\"\\").repeated(299) << true;
+        QTest::newRow("980 letters") << QString(980, u'a') << false;
+        QTest::newRow("a quote in a name") << QStringLiteral("Rossi \"Mario\"") << false;
+    }
+    void mailboxLineLimit()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, encoded);
+        for (const char* head : {"From", "To", "Reply-To"}) {
+            const QByteArray field = HeaderText::mailbox(head, name, QStringLiteral("m@example.org"));
+            for (QByteArray line : field.split('\n')) {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                QVERIFY2(line.size() <= 998, qPrintable(QStringLiteral("%1: %2 octets").arg(QLatin1String(head)).arg(line.size())));
+            }
+            QVERIFY(field.endsWith(" <m@example.org>") || field.endsWith("\r\n <m@example.org>"));
+            const QByteArray prefix = QByteArray(head) + ": ";
+            QCOMPARE(field.startsWith(prefix + "=?UTF-8?B?"), encoded);
+            QString back;
+            if (encoded) {
+                back = decodedField(field.left(field.lastIndexOf('<')), prefix);
+            } else {
+                const QByteArray value = field.mid(prefix.size(), field.lastIndexOf('"') - prefix.size());
+                for (qsizetype i = 1; i < value.size(); ++i)
+                    back += QLatin1Char(value.at(i) == '\\' ? value.at(++i) : value.at(i));
+            }
+            QCOMPARE(back, name);
+        }
+    }
+
     // The writer works without a network: the message is whole before any connection.
     void writerLayouts_data()
     {

@@ -118,9 +118,6 @@ private slots:
         QTest::newRow("refusal with the 354") << QByteArray("DATA") << Answer{{"354 go ahead\r\n554 no thanks\r\n"}}
                                               << "xError 554 no thanks" << 1000
                                               << QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"};
-        // Once the server accepted the message, the goodbye changes nothing.
-        QTest::newRow("no goodbye") << QByteArray("QUIT") << Answer{} << "Sent" << 3000 << full;
-        QTest::newRow("close instead of goodbye") << QByteArray("QUIT") << Answer{{}, true} << "Sent" << 1000 << full;
     }
     void replies()
     {
@@ -146,6 +143,54 @@ private slots:
         QCOMPARE(server.commands, commands);
         if (outcome == u"Sent")
             QVERIFY(server.data.contains("\r\n\r\n..prima riga col punto\r\nseconda\r\n"));
+    }
+
+    // A 250 to the end of the data, read in its turn, is the acceptance: Progress 100 and
+    // Sent at once, before QUIT goes out; then the goodbye, whose reply or silence or close
+    // takes nothing back and raises nothing more, not even DataArrival.
+    void acceptanceStands_data()
+    {
+        QTest::addColumn<Answer>("toEnd");
+        QTest::addColumn<Answer>("toQuit");
+        QTest::addColumn<int>("maxMs");
+        const Answer accepted{{"250 queued\r\n"}};
+        const Answer bye{{"221 bye\r\n"}, true};
+        QTest::newRow("221 to QUIT") << accepted << bye << 1000;
+        QTest::newRow("421 in the packet of the 250") << Answer{{"250 queued\r\n421 closing\r\n"}} << bye << 1000;
+        QTest::newRow("421 after the 250") << Answer{{"250 queued\r\n", "421 closing\r\n"}} << Answer{} << 1000;
+        QTest::newRow("500 to QUIT") << accepted << Answer{{"500 what\r\n"}} << 1000;
+        QTest::newRow("250 to QUIT") << accepted << Answer{{"250 ok\r\n"}} << 1000;
+        QTest::newRow("no reply to QUIT") << accepted << Answer{} << 3000;
+        QTest::newRow("close instead of a reply to QUIT") << accepted << Answer{{}, true} << 1000;
+        QTest::newRow("close after the 250") << Answer{{"250 queued\r\n"}, true} << Answer{} << 1000;
+    }
+    void acceptanceStands()
+    {
+        QFETCH(Answer, toEnd);
+        QFETCH(Answer, toQuit);
+        QFETCH(int, maxMs);
+        ScriptedSmtpServer server;
+        server.answer(".", toEnd);
+        server.answer("QUIT", toQuit);
+        Quillet q;
+        configure(q, server.port());
+        EventLog events(&q);
+        QByteArrayList commandsAtSent;
+        qsizetype arrivalsAtSent = -1;
+        connect(&q, &Quillet::Sent, this, [&] {
+            commandsAtSent = server.commands;
+            arrivalsAtSent = events.arrivals.size();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        q.Send();
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(events.endedOnce(), qPrintable(events.lines.join(u'|')));
+        QCOMPARE(events.outcomes(), QStringList{QStringLiteral("Sent")});
+        QCOMPARE(commandsAtSent, (QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA"}));
+        QCOMPARE(events.arrivals.size(), arrivalsAtSent);
+        QVERIFY2(ms < maxMs, qPrintable(QString::number(ms)));
+        QVERIFY(server.data.contains("\r\n\r\n..prima riga col punto\r\nseconda\r\n"));
     }
 
     // What the server sent in the clear behind its 220 to STARTTLS is dropped: over TLS,
