@@ -2,6 +2,7 @@
 #include "AccountStore.h"
 #include "LoadableWindow.h"
 #include "Mailing.h"
+#include "OpenableWindow.h"
 
 #include <QDialog>
 #include <memory>
@@ -24,7 +25,7 @@ class DbMailingRecipients;
 // created from the window's stored definition; the mailing itself runs in Mailing.
 // Created hidden at start-up, shown modally by the main window's send command, hidden
 // by cmdChiudi; its close box and Esc are refused.
-class frmInvia : public QDialog, public LoadableWindow {
+class frmInvia : public QDialog, public LoadableWindow, public OpenableWindow {
     Q_OBJECT
 public:
     frmInvia();
@@ -46,6 +47,8 @@ public:
     void ShowSentCount(qint64 n);
     // Shows the window modally over its owner until cmdChiudi hides it.
     void showOver(QWidget* owner);
+    // The send command: counted, filled and shown over its owner.
+    void openOver(QWidget* owner) override;
 
     Mailing& mailing() { return *m_mailing; }
 
