@@ -23,8 +23,9 @@ class DbMailingRecipients;
 // pause, the reply time-out, an optional block limit and an optional SMTP log, starts
 // the mailing and watches its three counters. The SMTP control and the three bars are
 // created from the window's stored definition; the mailing itself runs in Mailing.
-// Created hidden at start-up, shown modally by the main window's send command, hidden
-// by cmdChiudi; its close box and Esc are refused.
+// Created hidden at start-up, opened modally by the main window's send command, hidden
+// by cmdChiudi, which tells RecipientEvents that recipients changed (the mailing
+// unticks those it sent to); its close box and Esc are refused.
 class frmInvia : public QDialog, public LoadableWindow, public OpenableWindow {
     Q_OBJECT
 public:
