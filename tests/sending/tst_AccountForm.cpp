@@ -1,25 +1,15 @@
+#include "AccountFixture.h"
 #include "AccountForm.h"
-#include "bVAR.h"
 
 #include <QTest>
 
 class tst_AccountForm : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
+    void initTestCase() { AccountFixture::nameCheckTexts(); }
     void validation_data();
     void validation();
 };
-
-void tst_AccountForm::initTestCase()
-{
-    bVAR::ImpossibileContinuare = QStringLiteral("ImpossibileContinuare");
-    bVAR::accNomeVisual = QStringLiteral("accNomeVisual");
-    bVAR::accEmailCorretta = QStringLiteral("accEmailCorretta");
-    bVAR::accServerSMTP = QStringLiteral("accServerSMTP");
-    bVAR::accPort = QStringLiteral("accPort");
-    bVAR::accAutenticazione = QStringLiteral("accAutenticazione");
-}
 
 void tst_AccountForm::validation_data()
 {

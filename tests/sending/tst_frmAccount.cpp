@@ -115,12 +115,7 @@ private slots:
 void tst_frmAccount::initTestCase()
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvena-no-bus");
-    bVAR::ImpossibileContinuare = QStringLiteral("ImpossibileContinuare");
-    bVAR::accNomeVisual = QStringLiteral("accNomeVisual");
-    bVAR::accEmailCorretta = QStringLiteral("accEmailCorretta");
-    bVAR::accServerSMTP = QStringLiteral("accServerSMTP");
-    bVAR::accPort = QStringLiteral("accPort");
-    bVAR::accAutenticazione = QStringLiteral("accAutenticazione");
+    AccountFixture::nameCheckTexts();
     bVAR::Attenzione = QStringLiteral("Attenzione");
 }
 
