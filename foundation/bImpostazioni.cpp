@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "FormPlacementRecord.h"
+#include "FoundationLog.h"
 #include "FrameSizeKeeper.h"
 #include "Guard.h"
 #include "Numeric.h"
@@ -111,7 +112,8 @@ void bImpostazioni::LoadFormPlacement(QWidget* window)
 {
     FormPlacementRecord& record = records()[window->objectName()];
     QStringList lines;
-    if (!Guard::skip([&] { lines = TextFile::readLines(placementFile(window)); })) {
+    if (!Guard::discardFailure(CORVENA_FOUNDATION, "reading a placement file",
+                               [&] { lines = TextFile::readLines(placementFile(window)); })) {
         // No file: the window keeps its designed placement, and so does the record,
         // so that a window first closed maximised stores its designed normal bounds.
         if (window->windowState() == Qt::WindowNoState)
