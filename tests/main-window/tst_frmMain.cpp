@@ -195,17 +195,19 @@ void tst_frmMain::sendCountsTickedRecipients()
 // with its reason: the send command never ends without a word.
 void tst_frmMain::sendTellsWhyItCannotCount_data()
 {
+    QTest::addColumn<bool>("locked"); // else the file is gone
     QTest::addColumn<QString>("reason"); // %1 stands for the database file
-    QTest::newRow("database missing") << "Impossibile trovare il file '%1'.";
-    QTest::newRow("database locked") << "database is locked Unable to execute statement";
+    QTest::newRow("database missing") << false << "Impossibile trovare il file '%1'.";
+    QTest::newRow("database locked") << true << "database is locked Unable to execute statement";
 }
 
 void tst_frmMain::sendTellsWhyItCannotCount()
 {
+    QFETCH(bool, locked);
     QFETCH(QString, reason);
     Started s;
     QSqlDatabase locker;
-    if (QString::fromLatin1(QTest::currentDataTag()) == u"database missing") {
+    if (!locked) {
         QVERIFY(QFile::remove(s.fx.databasePath()));
     } else {
         locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
