@@ -139,8 +139,7 @@ void Dispatch::set(QObject* control, const QString& name, const QVariant& value)
     const QMetaProperty property = findProperty(control, name);
     if (!property.isWritable())
         throw Failure(kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(name));
-    if (!property.write(control, convertTo(control, name, value, property.metaType())))
-        throw Failure(kTypeMismatch, QStringLiteral("Type mismatch: %1").arg(name));
+    property.write(control, convertTo(control, name, value, property.metaType()));
 }
 
 void Dispatch::set(QObject* control, int dispId, const QVariant& value)
