@@ -48,7 +48,7 @@ bool bMain::Main()
         Guard::discardFailure(CORVENA_FOUNDATION, "reading pathDBase.imp", readDatabasePath);
         bGlobal::ProviderPrefix = bGlobal::ProviderText;
         bGlobal::UseDatabase(bGlobal::DatabasePath);
-        Guard::discardFailure(CORVENA_FOUNDATION, "setting the main caption (the main window's load)",
+        Guard::discardFailure(CORVENA_FOUNDATION, "loading the main window and setting its caption",
                               bImpostazioni::UpdateMainCaption);
         Guard::discardFailure(CORVENA_FOUNDATION, "showing the splash", [] {
             if (QWidget* splash = WindowRegistry::touch(kSplash)) {
