@@ -254,7 +254,8 @@ void frmInvia::load()
 void frmInvia::setBar(QWidget* bar, const char* property, double value)
 {
     if (bar)
-        Guard::skip([&] { Dispatch::set(bar, QLatin1String(property), value); });
+        Guard::discardFailure(CORVENA_SENDING, "setting a progress bar",
+                              [&] { Dispatch::set(bar, QLatin1String(property), value); });
 }
 
 qint64 frmInvia::SetPrgBar()
@@ -388,8 +389,10 @@ bool frmInvia::logFileTaken()
         logFile = FileDialog::save(this, chkLog->text(), bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
     QString reason;
     const bool writable = logFile.isEmpty() || RegularFile::canAppend(logFile, &reason);
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), writable ? logFile : QString()); });
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), writable && !logFile.isEmpty()); });
+    Guard::discardFailure(CORVENA_SENDING, "setting the SMTP log file",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), writable ? logFile : QString()); });
+    Guard::discardFailure(CORVENA_SENDING, "switching the SMTP log",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), writable && !logFile.isEmpty()); });
     if (!writable) {
         qCWarning(CORVENA_SENDING) << "the SMTP log cannot be written:" << logFile << reason;
         attention(QStringLiteral("Impossibile scrivere nel file %1.").arg(logFile) + kCrLf + reason, kFixedTitle);
@@ -414,10 +417,10 @@ bool frmInvia::readMessageFile(const QString& path)
         return false;
     }
     m_settings.subjectTemplate = header.subject;
-    Guard::skip([&] {
+    Guard::discardFailure(CORVENA_SENDING, "setting the priority", [&] {
         Dispatch::set(SMTP, QStringLiteral("Priority"), MessageFile::smtpPriority(header.priority));
     });
-    const bool attached = Guard::skip([&] {
+    const bool attached = Guard::discardFailure(CORVENA_SENDING, "giving the attachments to the SMTP control", [&] {
         auto* list = Dispatch::get(SMTP, QStringLiteral("Attachments")).value<QObject*>();
         Dispatch::call(list, QStringLiteral("Clear"));
         for (const QString& attachment : header.attachments) {
@@ -533,7 +536,7 @@ void frmInvia::cmdInvia_Click()
     if (!readMessageFile(path) || !readTemplates())
         return;
     // The control's values for the whole mailing.
-    Guard::skip([&] {
+    Guard::discardFailure(CORVENA_SENDING, "setting the mailing's values on the SMTP control", [&] {
         Dispatch::set(SMTP, QStringLiteral("FromEmail"), account.email);
         Dispatch::set(SMTP, QStringLiteral("FromName"), account.displayName);
         Dispatch::set(SMTP, QStringLiteral("Presentation"), account.greeting == u"EHLO" ? 0 : 1);
