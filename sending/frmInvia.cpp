@@ -243,7 +243,8 @@ void frmInvia::load()
 void frmInvia::setBar(QWidget* bar, const char* property, double value)
 {
     if (bar)
-        Guard::skip([&] { Dispatch::set(bar, QLatin1String(property), value); });
+        Guard::discardFailure(CORVENA_SENDING, "setting a progress bar",
+                              [&] { Dispatch::set(bar, QLatin1String(property), value); });
 }
 
 qint64 frmInvia::SetPrgBar()
@@ -374,8 +375,10 @@ QString frmInvia::askLogFile()
 
 void frmInvia::setLog(const QString& file, bool write)
 {
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), file); });
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), write); });
+    Guard::discardFailure(CORVENA_SENDING, "setting the SMTP log file",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), file); });
+    Guard::discardFailure(CORVENA_SENDING, "switching the SMTP log",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), write); });
 }
 
 void frmInvia::lock()
@@ -390,12 +393,13 @@ qint64 frmInvia::countRecipients()
 
 void frmInvia::setPriority(int priority)
 {
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("Priority"), priority); });
+    Guard::discardFailure(CORVENA_SENDING, "setting the priority",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("Priority"), priority); });
 }
 
 bool frmInvia::giveAttachments(const QList<Attachment>& attachments)
 {
-    return Guard::skip([&] {
+    return Guard::discardFailure(CORVENA_SENDING, "giving the attachments to the SMTP control", [&] {
         auto* list = Dispatch::get(SMTP, QStringLiteral("Attachments")).value<QObject*>();
         Dispatch::call(list, QStringLiteral("Clear"));
         for (const Attachment& attachment : attachments) {
@@ -450,7 +454,7 @@ void frmInvia::cmdInvia_Click()
             attention(outcome.refusal, outcome.refusalTitle);
         return;
     }
-    Guard::skip([&] {
+    Guard::discardFailure(CORVENA_SENDING, "setting the mailing's values on the SMTP control", [&] {
         Dispatch::set(SMTP, QStringLiteral("FromEmail"), outcome.control.fromEmail);
         Dispatch::set(SMTP, QStringLiteral("FromName"), outcome.control.fromName);
         Dispatch::set(SMTP, QStringLiteral("Presentation"), outcome.control.presentation);

@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using AccountFixture::account;
 using AccountFixture::bytesOf;
 using AccountFixture::withoutPassword;
@@ -402,21 +405,31 @@ void tst_frmAccount::rightClickOpensThePopupAndKeepsTheSelection()
 
 void tst_frmAccount::failedWriteIsReportedAndTheListKept()
 {
-    Editor e({account(QStringLiteral("Anna"))});
+    // Two accounts, so that what is left after a delete is no empty file either.
+    Editor e({account(QStringLiteral("Anna")), account(QStringLiteral("Carla"))});
     const QByteArray before = bytesOf(e.path);
-    QVERIFY(QDir().mkpath(e.path + QStringLiteral(".new/x")));
+    const QStringList kept = e.items();
+    QCOMPARE(kept.size(), 2);
+    // Every file written from here on can hold no more than 8 bytes, whoever writes it
+    // (root ignores permissions): each save of the list fails half-way.
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{8, saved.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_FSIZE, &saved); });
     e.fillIn(QStringLiteral("Bruno"), QStringLiteral("bruno@x.it"));
     e.click(e.w.cmdNuovo);
     QCOMPARE(e.ui.messages.size(), 1);
     QCOMPARE(e.ui.messages.first().icon, MessageBox::Icon::Critical);
     QVERIFY(e.ui.messages.first().text.startsWith(QStringLiteral("Impossibile salvare gli account.")));
-    QCOMPARE(e.items(), QStringList{"Anna [anna@x.it]"});
+    QCOMPARE(e.items(), kept);
     e.w.lstAccount->setCurrentRow(0);
     e.w.txtNomeVisual->setText(QStringLiteral("Anita"));
     e.click(e.w.cmdModifica);
-    QCOMPARE(e.items(), QStringList{"Anna [anna@x.it]"});
+    QCOMPARE(e.items(), kept);
     QTest::keyClick(e.w.lstAccount, Qt::Key_Delete);
-    QCOMPARE(e.items(), QStringList{"Anna [anna@x.it]"});
+    QCOMPARE(e.items(), kept);
     QCOMPARE(e.ui.messages.size(), 3);
     QCOMPARE(bytesOf(e.path), before);
 }
