@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "DockingFrame.h"
+#include "Failure.h"
 #include "GroupNodeKey.h"
 #include "MainWindowLog.h"
 #include "MessageBox.h"
@@ -170,7 +171,16 @@ void MainDispatcher::openMailingList()
 
 void MainDispatcher::send()
 {
-    if (RecipientStore::tickedCount() < 1) {
+    qint64 ticked = 0;
+    try {
+        ticked = RecipientStore::tickedCount();
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_MAINWINDOW) << "the ticked recipients cannot be counted:" << failure.description();
+        MessageBox::show(&m_window,
+                         QStringLiteral("Impossibile contare i destinatari selezionati.\n") + failure.description(), kTitle);
+        return;
+    }
+    if (ticked < 1) {
         MessageBox::show(&m_window, bVAR::AddDestinatario, bVAR::Attenzione);
         return;
     }

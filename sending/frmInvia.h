@@ -2,7 +2,9 @@
 #include "AccountStore.h"
 #include "LoadableWindow.h"
 #include "Mailing.h"
+#include "MailingPreparation.h"
 #include "OpenableWindow.h"
+#include "PreparationWindow.h"
 
 #include <QDialog>
 #include <memory>
@@ -26,7 +28,7 @@ class DbMailingRecipients;
 // Created hidden at start-up, opened modally by the main window's send command, hidden
 // by cmdChiudi, which tells RecipientEvents that recipients changed (the mailing
 // unticks those it sent to); its close box and Esc are refused.
-class frmInvia : public QDialog, public LoadableWindow, public OpenableWindow {
+class frmInvia : public QDialog, public LoadableWindow, public OpenableWindow, private PreparationWindow {
     Q_OBJECT
 public:
     frmInvia();
@@ -100,9 +102,15 @@ private:
     void showCount(QLabel* label, qint64 n);
     void setBar(QWidget* bar, const char* property, double value);
     void attention(const QString& text, const QString& title);
-    bool logFileTaken();
-    bool readMessageFile(const QString& path);
-    bool readTemplates();
+
+    // The start's requests to the window.
+    QString askLogFile() override;
+    void setLog(const QString& file, bool write) override;
+    void lock() override;
+    qint64 countRecipients() override;
+    void setPriority(int priority) override;
+    bool giveAttachments(const QList<Attachment>& attachments) override;
+    Document readDocument() override;
 
     // The account table of LoadAccounts, indexed by id.
     AccountStore m_accounts;
@@ -113,5 +121,5 @@ private:
     std::unique_ptr<TimerClock> m_clock;
     std::unique_ptr<QuilletSender> m_sender;
     std::unique_ptr<Mailing> m_mailing;
-    Mailing::Settings m_settings;
+    MailingPreparation m_preparation;
 };
