@@ -1,8 +1,10 @@
 #include "WindowCatalogue.h"
 
+#include "ContactImport.h"
 #include "DockingLanguageTarget.h"
 #include "GridLanguageTarget.h"
 #include "LanguageResolver.h"
+#include "MainDispatcher.h"
 #include "WindowRegistry.h"
 #include "frmAccount.h"
 #include "frmDestinatario.h"
@@ -33,4 +35,5 @@ void WindowCatalogue::registerAll()
 
     LanguageResolver::setDockingResolver(&DockingLanguageTarget::resolve);
     LanguageResolver::setGridResolver(&GridLanguageTarget::resolve);
+    MainDispatcher::setContactImports(&ContactImport::FromAddressBook, &ContactImport::FromOutlook);
 }

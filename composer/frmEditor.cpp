@@ -233,6 +233,12 @@ void frmEditor::ApplyEditorTheme()
     CODE->setSlotColor(CodeEdit::SelectionColor, scheme[24]);
 }
 
+void frmEditor::openOver(QWidget* owner)
+{
+    NuovoMessaggio();
+    showOver(owner);
+}
+
 void frmEditor::showOver(QWidget* owner)
 {
     // Kept above its owner without being reparented (the views stay as they are).

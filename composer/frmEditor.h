@@ -2,6 +2,7 @@
 #include "EditorDispatcher.h"
 #include "EditorDocument.h"
 #include "LoadableWindow.h"
+#include "OpenableWindow.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -17,7 +18,7 @@ class frmAllegati;
 // subject box, the attachment pane (dock pane "dckAllegati") and the text-colour
 // popup (popup window "pwnColor") of its docking frame. Created hidden once;
 // shown modally by showOver; hidden, never closed, by cmdEsci.
-class frmEditor : public QMainWindow, public LoadableWindow {
+class frmEditor : public QMainWindow, public LoadableWindow, public OpenableWindow {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("Editor Messaggi");
@@ -29,6 +30,8 @@ public:
 
     // Shows the editor modally over its owner until cmdEsci hides it.
     void showOver(QWidget* owner);
+    // The editor command: a new message, shown over its owner.
+    void openOver(QWidget* owner) override;
 
     // Resets the editor to a new, empty message.
     void NuovoMessaggio();

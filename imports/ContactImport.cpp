@@ -2,7 +2,7 @@
 
 #include "AddressBookFile.h"
 #include "FileDialog.h"
-#include "ImportRun.h"
+#include "ImportDialog.h"
 #include "OutlookDataFile.h"
 #include "Pointer.h"
 #include "TextFile.h"
@@ -51,17 +51,22 @@ void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
     if (choice->Cancelled)
         return;
     const ImportRun::Destination destination = choice->destination();
-    if (!ImportRun::destinationReady(owner, destination))
+    QString message;
+    if (!ImportRun::destinationReady(destination, &message)) {
+        ImportDialog::tell(owner, message);
         return;
+    }
     const QString path = kind == Kind::AddressBook
         ? FileDialog::open(owner, QStringLiteral("Importa rubrica"), QStringLiteral("Rubrica vCard (*.vcf)|*.vcf;*.VCF|"))
         : FileDialog::open(owner, QStringLiteral("Importa contatti di Outlook"),
                            QStringLiteral("File di Outlook (*.pst)|*.pst;*.PST|Rubrica vCard (*.vcf)|*.vcf;*.VCF|"));
     if (path.isEmpty())
         return;
-    const std::optional<ImportRun::Target> target = ImportRun::takeDestination(owner, destination);
-    if (!target)
+    const std::optional<ImportRun::Target> target = ImportRun::takeDestination(destination, &message);
+    if (!target) {
+        ImportDialog::tell(owner, message);
         return;
+    }
 
     // The file is read before the entries' transaction begins: readpst may take
     // minutes, and the other windows go on writing meanwhile.
@@ -73,18 +78,20 @@ void runImport(QWidget* owner, QProgressBar* progress, Kind kind)
     QString unreadable;
     if (!source.open(&unreadable)) {
         setProgress(progress, 0, 0);
-        ImportRun::tell(owner, unreadable);
+        ImportDialog::tell(owner, unreadable);
         return;
     }
     const int n = source.count();
     setProgress(progress, n, 0);
-    ImportRun::storeInto(owner, *target, [&](ImportRun& run) {
+    const ImportRun::Result result = ImportRun::storeInto(*target, [&](ImportRun& run) {
         for (int i = 0; i < n; ++i) {
             const bool stored = run.store(textsOf(source.entry(i), kind), kEmailCut);
             if (kind == Kind::AddressBook || stored)
                 advance(progress);
         }
     });
+    if (result.outcome != ImportRun::Outcome::Stored)
+        ImportDialog::tell(owner, result.message);
     source.close();
     setProgress(progress, n, 0);
     Pointer::setBusy(false);

@@ -2,7 +2,9 @@
 
 #include "DesignedForm.h"
 #include "FittingOption.h"
+#include "MessageBox.h"
 #include "ModalDialog.h"
+#include "Pointer.h"
 #include "bTheme.h"
 
 #include <QCloseEvent>
@@ -64,6 +66,12 @@ void ImportDialog::showOver(QWidget* owner)
 ImportRun::Destination ImportDialog::destination() const
 {
     return {opt[0]->isChecked(), txtCartella->text()};
+}
+
+void ImportDialog::tell(QWidget* owner, const QString& text)
+{
+    Pointer::setBusy(false);
+    MessageBox::show(owner, text, QStringLiteral("Attenzione"), MessageBox::Icon::Information);
 }
 
 void ImportDialog::reject()

@@ -26,6 +26,9 @@ public:
     void showOver(QWidget* owner);
     // The destination that the option buttons and txtCartella give now.
     ImportRun::Destination destination() const;
+    // Shows a message of an import over owner, as every import shows its own: the
+    // normal pointer back, then the text with the information icon and "Attenzione".
+    static void tell(QWidget* owner, const QString& text);
 
     std::array<QRadioButton*, 2> opt;
     QLineEdit* txtCartella;

@@ -2,16 +2,11 @@
 
 #include "DbConnection.h"
 #include "Failure.h"
-#include "GroupNodeKey.h"
 #include "ImportsLog.h"
-#include "MessageBox.h"
-#include "Pointer.h"
+#include "RecipientEvents.h"
 #include "SelectedGroupNode.h"
-#include "WindowRegistry.h"
 #include "bFunctions.h"
 #include "bGlobal.h"
-#include "frmGruppi.h"
-#include "frmMain.h"
 
 #include <optional>
 
@@ -29,22 +24,14 @@ void rollBack(DbConnection& db)
     }
 }
 
-// The group tree of the main window, when it is there.
-frmGruppi* groupTree()
+void tellNewGroup(qint64 groupId, const QString& name)
 {
-    auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(frmMain::staticMetaObject.className()));
-    return main ? main->groupTree() : nullptr;
+    emit RecipientEvents::instance().groupAdded(0, groupId, name);
 }
 
-void showNewGroup(qint64 groupId, const QString& name)
-{
-    if (frmGruppi* tree = groupTree())
-        tree->addGroupNode(GroupNodeKey::of(0), groupId, name);
-}
-
-// Opens the database and begins the run's write transaction; false after the
+// Opens the database and begins the run's write transaction; false with the
 // message.
-bool begin(QWidget* owner, std::optional<DbConnection>& db, const QString& database = bGlobal::DbConnectionString)
+bool begin(std::optional<DbConnection>& db, QString* message, const QString& database = bGlobal::DbConnectionString)
 {
     try {
         db.emplace(database);
@@ -52,7 +39,7 @@ bool begin(QWidget* owner, std::optional<DbConnection>& db, const QString& datab
         return true;
     } catch (const Failure& failure) {
         db.reset();
-        ImportRun::tell(owner, kCannotComplete + failure.description());
+        *message = kCannotComplete + failure.description();
         return false;
     }
 }
@@ -71,18 +58,17 @@ bool groupExists(DbConnection& db, qint64 groupId)
 }
 
 // The destination step on the open transaction: the selected group's id, or the
-// id of the new group, stored. Nullopt, the transaction rolled back and the
-// message shown, when the import ends here.
-std::optional<qint64> destinationStep(QWidget* owner, DbConnection& db, const ImportRun::Destination& destination,
-                                      ImportRun::Outcome& ended)
+// id of the new group, stored. Nullopt, the transaction rolled back, with how
+// the import ended here.
+std::optional<qint64> destinationStep(DbConnection& db, const ImportRun::Destination& destination,
+                                      ImportRun::Result& ended)
 {
     if (destination.toSelectedGroup) {
         const std::optional<qint64> selected = SelectedGroupNode::id();
         if (selected && groupExists(db, *selected))
             return selected;
         rollBack(db);
-        ImportRun::tell(owner, kNoGroup);
-        ended = ImportRun::Outcome::NoGroup;
+        ended = {ImportRun::Outcome::NoGroup, kNoGroup};
         return std::nullopt;
     }
     try {
@@ -92,8 +78,7 @@ std::optional<qint64> destinationStep(QWidget* owner, DbConnection& db, const Im
         return db.lastInsertId();
     } catch (const Failure& failure) {
         rollBack(db);
-        ImportRun::tell(owner, QStringLiteral("Impossibile creare la nuova cartella.\n") + failure.description());
-        ended = ImportRun::Outcome::Failed;
+        ended = {ImportRun::Outcome::Failed, QStringLiteral("Impossibile creare la nuova cartella.\n") + failure.description()};
         return std::nullopt;
     }
 }
@@ -121,36 +106,28 @@ const QString& ImportRun::Statement()
     return text;
 }
 
-void ImportRun::tell(QWidget* owner, const QString& text)
-{
-    Pointer::setBusy(false);
-    MessageBox::show(owner, text, QStringLiteral("Attenzione"), MessageBox::Icon::Information);
-}
-
 ImportRun::ImportRun(DbConnection& db) : m_db(db), m_statements(std::make_unique<Statements>(db)) {}
 
 ImportRun::~ImportRun() = default;
 
-ImportRun::Outcome ImportRun::run(QWidget* owner, const Destination& destination, const Reader& read)
+ImportRun::Result ImportRun::run(const Destination& destination, const Reader& read)
 {
-    if (destination.toSelectedGroup && !SelectedGroupNode::id()) {
-        tell(owner, kNoGroup);
-        return Outcome::NoGroup;
-    }
+    if (destination.toSelectedGroup && !SelectedGroupNode::id())
+        return {Outcome::NoGroup, kNoGroup};
+    Result ended{Outcome::Failed, {}};
     std::optional<DbConnection> db;
-    if (!begin(owner, db))
-        return Outcome::Failed;
-    Outcome ended = Outcome::Failed;
-    const std::optional<qint64> groupId = destinationStep(owner, *db, destination, ended);
+    if (!begin(db, &ended.message))
+        return ended;
+    const std::optional<qint64> groupId = destinationStep(*db, destination, ended);
     if (!groupId)
         return ended;
-    const Outcome outcome = fill(owner, *db, *groupId, read);
-    if (outcome == Outcome::Stored && !destination.toSelectedGroup)
-        showNewGroup(*groupId, destination.newGroupName);
-    return outcome;
+    const Result result = fill(*db, *groupId, read);
+    if (result.outcome == Outcome::Stored && !destination.toSelectedGroup)
+        tellNewGroup(*groupId, destination.newGroupName);
+    return result;
 }
 
-bool ImportRun::destinationReady(QWidget* owner, const Destination& destination)
+bool ImportRun::destinationReady(const Destination& destination, QString* message)
 {
     if (!destination.toSelectedGroup)
         return true;
@@ -161,56 +138,58 @@ bool ImportRun::destinationReady(QWidget* owner, const Destination& destination)
             DbConnection db(bGlobal::DbConnectionString);
             exists = groupExists(db, *selected);
         } catch (const Failure& failure) {
-            tell(owner, kCannotComplete + failure.description());
+            *message = kCannotComplete + failure.description();
             return false;
         }
     }
     if (!exists)
-        tell(owner, kNoGroup);
+        *message = kNoGroup;
     return exists;
 }
 
-std::optional<ImportRun::Target> ImportRun::takeDestination(QWidget* owner, const Destination& destination)
+std::optional<ImportRun::Target> ImportRun::takeDestination(const Destination& destination, QString* message)
 {
     const QString database = bGlobal::DbConnectionString;
     if (destination.toSelectedGroup) {
-        if (!destinationReady(owner, destination))
+        if (!destinationReady(destination, message))
             return std::nullopt;
         return Target{*SelectedGroupNode::id(), database};
     }
     std::optional<DbConnection> db;
-    if (!begin(owner, db, database))
+    if (!begin(db, message, database))
         return std::nullopt;
-    Outcome ended = Outcome::Failed;
-    const std::optional<qint64> groupId = destinationStep(owner, *db, destination, ended);
-    if (!groupId)
+    Result ended;
+    const std::optional<qint64> groupId = destinationStep(*db, destination, ended);
+    if (!groupId) {
+        *message = ended.message;
         return std::nullopt;
+    }
     try {
         db->run(QStringLiteral("COMMIT"));
     } catch (const Failure& failure) {
         rollBack(*db);
-        tell(owner, kCannotComplete + failure.description());
+        *message = kCannotComplete + failure.description();
         return std::nullopt;
     }
-    showNewGroup(*groupId, destination.newGroupName);
+    tellNewGroup(*groupId, destination.newGroupName);
     return Target{*groupId, database};
 }
 
-ImportRun::Outcome ImportRun::storeInto(QWidget* owner, const Target& target, const Reader& read)
+ImportRun::Result ImportRun::storeInto(const Target& target, const Reader& read)
 {
+    Result ended{Outcome::Failed, {}};
     std::optional<DbConnection> db;
-    if (!begin(owner, db, target.database))
-        return Outcome::Failed;
+    if (!begin(db, &ended.message, target.database))
+        return ended;
     // Other windows may have deleted the group while the source was read.
     if (!groupExists(*db, target.groupId)) {
         rollBack(*db);
-        tell(owner, kNoGroup);
-        return Outcome::NoGroup;
+        return {Outcome::NoGroup, kNoGroup};
     }
-    return fill(owner, *db, target.groupId, read);
+    return fill(*db, target.groupId, read);
 }
 
-ImportRun::Outcome ImportRun::fill(QWidget* owner, DbConnection& db, qint64 groupId, const Reader& read)
+ImportRun::Result ImportRun::fill(DbConnection& db, qint64 groupId, const Reader& read)
 {
     try {
         {
@@ -222,17 +201,16 @@ ImportRun::Outcome ImportRun::fill(QWidget* owner, DbConnection& db, qint64 grou
                 rollBack(db);
                 // An entry that the database could not take gives the database's
                 // reason; any other failure is the reader's, worded for its source.
-                tell(owner, run.m_databaseFailure ? kCannotComplete + *run.m_databaseFailure : failure.description());
-                return Outcome::Failed;
+                return {Outcome::Failed,
+                        run.m_databaseFailure ? kCannotComplete + *run.m_databaseFailure : failure.description()};
             }
         }
         db.run(QStringLiteral("COMMIT"));
     } catch (const Failure& failure) {
         rollBack(db);
-        tell(owner, kCannotComplete + failure.description());
-        return Outcome::Failed;
+        return {Outcome::Failed, kCannotComplete + failure.description()};
     }
-    return Outcome::Stored;
+    return {Outcome::Stored, {}};
 }
 
 bool ImportRun::store(const FieldSlots::Texts& texts, int emailCut)

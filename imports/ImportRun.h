@@ -7,40 +7,41 @@
 #include <optional>
 
 class DbConnection;
-class QWidget;
 
 // One import run into the recipient database, shared by every import: the
 // destination step, then one recipient statement per accepted source entry.
 //
 //     ImportRun::Destination where{window->opt[0]->isChecked(), window->txtCartella->text()};
-//     const ImportRun::Outcome outcome = ImportRun::run(window, where, [&](ImportRun& run) {
+//     const ImportRun::Result result = ImportRun::run(where, [&](ImportRun& run) {
 //         for (each source entry) {
 //             FieldSlots::Texts texts;       // table order; empty texts where nothing maps
 //             ...                             // cut each value to its column's length
 //             run.store(texts, 255);          // false: skipped (e-mail) or refused
 //         }
 //     });
+//     if (result.outcome != ImportRun::Outcome::Stored)
+//         ImportDialog::tell(window, result.message);
 //
 // The whole run is one transaction on DbConnectionString: nothing of it is stored
 // until the reader returns, and nothing at all when it throws or the database
 // fails. Each entry stands under a savepoint of its own, so an entry whose values
 // the database refuses (a constraint or a trigger of the table) is skipped alone
 // and the run goes on; an entry that fails for the database's sake (read-only,
-// full, locked, its transaction gone) ends the run. The new group's node is added
-// to the group tree (under "K0") only once the run is committed. The selected
-// group is read from SelectedGroupNode; a group that is no longer in the database
-// counts as none. Values are bound, never put into statement text: every
+// full, locked, its transaction gone) ends the run. A new group is told to
+// RecipientEvents (groupAdded under the root) only once the run is committed. The
+// selected group is read from SelectedGroupNode; a group that is no longer in the
+// database counts as none. Values are bound, never put into statement text: every
 // character (apostrophes included) is stored as given.
 //
 // A source that is slow to read (an Outlook data file through readpst, while the
 // windows go on handling events) is read between two transactions instead, so
 // that no write lock is held meanwhile: destinationReady() before the file is
-// asked for, takeDestination() stores a new group and shows its node before the
-// file is read, and storeInto() stores the entries in the run's transaction. The
-// new group then stays, empty, when the file cannot be read or nothing is stored.
+// asked for, takeDestination() stores a new group and tells it before the file is
+// read, and storeInto() stores the entries in the run's transaction. The new group
+// then stays, empty, when the file cannot be read or nothing is stored.
 //
-// Every message of the run is shown here, each with the information icon and the
-// title "Attenzione", after the normal pointer was restored:
+// The run shows nothing: it returns the message that the import shows over its
+// window (ImportDialog::tell) when it ends without storing:
 // - no group selected (or the selected group is gone): "Selezionare una cartella
 //   dove aggiungere i destinatari.", outcome NoGroup; the reader does not run;
 // - the new group cannot be stored: "Impossibile creare la nuova cartella." and the
@@ -50,8 +51,8 @@ class QWidget;
 // - the database fails otherwise (opening, an entry it cannot take, commit):
 //   "Impossibile completare l'importazione." and the database's description,
 //   outcome Failed; nothing is stored.
-// Nothing else is shown: no count, no closing message. The grid is not reloaded
-// and SelectedGroupNode does not change.
+// There is no other message: no count, no closing message. The grid is not
+// reloaded and SelectedGroupNode does not change.
 class ImportRun {
 public:
     struct Destination {
@@ -59,6 +60,12 @@ public:
         QString newGroupName;        // stored exactly as typed (may be empty)
     };
     enum class Outcome { Stored, NoGroup, Failed };
+    // How a run ended, and the message to show when it stored nothing (empty when
+    // it stored).
+    struct Result {
+        Outcome outcome = Outcome::Stored;
+        QString message;
+    };
     // Where a run in two transactions stores: the group, in the database that was
     // in use when the destination was taken (another may be opened meanwhile).
     struct Target {
@@ -72,18 +79,15 @@ public:
     // campo1 .. campo9 (sel is stored ticked).
     static const QString& Statement();
 
-    // Runs one import; owner is the window over which the messages show.
-    static Outcome run(QWidget* owner, const Destination& destination, const Reader& read);
+    // Runs one import.
+    static Result run(const Destination& destination, const Reader& read);
     // The run in two transactions around a slow source. Whether the destination
-    // can be taken (false after the no-group message, or when the database cannot
-    // be read); the target, a new group stored and shown (nullopt after a
-    // message); the entries stored into the target.
-    static bool destinationReady(QWidget* owner, const Destination& destination);
-    static std::optional<Target> takeDestination(QWidget* owner, const Destination& destination);
-    static Outcome storeInto(QWidget* owner, const Target& target, const Reader& read);
-    // Shows a message of an import over owner as the run shows its own: the normal
-    // pointer back, then the text with the information icon and "Attenzione".
-    static void tell(QWidget* owner, const QString& text);
+    // can be taken (false with the no-group message, or when the database cannot
+    // be read); the target, a new group stored and told (nullopt with the message);
+    // the entries stored into the target.
+    static bool destinationReady(const Destination& destination, QString* message);
+    static std::optional<Target> takeDestination(const Destination& destination, QString* message);
+    static Result storeInto(const Target& target, const Reader& read);
 
     // The destination's group id (0 for the root).
     qint64 groupId() const { return m_groupId; }
@@ -101,7 +105,7 @@ private:
     struct Statements;
     explicit ImportRun(DbConnection& db);
     // Runs the reader on the open transaction and commits it.
-    static Outcome fill(QWidget* owner, DbConnection& db, qint64 groupId, const Reader& read);
+    static Result fill(DbConnection& db, qint64 groupId, const Reader& read);
 
     DbConnection& m_db;
     std::unique_ptr<Statements> m_statements;

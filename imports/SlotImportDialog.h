@@ -1,6 +1,7 @@
 #pragma once
 #include "FieldSlots.h"
 #include "ImportDialog.h"
+#include "OpenableWindow.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -14,9 +15,11 @@ class QLabel;
 // (labels lblcmp(i) over the drop-down lists cmbCmp(i)), the labels lbl(i), the
 // two grey lines ln(0) and ln(1), the destination choice and cmdChiudi, which
 // hides the window.
-class SlotImportDialog : public ImportDialog {
+class SlotImportDialog : public ImportDialog, public OpenableWindow {
     Q_OBJECT
 public:
+    void openOver(QWidget* owner) override { showOver(owner); }
+
     std::array<QLabel*, FieldSlots::Count> lblcmp;
     std::array<QComboBox*, FieldSlots::Count> cmbCmp;
     std::array<QFrame*, 2> ln;

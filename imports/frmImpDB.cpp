@@ -109,7 +109,7 @@ void frmImpDB::OpenSourceDatabase()
     try {
         tables = source().tables();
     } catch (const Failure& failure) {
-        ImportRun::tell(this, failure.description());
+        tell(this, failure.description());
         return;
     }
     {
@@ -135,7 +135,7 @@ void frmImpDB::tableChosen()
     try {
         columns = source().columns(cmbTab->currentText());
     } catch (const Failure& failure) {
-        ImportRun::tell(this, failure.description());
+        tell(this, failure.description());
         return;
     }
     fillSlots(columns);
@@ -146,7 +146,7 @@ void frmImpDB::tableChosen()
 void frmImpDB::import()
 {
     if (cmbCmp[FieldSlots::Email]->currentIndex() <= 0) {
-        ImportRun::tell(this, QStringLiteral("Impossibile continuare.\nSelezionare almento un campo per l'email."));
+        tell(this, QStringLiteral("Impossibile continuare.\nSelezionare almento un campo per l'email."));
         return;
     }
     Pointer::setBusy(true);
@@ -155,7 +155,7 @@ void frmImpDB::import()
     try {
         rows = source().rows(cmbTab->currentText());
     } catch (const Failure& failure) {
-        ImportRun::tell(this, failure.description());
+        tell(this, failure.description());
         return;
     }
     // Each slot's source column by its name, -1 for a slot left empty.
@@ -164,7 +164,7 @@ void frmImpDB::import()
         const QComboBox* list = cmbCmp[size_t(slot)];
         columns[size_t(slot)] = list->currentIndex() > 0 ? rows->columns().indexOf(list->currentText()) : -1;
     }
-    const ImportRun::Outcome outcome = ImportRun::run(this, destination(), [&](ImportRun& run) {
+    const ImportRun::Result result = ImportRun::run(destination(), [&](ImportRun& run) {
         QStringList values;
         while (rows->next(values)) {
             FieldSlots::Texts texts;
@@ -175,7 +175,9 @@ void frmImpDB::import()
             run.store(texts, kEmailCut);
         }
     });
-    if (outcome == ImportRun::Outcome::Stored)
+    if (result.outcome == ImportRun::Outcome::Stored)
         hide();
+    else
+        tell(this, result.message);
     Pointer::setBusy(false);
 }

@@ -97,7 +97,7 @@ void frmImpTXT::import()
         return;
     const TextImportReader::Columns columns = chosenColumns();
     const QString path = txtPath->text();
-    const ImportRun::Outcome outcome = ImportRun::run(this, destination(), [&](ImportRun& run) {
+    const ImportRun::Result result = ImportRun::run(destination(), [&](ImportRun& run) {
         TextImportReader reader(path);
         QStringView line;
         QList<QStringView> fields;
@@ -106,6 +106,8 @@ void frmImpTXT::import()
             run.store(TextImportReader::values(fields, columns), TextImportReader::EmailCut);
         }
     });
-    if (outcome == ImportRun::Outcome::Stored)
+    if (result.outcome == ImportRun::Outcome::Stored)
         hide();
+    else
+        tell(this, result.message);
 }

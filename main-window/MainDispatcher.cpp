@@ -1,7 +1,6 @@
 #include "MainDispatcher.h"
 
 #include "AppVersion.h"
-#include "ContactImport.h"
 #include "DockingFrame.h"
 #include "Failure.h"
 #include "GroupNodeKey.h"
@@ -15,14 +14,9 @@
 #include "bImpostazioni.h"
 #include "bLANG.h"
 #include "bVAR.h"
-#include "frmAccount.h"
 #include "frmDestinatario.h"
-#include "frmEditor.h"
 #include "frmGruppi.h"
-#include "frmImpDB.h"
-#include "frmImpTXT.h"
 #include "frmInfoSu.h"
-#include "frmInvia.h"
 #include "frmMain.h"
 
 #include <QDesktopServices>
@@ -37,6 +31,9 @@ namespace {
 const QString kTitle = QStringLiteral("Attenzione");
 const QString kNewGroup = QStringLiteral("Nuovo gruppo");
 
+MainDispatcher::ContactImport g_addressBookImport = nullptr;
+MainDispatcher::ContactImport g_outlookImport = nullptr;
+
 QString lines(std::initializer_list<const char*> texts)
 {
     QStringList joined;
@@ -46,8 +43,18 @@ QString lines(std::initializer_list<const char*> texts)
 }
 }
 
-void MainDispatcher::importContacts(void (*import)(QWidget*, QProgressBar*))
+void MainDispatcher::setContactImports(ContactImport addressBook, ContactImport outlook)
 {
+    g_addressBookImport = addressBook;
+    g_outlookImport = outlook;
+}
+
+void MainDispatcher::importContacts(ContactImport import)
+{
+    if (!import) {
+        qCWarning(CORVENA_MAINWINDOW) << "no contact import was set";
+        return;
+    }
     // While the import waits for its file to be read the window handles events:
     // nothing may start another import, open another database, change the groups
     // or start a mailing meanwhile.
@@ -103,19 +110,17 @@ void MainDispatcher::execute(const QString& key)
     } else if (key == u"cmdLang") {
         bLANG::SelectLanguage();
     } else if (key == u"cmdFileAccount") {
-        WindowRegistry::get<frmAccount>()->showOver(&m_window);
+        WindowRegistry::openOver(QStringLiteral("frmAccount"), &m_window);
     } else if (key == u"cmdMailingImpTXT") {
-        WindowRegistry::get<frmImpTXT>()->showOver(&m_window);
+        WindowRegistry::openOver(QStringLiteral("frmImpTXT"), &m_window);
     } else if (key == u"cmdMailingImpDB") {
-        WindowRegistry::get<frmImpDB>()->showOver(&m_window);
+        WindowRegistry::openOver(QStringLiteral("frmImpDB"), &m_window);
     } else if (key == u"cmdMailingImpOE") {
-        importContacts(&ContactImport::FromAddressBook);
+        importContacts(g_addressBookImport);
     } else if (key == u"cmdMailingImpMSO") {
-        importContacts(&ContactImport::FromOutlook);
+        importContacts(g_outlookImport);
     } else if (key == u"cmdEditor") {
-        auto* editor = WindowRegistry::get<frmEditor>();
-        editor->NuovoMessaggio();
-        editor->showOver(&m_window);
+        WindowRegistry::openOver(QStringLiteral("frmEditor"), &m_window);
     } else if (key == u"cmdHelpInfoSu") {
         WindowRegistry::get<frmInfoSu>()->showOver(&m_window);
     } else if (key == u"cmdPopMailingUserDel") {
@@ -179,10 +184,7 @@ void MainDispatcher::send()
         MessageBox::show(&m_window, bVAR::AddDestinatario, bVAR::Attenzione);
         return;
     }
-    auto* window = WindowRegistry::get<frmInvia>();
-    window->SetPrgBar();
-    window->CaricaDati();
-    window->showOver(&m_window);
+    WindowRegistry::openOver(QStringLiteral("frmInvia"), &m_window);
 }
 
 void MainDispatcher::newGroup(qint64 groupId)

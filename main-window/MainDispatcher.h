@@ -9,11 +9,19 @@ class frmMain;
 // by its key. Group commands (a new recipient among them) act on SelectedGroupNode,
 // the commands on a recipient on the grid's current row in the row's own group; a
 // command without its group or row does nothing. Failures pass to the caller's
-// guard.
+// guard. The windows of the other subsystems open by their names through the
+// window registry; the contact imports are those the program sets at start.
 class MainDispatcher {
 public:
+    // An import of contacts into the recipient database, over owner, with the
+    // status bar's progress pane.
+    using ContactImport = void (*)(QWidget* owner, QProgressBar* progress);
+
     explicit MainDispatcher(frmMain& window) : m_window(window) {}
     void execute(const QString& key);
+
+    // The imports of cmdMailingImpOE (address book) and cmdMailingImpMSO (Outlook).
+    static void setContactImports(ContactImport addressBook, ContactImport outlook);
 
 private:
     void newGroup(qint64 groupId);
@@ -27,7 +35,7 @@ private:
     void deleteRecipient();
     void send();
     void openMailingList();
-    void importContacts(void (*import)(QWidget*, QProgressBar*));
+    void importContacts(ContactImport import);
     bool confirm(const QString& text, bool question) const;
 
     frmMain& m_window;

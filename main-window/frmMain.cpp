@@ -5,12 +5,14 @@
 #include "DragData.h"
 #include "Failure.h"
 #include "FileDialog.h"
+#include "GroupNodeKey.h"
 #include "Guard.h"
 #include "MailingListFile.h"
 #include "MainDockDesign.h"
 #include "MainWindowLog.h"
 #include "MessageBox.h"
 #include "Pointer.h"
+#include "RecipientEvents.h"
 #include "RecipientGridModel.h"
 #include "SelectedGroupNode.h"
 #include "WindowRegistry.h"
@@ -20,7 +22,6 @@
 #include "bTheme.h"
 #include "bVAR.h"
 #include "frmDestinatario.h"
-#include "frmEditor.h"
 #include "frmGruppi.h"
 #include "frmSplash.h"
 
@@ -76,6 +77,20 @@ frmMain::frmMain()
             [this](const QModelIndex& index) { Guard::handler([&] { gridClick(index); }); });
     connect(grd, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { Guard::handler([&] { gridDoubleClick(index); }); });
+    // What the imports and the sending window changed.
+    RecipientEvents& events = RecipientEvents::instance();
+    connect(&events, &RecipientEvents::groupAdded, this, [this](qint64 parentId, qint64 id, const QString& name) {
+        Guard::handler([&] {
+            if (frmGruppi* tree = groupTree())
+                tree->addGroupNode(GroupNodeKey::of(parentId), id, name);
+        });
+    });
+    connect(&events, &RecipientEvents::recipientsChanged, this, [this] {
+        Guard::handler([this] {
+            if (SelectedGroupNode::isSet())
+                ReloadRecipientGrid();
+        });
+    });
 }
 
 void frmMain::load()
@@ -88,7 +103,9 @@ void frmMain::load()
     progress.setColor(QPalette::Highlight, ColorRef::toQColor(bTheme::SchemeColors()[0]));
     Dks->Commands().GetStatic(QStringLiteral("stcProgress"))->progressBar()->setPalette(progress);
     Dks->LoadLayout(bImpostazioni::DataPath() + kLayoutFile);
-    WindowRegistry::get<frmEditor>()->hide();
+    // The editor is loaded with the main window, hidden.
+    if (QWidget* editor = WindowRegistry::touch(QStringLiteral("frmEditor")))
+        editor->hide();
     bLANG::ApplyLanguage();
     bImpostazioni::LoadFormPlacement(this);
     bImpostazioni::UpdateMainCaption();

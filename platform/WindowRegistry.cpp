@@ -1,6 +1,8 @@
 #include "WindowRegistry.h"
 
 #include "LoadableWindow.h"
+#include "OpenableWindow.h"
+#include "PlatformLog.h"
 
 QHash<QString, WindowRegistry::Factory>& WindowRegistry::factories()
 {
@@ -44,6 +46,16 @@ QWidget* WindowRegistry::touch(const QString& name)
     if (auto* loadable = dynamic_cast<LoadableWindow*>(w))
         loadable->load();
     return w;
+}
+
+void WindowRegistry::openOver(const QString& name, QWidget* owner)
+{
+    auto* window = dynamic_cast<OpenableWindow*>(touch(name));
+    if (!window) {
+        qCWarning(CORVENA_PLATFORM) << "no window to open by the name" << name;
+        return;
+    }
+    window->openOver(owner);
 }
 
 void WindowRegistry::close(const QString& name)

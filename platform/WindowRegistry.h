@@ -27,6 +27,10 @@ public:
         return static_cast<T*>(touch(name));
     }
 
+    // Touches the window by name and opens it over owner (OpenableWindow); a failure
+    // of its load or of its opening passes to the caller.
+    static void openOver(const QString& name, QWidget* owner);
+
     // The window if it exists, without creating it.
     static QWidget* existing(const QString& name);
     static bool hasFactory(const QString& name);

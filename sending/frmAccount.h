@@ -1,6 +1,7 @@
 #pragma once
 #include "AccountStore.h"
 #include "LoadableWindow.h"
+#include "OpenableWindow.h"
 
 #include <QDialog>
 #include <array>
@@ -20,7 +21,7 @@ class QPushButton;
 // them; creates, changes and deletes accounts in the account file. Created hidden
 // at start-up, when its load reads the accounts; shown modally with showOver and
 // hidden by cmdChiudi; its close box does nothing.
-class frmAccount : public QDialog, public LoadableWindow {
+class frmAccount : public QDialog, public LoadableWindow, public OpenableWindow {
     Q_OBJECT
 public:
     frmAccount();
@@ -28,6 +29,7 @@ public:
     void load() override;
     // Shows the editor modally over its owner until cmdChiudi hides it.
     void showOver(QWidget* owner);
+    void openOver(QWidget* owner) override { showOver(owner); }
 
     // Reads the account file into the table and the list.
     void LoadAccountList();

@@ -16,14 +16,12 @@
 #include "ModalDialog.h"
 #include "MxQueryLookup.h"
 #include "QuilletSender.h"
+#include "RecipientEvents.h"
 #include "RecipientStore.h"
-#include "SelectedGroupNode.h"
 #include "SendingLog.h"
 #include "TimerClock.h"
-#include "WindowRegistry.h"
 #include "bTheme.h"
 #include "bVAR.h"
-#include "frmMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -325,6 +323,13 @@ void frmInvia::showOver(QWidget* owner)
     ModalDialog::showOver(this, owner);
 }
 
+void frmInvia::openOver(QWidget* owner)
+{
+    SetPrgBar();
+    CaricaDati();
+    showOver(owner);
+}
+
 void frmInvia::showEvent(QShowEvent* event)
 {
     // Labels size themselves to their text (the language file may have changed it).
@@ -357,10 +362,8 @@ void frmInvia::cmdFile_Click()
 void frmInvia::cmdChiudi_Click()
 {
     hide();
-    if (SelectedGroupNode::isSet()) {
-        if (auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(QStringLiteral("frmMain"))))
-            main->ReloadRecipientGrid();
-    }
+    // The mailing unticks each recipient it sent to.
+    emit RecipientEvents::instance().recipientsChanged();
 }
 
 void frmInvia::attention(const QString& text, const QString& title)

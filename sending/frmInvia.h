@@ -3,6 +3,7 @@
 #include "LoadableWindow.h"
 #include "Mailing.h"
 #include "MailingPreparation.h"
+#include "OpenableWindow.h"
 #include "PreparationWindow.h"
 
 #include <QDialog>
@@ -24,9 +25,10 @@ class DbMailingRecipients;
 // pause, the reply time-out, an optional block limit and an optional SMTP log, starts
 // the mailing and watches its three counters. The SMTP control and the three bars are
 // created from the window's stored definition; the mailing itself runs in Mailing.
-// Created hidden at start-up, shown modally by the main window's send command, hidden
-// by cmdChiudi; its close box and Esc are refused.
-class frmInvia : public QDialog, public LoadableWindow, private PreparationWindow {
+// Created hidden at start-up, opened modally by the main window's send command, hidden
+// by cmdChiudi, which tells RecipientEvents that recipients changed (the mailing
+// unticks those it sent to); its close box and Esc are refused.
+class frmInvia : public QDialog, public LoadableWindow, public OpenableWindow, private PreparationWindow {
     Q_OBJECT
 public:
     frmInvia();
@@ -48,6 +50,8 @@ public:
     void ShowSentCount(qint64 n);
     // Shows the window modally over its owner until cmdChiudi hides it.
     void showOver(QWidget* owner);
+    // The send command: counted, filled and shown over its owner.
+    void openOver(QWidget* owner) override;
 
     Mailing& mailing() { return *m_mailing; }
 

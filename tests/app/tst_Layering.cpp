@@ -5,10 +5,13 @@
 #include <QSet>
 #include <QtTest>
 
-// The layers of the tree: the foundation and the platform stand-ins never reach
-// into the windows of the subsystems built on them, and the platform never into
-// the foundation. The program's composition root (app/) is the one place that
-// names every window.
+// The layers of the tree: the platform stand-ins, the foundation and the recipient
+// database never reach into the subsystems built on them, and the platform never
+// into the foundation. The subsystems with windows never include one another's
+// headers: the imports and the sending window tell the main window what they
+// changed through the recipient database's events, and the main window opens the
+// others' windows by name. The program's composition root (app/) is the one place
+// that names every window.
 class tst_Layering : public QObject {
     Q_OBJECT
 private slots:
@@ -41,8 +44,14 @@ void tst_Layering::lowerLayersIncludeNoUpperHeader_data()
     QTest::addColumn<QString>("layer");
     QTest::addColumn<QStringList>("forbidden");
     const QStringList windows = {"main-window", "composer", "sending", "imports", "app"};
-    QTest::newRow("foundation") << "foundation" << windows;
-    QTest::newRow("platform") << "platform" << (QStringList(windows) << "foundation");
+    QTest::newRow("recipients") << "recipients" << windows;
+    QTest::newRow("foundation") << "foundation" << (QStringList(windows) << "recipients");
+    QTest::newRow("platform") << "platform" << (QStringList(windows) << "recipients" << "foundation");
+    QTest::newRow("main-window") << "main-window" << QStringList{"composer", "sending", "imports", "app"};
+    QTest::newRow("composer") << "composer" << QStringList{"main-window", "sending", "imports", "app"};
+    // The sending window reads message files of the composer.
+    QTest::newRow("sending") << "sending" << QStringList{"main-window", "imports", "app"};
+    QTest::newRow("imports") << "imports" << QStringList{"main-window", "composer", "sending", "app"};
 }
 
 void tst_Layering::lowerLayersIncludeNoUpperHeader()

@@ -1,25 +1,24 @@
 #include "AsUser.h"
+#include "Failure.h"
 #include "FileSizeLimit.h"
-#include "GroupNodeKey.h"
 #include "ImportRun.h"
+#include "RecipientEvents.h"
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
 #include "WindowRegistry.h"
-#include "Failure.h"
-#include "frmGruppi.h"
-#include "frmMain.h"
 #include "frmScelta.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QtTest>
 
 // The destination step and the recipient statement shared by every import, and
-// the destination choice frmScelta.
+// the destination choice frmScelta. The run shows nothing itself: its messages are
+// asserted as it returns them (the windows' tests assert what they show).
 class tst_ImportRun : public QObject {
     Q_OBJECT
 private slots:
@@ -30,7 +29,7 @@ private slots:
     void noGroupSelected_data();
     void noGroupSelected();
     void rootSelectedStoresUnderGroupZero();
-    void newGroupTwiceGivesTwoGroupsAndNodes();
+    void newGroupTwiceGivesTwoGroupsToldAfterCommit();
     void failingGroupWriteStoresNothing();
     void failingEntryIsSkippedAlone();
     void failingDatabaseStoresNothing_data();
@@ -145,13 +144,11 @@ void tst_ImportRun::noGroupSelected()
         fx->exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {id});
     }
     bool read = false;
-    const auto outcome = ImportRun::run(nullptr, {true, {}}, [&](ImportRun&) { read = true; });
-    QCOMPARE(outcome, ImportRun::Outcome::NoGroup);
+    const auto result = ImportRun::run({true, {}}, [&](ImportRun&) { read = true; });
+    QCOMPARE(result.outcome, ImportRun::Outcome::NoGroup);
+    QCOMPARE(result.message, QStringLiteral("Selezionare una cartella dove aggiungere i destinatari."));
     QVERIFY(!read);
-    QCOMPARE(ui->messages.size(), 1);
-    QCOMPARE(ui->messages[0].text, QStringLiteral("Selezionare una cartella dove aggiungere i destinatari."));
-    QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
-    QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
+    QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
@@ -159,13 +156,14 @@ void tst_ImportRun::noGroupSelected()
 void tst_ImportRun::rootSelectedStoresUnderGroupZero()
 {
     SelectedGroupNode::set(0);
-    const auto outcome = ImportRun::run(nullptr, {true, QStringLiteral("ignorato")}, [](ImportRun& run) {
+    const auto result = ImportRun::run({true, QStringLiteral("ignorato")}, [](ImportRun& run) {
         QCOMPARE(run.groupId(), 0);
         QVERIFY(run.store(texts(QStringLiteral("mario@esempio.it"), QStringLiteral("Rossi")), 255));
         // The same address twice: both are kept.
         QVERIFY(run.store(texts(QStringLiteral("mario@esempio.it")), 255));
     });
-    QCOMPARE(outcome, ImportRun::Outcome::Stored);
+    QCOMPARE(result.outcome, ImportRun::Outcome::Stored);
+    QVERIFY(result.message.isEmpty());
     QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = 0 AND sel = 1")), 2);
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
@@ -174,49 +172,45 @@ void tst_ImportRun::rootSelectedStoresUnderGroupZero()
     QCOMPARE(SelectedGroupNode::id(), std::optional<qint64>(0));
 }
 
-void tst_ImportRun::newGroupTwiceGivesTwoGroupsAndNodes()
+void tst_ImportRun::newGroupTwiceGivesTwoGroupsToldAfterCommit()
 {
-    frmMain* main = WindowRegistry::get<frmMain>();
-    frmGruppi* tree = main->groupTree();
+    QSignalSpy told(&RecipientEvents::instance(), &RecipientEvents::groupAdded);
     QList<qint64> ids;
     for (int i = 0; i < 2; ++i) {
-        const auto outcome = ImportRun::run(nullptr, {false, QStringLiteral("Nuova cartella")}, [&](ImportRun& run) {
+        const auto result = ImportRun::run({false, QStringLiteral("Nuova cartella")}, [&](ImportRun& run) {
             ids << run.groupId();
-            // The node shows only once the run is stored.
-            QVERIFY(!tree->node(GroupNodeKey::of(run.groupId())));
+            // The group is told only once the run is stored.
+            QCOMPARE(told.size(), i);
             run.store(texts(QStringLiteral("a%1@esempio.it").arg(i)), 255);
         });
-        QCOMPARE(outcome, ImportRun::Outcome::Stored);
+        QCOMPARE(result.outcome, ImportRun::Outcome::Stored);
+        QCOMPARE(told.size(), i + 1);
     }
     QCOMPARE(ids.size(), 2);
     QVERIFY(ids[0] != ids[1]);
-    for (qint64 id : ids) {
+    for (int i = 0; i < 2; ++i) {
+        const qint64 id = ids[i];
         QCOMPARE(fx->scalar(QStringLiteral("SELECT nome FROM tb_gruppi WHERE id = ? AND id_up = 0"), {id}).toString(),
                  QStringLiteral("Nuova cartella"));
         QCOMPARE(fx->count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = %1").arg(id)), 1);
-        QTreeWidgetItem* node = tree->node(GroupNodeKey::of(id));
-        QVERIFY(node);
-        QCOMPARE(node->parent(), tree->node(GroupNodeKey::of(0)));
-        QCOMPARE(node->text(0), QStringLiteral("Nuova cartella"));
-        QVERIFY(!node->isSelected());
+        QCOMPARE(told[i], (QVariantList{qint64(0), id, QStringLiteral("Nuova cartella")}));
     }
     QVERIFY(!SelectedGroupNode::isSet());
 }
 
 void tst_ImportRun::failingGroupWriteStoresNothing()
 {
-    WindowRegistry::get<frmMain>();
+    QSignalSpy told(&RecipientEvents::instance(), &RecipientEvents::groupAdded);
     fx->exec(QStringLiteral("CREATE TRIGGER no_groups BEFORE INSERT ON tb_gruppi "
                             "BEGIN SELECT RAISE(ABORT, 'gruppi in sola lettura'); END"));
     bool read = false;
-    const auto outcome = ImportRun::run(nullptr, {false, QStringLiteral("X")}, [&](ImportRun&) { read = true; });
-    QCOMPARE(outcome, ImportRun::Outcome::Failed);
+    const auto result = ImportRun::run({false, QStringLiteral("X")}, [&](ImportRun&) { read = true; });
+    QCOMPARE(result.outcome, ImportRun::Outcome::Failed);
+    QCOMPARE(result.message, QStringLiteral("Impossibile creare la nuova cartella.\ngruppi in sola lettura"));
     QVERIFY(!read);
-    QCOMPARE(ui->messages.size(), 1);
-    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile creare la nuova cartella.\ngruppi in sola lettura"));
-    QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
+    QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
-    QCOMPARE(WindowRegistry::get<frmMain>()->groupTree()->TREE->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(told.size(), 0);
 }
 
 void tst_ImportRun::failingEntryIsSkippedAlone()
@@ -225,15 +219,15 @@ void tst_ImportRun::failingEntryIsSkippedAlone()
     fx->exec(QStringLiteral("CREATE TRIGGER no_spam BEFORE INSERT ON tb_destinatari WHEN NEW.email LIKE 'spam%' "
                             "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
     QList<bool> stored;
-    const auto outcome = ImportRun::run(nullptr, {true, {}}, [&](ImportRun& run) {
+    const auto result = ImportRun::run({true, {}}, [&](ImportRun& run) {
         stored << run.store(texts(QStringLiteral("uno@esempio.it")), 255)
                << run.store(texts(QStringLiteral("spam@esempio.it")), 255)
                << run.store(texts(QStringLiteral("due@esempio.it")), 255);
         QCOMPARE(run.stored(), 2);
     });
-    QCOMPARE(outcome, ImportRun::Outcome::Stored);
+    QCOMPARE(result.outcome, ImportRun::Outcome::Stored);
     QCOMPARE(stored, (QList<bool>{true, false, true}));
-    QVERIFY(ui->messages.isEmpty());
+    QVERIFY(result.message.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 2);
 }
 
@@ -268,7 +262,7 @@ void tst_ImportRun::failingDatabaseStoresNothing()
         QVERIFY(limit->applied());
     }
     int tried = 0;
-    const auto outcome = ImportRun::run(nullptr, {true, {}}, [&](ImportRun& run) {
+    const auto result = ImportRun::run({true, {}}, [&](ImportRun& run) {
         FieldSlots::Texts values;
         values.fill(QString(255, u'x'));
         for (int i = 0; i < 2000; ++i) {
@@ -279,39 +273,37 @@ void tst_ImportRun::failingDatabaseStoresNothing()
     });
     limit.reset();
     user.reset();
-    QCOMPARE(outcome, ImportRun::Outcome::Failed);
+    QCOMPARE(result.outcome, ImportRun::Outcome::Failed);
     // The run ended at the entry the database could not take.
     QVERIFY2(tried < 2000, qPrintable(QString::number(tried)));
-    QCOMPARE(ui->messages.size(), 1);
-    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile completare l'importazione.\n") + reason);
-    QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
-    QCOMPARE(ui->messages[0].icon, MessageBox::Icon::Information);
+    QCOMPARE(result.message, QStringLiteral("Impossibile completare l'importazione.\n") + reason);
+    QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
 
 void tst_ImportRun::failingReaderStoresNothing()
 {
-    WindowRegistry::get<frmMain>();
-    const auto outcome = ImportRun::run(nullptr, {false, QStringLiteral("Parziale")}, [](ImportRun& run) {
+    QSignalSpy told(&RecipientEvents::instance(), &RecipientEvents::groupAdded);
+    const auto result = ImportRun::run({false, QStringLiteral("Parziale")}, [](ImportRun& run) {
         run.store(texts(QStringLiteral("uno@esempio.it")), 255);
         throw Failure(5, QStringLiteral("Il file si è interrotto."));
     });
-    QCOMPARE(outcome, ImportRun::Outcome::Failed);
-    QCOMPARE(ui->messages.size(), 1);
-    QCOMPARE(ui->messages[0].text, QStringLiteral("Il file si è interrotto."));
+    QCOMPARE(result.outcome, ImportRun::Outcome::Failed);
+    QCOMPARE(result.message, QStringLiteral("Il file si è interrotto."));
+    QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_gruppi")), 0);
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
-    QCOMPARE(WindowRegistry::get<frmMain>()->groupTree()->TREE->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(told.size(), 0);
 }
 
 void tst_ImportRun::hostileTextIsStoredLiterally()
 {
     const QString name = QStringLiteral("Dell'Orto'); DROP TABLE tb_destinatari; --");
     const QString rgs = QStringLiteral("L'Aquila \"S.p.A.\" ', 1); --");
-    const auto outcome = ImportRun::run(nullptr, {false, name}, [&](ImportRun& run) {
+    const auto result = ImportRun::run({false, name}, [&](ImportRun& run) {
         QVERIFY(run.store(texts(QStringLiteral("d.amico@esempio.it"), rgs), 255));
     });
-    QCOMPARE(outcome, ImportRun::Outcome::Stored);
+    QCOMPARE(result.outcome, ImportRun::Outcome::Stored);
     QCOMPARE(fx->scalar(QStringLiteral("SELECT nome FROM tb_gruppi")).toString(), name);
     QCOMPARE(fx->scalar(QStringLiteral("SELECT rgs FROM tb_destinatari")).toString(), rgs);
 }
@@ -337,7 +329,7 @@ void tst_ImportRun::emailTest()
     QFETCH(bool, stored);
     SelectedGroupNode::set(0);
     bool result = !stored;
-    ImportRun::run(nullptr, {true, {}}, [&](ImportRun& run) { result = run.store(texts(email), cut); });
+    ImportRun::run({true, {}}, [&](ImportRun& run) { result = run.store(texts(email), cut); });
     QCOMPARE(result, stored);
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), stored ? 1 : 0);
     if (stored)

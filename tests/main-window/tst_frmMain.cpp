@@ -3,11 +3,13 @@
 #include "DesignedFonts.h"
 #include "GroupNodeKey.h"
 #include "Pointer.h"
+#include "RecipientEvents.h"
 #include "RecipientGridModel.h"
 #include "RecipientStore.h"
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bGlobal.h"
 #include "bImpostazioni.h"
@@ -93,6 +95,7 @@ struct Started {
 class tst_frmMain : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { WindowCatalogue::registerAll(); }
     void startShowsTheDesignedWindow();
     // Before the tests that close the main window: its close leaves the event loops.
     void editorOpensModallyOnANewMessage();
@@ -100,6 +103,7 @@ private slots:
     void sendCountsTickedRecipients();
     void sendTellsWhyItCannotCount_data();
     void sendTellsWhyItCannotCount();
+    void importsAndMailingsShowInTheTreeAndGrid();
     void newGroup_data();
     void newGroup();
     void copyGroup();
@@ -230,6 +234,28 @@ void tst_frmMain::sendTellsWhyItCannotCount()
     QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Information);
     QVERIFY(!WindowRegistry::existing(QStringLiteral("frmInvia")) ||
             !WindowRegistry::existing(QStringLiteral("frmInvia"))->isVisible());
+}
+
+// What an import or a mailing tells: the new group's node under its parent, and
+// the grid of the selected group read again (nothing read without one).
+void tst_frmMain::importsAndMailingsShowInTheTreeAndGrid()
+{
+    Started s;
+    const qint64 imported = s.fx.addGroup(0, QStringLiteral("Importati"));
+    emit RecipientEvents::instance().groupAdded(0, imported, QStringLiteral("Importati"));
+    QTreeWidgetItem* node = s.tree->node(GroupNodeKey::of(imported));
+    QVERIFY(node);
+    QCOMPARE(node->parent(), s.tree->node(GroupNodeKey::of(0)));
+    QCOMPARE(node->text(0), QStringLiteral("Importati"));
+    QVERIFY(!SelectedGroupNode::isSet());
+
+    emit RecipientEvents::instance().recipientsChanged();
+    QCOMPARE(s.main->Adodc->rowCount(), 0);
+    s.click(s.beta);
+    QCOMPARE(s.main->Adodc->rowCount(), 1);
+    s.fx.addRecipient(s.beta, QStringLiteral("Neri"), QStringLiteral("n@x.it"));
+    emit RecipientEvents::instance().recipientsChanged();
+    QCOMPARE(s.main->Adodc->rowCount(), 2);
 }
 
 void tst_frmMain::newGroup_data()

@@ -7,6 +7,7 @@
 #include "ScriptedUi.h"
 #include "StoreFixture.h"
 #include "VirtualDisplay.h"
+#include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "frmEditor.h"
 #include "frmInvia.h"
@@ -140,6 +141,7 @@ public:
     Q_ENUM(Cover)
 
 private slots:
+    void initTestCase() { WindowCatalogue::registerAll(); }
     void aClosedListOfTheSendingWindowLeavesNoTrace();
     void whatCoveredTheMainWindowLeavesNoTrace_data();
     void whatCoveredTheMainWindowLeavesNoTrace();

@@ -1,0 +1,7 @@
+#include "RecipientEvents.h"
+
+RecipientEvents& RecipientEvents::instance()
+{
+    static RecipientEvents events;
+    return events;
+}
