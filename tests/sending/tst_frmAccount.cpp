@@ -1,5 +1,6 @@
 #include "AccountFixture.h"
 #include "DockingFrame.h"
+#include "FileSizeLimit.h"
 #include "LanguageKeyTable.h"
 #include "LanguageResolver.h"
 #include "MemorySecrets.h"
@@ -23,9 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using AccountFixture::account;
 using AccountFixture::bytesOf;
@@ -410,14 +408,9 @@ void tst_frmAccount::failedWriteIsReportedAndTheListKept()
     const QByteArray before = bytesOf(e.path);
     const QStringList kept = e.items();
     QCOMPARE(kept.size(), 2);
-    // Every file written from here on can hold no more than 8 bytes, whoever writes it
-    // (root ignores permissions): each save of the list fails half-way.
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit tiny{8, saved.rlim_max};
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_FSIZE, &saved); });
+    // Every file written from here on holds no more than 8 bytes: each save of the list fails half-way.
+    const FileSizeLimit tiny(8);
+    QVERIFY(tiny.applied());
     e.fillIn(QStringLiteral("Bruno"), QStringLiteral("bruno@x.it"));
     e.click(e.w.cmdNuovo);
     QCOMPARE(e.ui.messages.size(), 1);
