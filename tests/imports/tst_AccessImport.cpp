@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -52,8 +53,9 @@ private:
     QString patchedCopy(const QString& name, const QList<QPair<QByteArray, QByteArray>>& replacements) const;
     static QList<QStringList> mdbExport(const QString& path, const QString& table);
     static QStringList mdbTables(const QString& path);
-    // Bytes of jet4.mdb that end inside the properties of its last table.
-    static constexpr qint64 CutInTheCatalogue = 22 * 4096 + 3380;
+    // Bytes of jet4.mdb that end inside the properties of its last table, which
+    // are on its last page.
+    qint64 cutInTheCatalogue() const { return QFileInfo(fixture(QStringLiteral("jet4.mdb"))).size() - 4096 + 3380; }
 
     QString m_fixtures;
     std::unique_ptr<StoreFixture> fx;
@@ -269,7 +271,7 @@ void tst_AccessImport::damagedFileEndsInAMessage_data()
     QTest::addColumn<qint64>("randomFrom"); // bytes from here on are random (-1: none)
     QTest::addColumn<qint64>("size");
     // Cut inside the properties of the last table, on the last page: libmdb loops.
-    QTest::newRow("cut short in the catalogue") << "jet4.mdb" << CutInTheCatalogue << qint64(-1) << qint64(0);
+    QTest::newRow("cut short in the catalogue") << "jet4.mdb" << cutInTheCatalogue() << qint64(-1) << qint64(0);
     QTest::newRow("cut after the header") << "jet3.mdb" << qint64(4096) << qint64(-1) << qint64(0);
     QTest::newRow("random bytes") << "" << qint64(0) << qint64(0) << qint64(200000);
     QTest::newRow("random pages behind a good header") << "jet3.mdb" << qint64(-1) << qint64(2048) << qint64(0);
@@ -481,7 +483,7 @@ void tst_AccessImport::damagedFileInTheWindow()
 {
     QFile source(fixture(QStringLiteral("jet4.mdb")));
     source.open(QIODevice::ReadOnly);
-    fx->home().writeFile(QStringLiteral("cut.mdb"), source.read(CutInTheCatalogue));
+    fx->home().writeFile(QStringLiteral("cut.mdb"), source.read(cutInTheCatalogue()));
     auto* window = WindowRegistry::get<frmImpDB>();
     window->txtDatabase->setText(fx->home().path() + QStringLiteral("cut.mdb"));
     QElapsedTimer timer;
