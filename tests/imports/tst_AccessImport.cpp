@@ -159,6 +159,7 @@ void tst_AccessImport::rowsMatchMdbExport_data()
     QTest::newRow("Jet 4 memos, compressed or not") << "jet4.mdb" << "Notes";
     QTest::newRow("Jet 4 dates and memo") << "jet4.mdb" << "DateTest";
     QTest::newRow("Access 2007") << "ace.accdb" << "Order Details";
+    QTest::newRow("Access 2007 dates and currency") << "ace.accdb" << "Orders";
 }
 
 void tst_AccessImport::rowsMatchMdbExport()
