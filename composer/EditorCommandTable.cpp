@@ -2,6 +2,7 @@
 
 #include "CodeEdit.h"
 #include "HtmlEdit.h"
+#include "MergePlaceholder.h"
 
 #include <algorithm>
 
@@ -54,16 +55,6 @@ constexpr EditorCommandTable::Insertion kSnippets[] = {
     {"cmdModuliHidden", R"(<INPUT TYPE="hidden" NAME="hiddenField1">)"},
 };
 
-constexpr EditorCommandTable::Insertion kPlaceholders[] = {
-    {"cmdVarRgs", ":::rgs:::"},       {"cmdVarNom", ":::nom:::"},       {"cmdVarEmail", ":::email:::"},
-    {"cmdVarPiva", ":::piva:::"},     {"cmdVarInd", ":::ind:::"},       {"cmdVarCap", ":::cap:::"},
-    {"cmdVarLoc", ":::loc:::"},       {"cmdVarProv", ":::prov:::"},     {"cmdVarTel", ":::tel:::"},
-    {"cmdVarFax", ":::fax:::"},       {"cmdVarCampo1", ":::campo1:::"}, {"cmdVarCampo2", ":::campo2:::"},
-    {"cmdVarCampo3", ":::campo3:::"}, {"cmdVarCampo4", ":::campo4:::"}, {"cmdVarCampo5", ":::campo5:::"},
-    {"cmdVarCampo6", ":::campo6:::"}, {"cmdVarCampo7", ":::campo7:::"}, {"cmdVarCampo8", ":::campo8:::"},
-    {"cmdVarCampo9", ":::campo9:::"},
-};
-
 template <class Row> const Row* byKey(std::span<const Row> rows, const QString& key)
 {
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return key == QLatin1String(row.key); });
@@ -86,11 +77,6 @@ std::span<const EditorCommandTable::Insertion> EditorCommandTable::snippets()
     return kSnippets;
 }
 
-std::span<const EditorCommandTable::Insertion> EditorCommandTable::placeholders()
-{
-    return kPlaceholders;
-}
-
 const EditorCommandTable::EditCommand* EditorCommandTable::findEdit(const QString& key)
 {
     return byKey(editCommands(), key);
@@ -101,9 +87,13 @@ const EditorCommandTable::DesignCommand* EditorCommandTable::findDesign(const QS
     return byKey(designCommands(), key);
 }
 
-const EditorCommandTable::Insertion* EditorCommandTable::findInsertion(const QString& key)
+QString EditorCommandTable::insertion(const QString& key)
 {
-    if (const Insertion* found = byKey(snippets(), key))
-        return found;
-    return byKey(placeholders(), key);
+    if (const Insertion* snippet = byKey(snippets(), key))
+        return QString::fromUtf8(snippet->html);
+    for (const MergePlaceholder::Entry& placeholder : MergePlaceholder::All) {
+        if (key == MergePlaceholder::commandKey(placeholder.field))
+            return MergePlaceholder::text(placeholder.field);
+    }
+    return {};
 }

@@ -29,12 +29,10 @@ std::span<const EditCommand> editCommands();
 std::span<const DesignCommand> designCommands();
 // The horizontal line, the table and the eight form fields.
 std::span<const Insertion> snippets();
-// The 19 merge placeholders (":::" + recipient column + ":::"), in the order of
-// the placeholder menu.
-std::span<const Insertion> placeholders();
 
 const EditCommand* findEdit(const QString& key);
 const DesignCommand* findDesign(const QString& key);
-// A snippet or a placeholder.
-const Insertion* findInsertion(const QString& key);
+// What a snippet's command or a merge placeholder's command (MergePlaceholder)
+// inserts; a null text for any other key.
+QString insertion(const QString& key);
 }

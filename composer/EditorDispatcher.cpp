@@ -41,11 +41,11 @@ void EditorDispatcher::execute(const QString& key)
         m_editor.DHTML->ExecCommand(key == u"cmbFontName" ? HtmlEdit::DECMD_SETFONTNAME : HtmlEdit::DECMD_SETFONTSIZE,
                                     commands.GetComboBox(key)->text());
         m_editor.MarkModified();
-    } else if (const auto* insertion = EditorCommandTable::findInsertion(key)) {
+    } else if (const QString inserted = EditorCommandTable::insertion(key); !inserted.isNull()) {
         // What they insert into the design view would be lost behind the source
         // or the preview: they act on the design tab only.
         if (tab() == 0)
-            m_editor.InsertHtml(QString::fromUtf8(insertion->html));
+            m_editor.InsertHtml(inserted);
     } else if (key == u"cmdPriAlta" || key == u"cmdPriBassa" || key == u"cmdShowDetails" || key == u"cmdShowBorder") {
         toggle(key);
     } else if (key == u"cmdProprieta") {

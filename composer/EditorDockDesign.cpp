@@ -1,5 +1,7 @@
 #include "EditorDockDesign.h"
 
+#include "MergePlaceholder.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -9,13 +11,13 @@ namespace {
 using Kind = DockTool::Kind;
 
 // A button whose caption and description are the same text unless given apart.
-DockTool::Design button(const char* key, const char* caption, const char* description = nullptr)
+DockTool::Design button(const QString& key, const char* caption, const char* description = nullptr)
 {
-    return {.key = QLatin1String(key),
+    return {.key = key,
             .kind = Kind::Button,
             .caption = QString::fromUtf8(caption),
             .description = QString::fromUtf8(description ? description : caption),
-            .image = QLatin1String(key)};
+            .image = key};
 }
 
 DockTool::Design popup(const char* key, const char* caption, const char* description, const QStringList& items)
@@ -126,25 +128,15 @@ DockDesign EditorDockDesign::design()
         button("cmdModuliList", "List"),
         button("cmdModuliListMenu", "List Menu"),
         button("cmdModuliHidden", "Hidden"),
-        button("cmdVarRgs", "Ragione Sociale"),
-        button("cmdVarNom", "Nome"),
-        button("cmdVarEmail", "Email"),
-        button("cmdVarPiva", "P.Iva o Cod.Fis."),
-        button("cmdVarInd", "Indirizzo"),
-        button("cmdVarCap", "CAP"),
-        button("cmdVarLoc", "Località"),
-        button("cmdVarProv", "Provincia"),
-        button("cmdVarTel", "Telefono"),
-        button("cmdVarFax", "Fax"),
-        button("cmdVarCampo1", "Campo 1"),
-        button("cmdVarCampo2", "Campo 2"),
-        button("cmdVarCampo3", "Campo 3"),
-        button("cmdVarCampo4", "Campo 4"),
-        button("cmdVarCampo5", "Campo 5"),
-        button("cmdVarCampo6", "Campo 6"),
-        button("cmdVarCampo7", "Campo 7"),
-        button("cmdVarCampo8", "Campo 8"),
-        button("cmdVarCampo9", "Campo 9"),
+    };
+    // The placeholder commands, in the order of their menu.
+    QStringList placeholders;
+    for (const MergePlaceholder::Entry& placeholder : MergePlaceholder::All) {
+        const QString key = MergePlaceholder::commandKey(placeholder.field);
+        d.tools << button(key, placeholder.caption);
+        placeholders << key;
+    }
+    d.tools += {
         button("cmdTableInsRow", "Inserisci riga"),
         button("cmdTableInsCol", "Inserisci colonna"),
         button("cmdTableDelRow", "Elimina riga"),
@@ -152,10 +144,7 @@ DockDesign EditorDockDesign::design()
         button("cmdAllegatiNew", "Nuovo Allegato", "Inserisci allegato"),
         button("cmdAllegatiDel", "Elimina Allegato"),
 
-        popup("popVariabili", "", "Clicca per visualizzare le variabili",
-              {"cmdVarRgs", "cmdVarNom", "cmdVarEmail", "cmdVarPiva", "cmdVarInd", "cmdVarCap", "cmdVarLoc",
-               "cmdVarProv", "cmdVarTel", "cmdVarFax", "cmdVarCampo1", "cmdVarCampo2", "cmdVarCampo3", "cmdVarCampo4",
-               "cmdVarCampo5", "cmdVarCampo6", "cmdVarCampo7", "cmdVarCampo8", "cmdVarCampo9"}),
+        popup("popVariabili", "", "Clicca per visualizzare le variabili", placeholders),
         popup("popTable", "Comandi tabella", "Comandi tabella",
               {"cmdTableInsRow", "cmdTableInsCol", "/", "cmdTableDelRow", "cmdTableDelCol"}),
         popup("popModuli", "Moduli", "Moduli", kModuli),

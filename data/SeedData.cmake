@@ -9,7 +9,10 @@ endif()
 set(database "${DATA_DIR}/data.db")
 if(NOT EXISTS "${database}")
   file(MAKE_DIRECTORY "${DATA_DIR}")
-  execute_process(COMMAND "${SQLITE3}" "${database}.new" ".read ${SOURCE_DIR}/schema.sql" RESULT_VARIABLE rc)
+  # The index of the sending order lives in a file of its own: the program runs the same
+  # statement on a database made without it.
+  execute_process(COMMAND "${SQLITE3}" -bail "${database}.new" ".read ${SOURCE_DIR}/schema.sql"
+                          ".read ${SOURCE_DIR}/send_order_index.sql" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     file(REMOVE "${database}.new")
     message(FATAL_ERROR "cannot create ${database}")

@@ -23,7 +23,6 @@ CREATE TABLE tb_destinatari (
   sel INTEGER NOT NULL DEFAULT 0 CHECK (sel IN (0, 1))
 );
 CREATE INDEX tb_destinatari_id_grp ON tb_destinatari (id_grp);
-CREATE INDEX tb_destinatari_send_order ON tb_destinatari (rgs, email, nom, loc, ind, id) WHERE sel <> 0;
 CREATE TABLE tb_gruppi (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   id_up INTEGER NOT NULL DEFAULT 0,

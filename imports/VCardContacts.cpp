@@ -130,11 +130,12 @@ ContactEntry VCardContacts::fromOutlookCard(const VCard& card)
 
 bool VCardContacts::isRegularFile(const QString& path, QString* reason)
 {
-    const QFileInfo info(path);
-    if (info.isFile())
+    if (RegularFile::isOther(path))
+        *reason = QStringLiteral("Impossibile aprire il file: %1.").arg(RegularFile::notAFile(path));
+    else if (!QFileInfo::exists(path))
+        *reason = QStringLiteral("Impossibile aprire il file %1: il file non esiste.").arg(path);
+    else
         return true;
-    *reason = info.exists() ? QStringLiteral("Impossibile aprire %1: non è un file.").arg(path)
-                            : QStringLiteral("Impossibile aprire il file %1: il file non esiste.").arg(path);
     return false;
 }
 

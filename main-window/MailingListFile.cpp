@@ -1,5 +1,6 @@
 #include "MailingListFile.h"
 
+#include "AtomicFile.h"
 #include "DbConnection.h"
 #include "Failure.h"
 #include "Guard.h"
@@ -9,8 +10,6 @@
 #include "bImpostazioni.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
 
 namespace {
 const QString kHeader = QStringLiteral("[Path dabatase Ostrel]");
@@ -48,19 +47,15 @@ void MailingListFile::saveCopy(const QString& target)
     if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
         fail(QStringLiteral("Il database in uso non può essere copiato su se stesso."));
 
-    // The snapshot goes to a new file beside the target and then replaces it, so
-    // the target is either the old file or the whole copy.
-    QTemporaryFile snapshot(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                            QStringLiteral(".XXXXXX"));
-    if (!snapshot.open())
-        fail(QStringLiteral("Impossibile scrivere nella cartella '%1': %2")
-                 .arg(targetInfo.absolutePath(), snapshot.errorString()));
-    snapshot.close();
-    {
+    // A consistent snapshot, written by the database straight into the writer's new
+    // file: never held in memory, and the target is either the old file or the whole copy.
+    const std::optional<AtomicFile::Error> error = AtomicFile::make(target, [](const QString& file) {
         DbConnection db(bGlobal::DbConnectionString);
-        db.run(QStringLiteral("VACUUM INTO ?"), {snapshot.fileName()});
-    }
-    if (std::rename(QFile::encodeName(snapshot.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        fail(QStringLiteral("Impossibile scrivere '%1'.").arg(target));
-    snapshot.setAutoRemove(false);
+        db.run(QStringLiteral("VACUUM INTO ?"), {file});
+    });
+    if (!error)
+        return;
+    if (error->step == AtomicFile::Error::Step::NewFile)
+        fail(QStringLiteral("Impossibile scrivere nella cartella '%1': %2").arg(targetInfo.absolutePath(), error->reason));
+    fail(QStringLiteral("Impossibile scrivere '%1': %2").arg(target, error->reason));
 }

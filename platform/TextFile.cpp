@@ -1,16 +1,12 @@
 #include "TextFile.h"
 
+#include "AtomicFile.h"
 #include "Cp1252.h"
 #include "Failure.h"
 #include "RegularFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
-
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 constexpr int kFileNotFound = 53;
@@ -75,30 +71,8 @@ void TextFile::writeLines(const QString& path, const QStringList& lines)
 
 void TextFile::writeBytes(const QString& path, const QByteArray& bytes)
 {
-    const auto failed = [&path](const QString& reason) {
-        return Failure(kPathAccessError, QStringLiteral("Impossibile scrivere '%1': %2").arg(path, reason));
-    };
-    if (path.isEmpty())
-        throw failed(QStringLiteral("nessun nome di file"));
-    if (RegularFile::isOther(path))
-        throw failed(QStringLiteral("non è un file"));
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    // Unbuffered: every failing write is seen here, none is left to a flush
-    // whose failure the commit would not notice.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw failed(file.errorString());
-    QString reason;
-    if (file.write(bytes) != bytes.size())
-        reason = file.errorString();
-    else if (::fsync(file.handle()) != 0)
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
-        throw failed(reason);
-    }
-    if (!file.commit())
-        throw failed(file.errorString());
+    if (const std::optional<AtomicFile::Error> error = AtomicFile::write(path, bytes))
+        throw Failure(kPathAccessError, QStringLiteral("Impossibile scrivere '%1': %2").arg(path, error->reason));
 }
 
 QString TextFile::trimSpaces(const QString& text)

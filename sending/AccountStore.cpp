@@ -1,5 +1,6 @@
 #include "AccountStore.h"
 
+#include "AtomicFile.h"
 #include "Cp1252.h"
 #include "Failure.h"
 #include "KeychainSecretStore.h"
@@ -16,10 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr int kPathAccessError = 75;
@@ -34,28 +33,6 @@ QByteArray lineBytes(const QStringList& fields)
 {
     throw Failure(kPathAccessError,
                   QStringLiteral("Impossibile scrivere il file degli account %1: %2").arg(path, reason));
-}
-
-// Replaces the file whole: the bytes go to a new file beside it, readable and
-// writable by its owner only, which is then renamed over the old one.
-void replaceFile(const QString& path, const QByteArray& bytes)
-{
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp); // left over from a write that was cut short
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        writeFailed(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        const QString reason = file.errorString();
-        file.remove();
-        writeFailed(path, reason);
-    }
-    file.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temp);
-        writeFailed(path, reason);
-    }
 }
 }
 
@@ -273,7 +250,8 @@ void AccountStore::commit(Plan plan, bool append)
         for (const QStringList& line : std::as_const(plan.lines))
             bytes += lineBytes(line);
     }
-    replaceFile(m_path, bytes);
+    if (const std::optional<AtomicFile::Error> error = AtomicFile::write(m_path, bytes, AtomicFile::Access::OwnerOnly))
+        writeFailed(m_path, error->reason);
     m_accounts = std::move(plan.accounts);
     m_lines = std::move(plan.lines);
     removeUnusedSecrets();

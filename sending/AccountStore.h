@@ -17,9 +17,9 @@ class SecretStore;
 // and port), shared by every account of that login. A password is left out of the
 // file only once the store has confirmed it; while the store fails it stays in its
 // field. A file holding passwords is made readable by its owner only as soon as it
-// is read, and moved to that form. The file is readable by its owner only and is
-// always replaced whole through a temporary file, so a failed write leaves the
-// previous file as it was.
+// is read, and moved to that form. The file is always replaced whole by
+// AtomicFile, readable by its owner only from its first byte, so a failed write
+// leaves the previous file as it was.
 class AccountStore {
 public:
     // The account file of the data folder and the desktop's secret store.

@@ -4,7 +4,15 @@
 #include "Guard.h"
 #include "bGlobal.h"
 
+#include <QFile>
 #include <QStringList>
+
+// The statement of the index lives in the program's static library: its resource is
+// registered by hand, outside any namespace.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(sending);
+}
 
 namespace {
 // The sort columns in order; id follows them.
@@ -24,6 +32,19 @@ QVariant bound(const QString& value)
     return value.isNull() ? QVariant() : QVariant(value);
 }
 
+// The index of the sending order over the ticked rows, as the build makes it in a new database.
+const QString& sendOrderIndex()
+{
+    static const QString statement = [] {
+        registerResources();
+        QFile file(QStringLiteral(":/sending/send_order_index.sql"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the statement of the sending-order index is missing from the program");
+        return QString::fromUtf8(file.readAll());
+    }();
+    return statement;
+}
+
 const QString& selectedColumns()
 {
     static const QString columns = [] {
@@ -36,9 +57,6 @@ const QString& selectedColumns()
 }
 }
 
-const QString DbMailingRecipients::SendOrderIndex = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS tb_destinatari_send_order ON tb_destinatari (rgs, email, nom, loc, ind, id) "
-    "WHERE sel <> 0");
 
 DbMailingRecipients::~DbMailingRecipients()
 {
@@ -66,7 +84,7 @@ void DbMailingRecipients::restart()
     // (read-only) is still walked, only more slowly.
     Guard::skip([] {
         DbConnection db(bGlobal::DbConnectionString);
-        db.run(SendOrderIndex);
+        db.run(sendOrderIndex());
     });
 }
 

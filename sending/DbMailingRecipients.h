@@ -12,16 +12,13 @@
 // first read and kept, with its prepared queries, until flush(). The walk keeps the
 // sort key of the last recipient handed out and asks for the first ticked row after
 // it, so a step reads one row through the sending-order index whatever the number of
-// ticked recipients. An untick is written on the same connection and has landed on
+// ticked recipients; restart() makes that index in a database made without it. An
+// untick is written on the same connection and has landed on
 // disk when it returns: it comes while the server waits for the client's goodbye, and
 // a program killed after it does not send the message again.
 class DbMailingRecipients : public MailingRecipients {
 public:
     ~DbMailingRecipients() override;
-
-    // The index of the sending order over the ticked rows; restart() creates it in a
-    // database made without it.
-    static const QString SendOrderIndex;
 
     void restart() override;
     std::optional<RecipientRecord> next() override;

@@ -1,46 +1,27 @@
 #include "MailMerge.h"
 
 #include "ImageReferences.h"
+#include "MergePlaceholder.h"
 #include "TextFile.h"
 
 #include <array>
 
 namespace {
 using F = RecipientRecord::Field;
-struct Placeholder {
-    const char* text;
-    int field;
-};
-constexpr std::array<Placeholder, RecipientRecord::TextCount> kPlaceholders = {{
-    {":::rgs:::", F::Rgs},
-    {":::nom:::", F::Nom},
-    {":::email:::", F::Email},
-    {":::piva:::", F::Piva},
-    {":::ind:::", F::Ind},
-    {":::cap:::", F::Cap},
-    {":::loc:::", F::Loc},
-    {":::prov:::", F::Prov},
-    {":::tel:::", F::Tel},
-    {":::fax:::", F::Fax},
-    {":::campo1:::", F::Campo1},
-    {":::campo2:::", F::Campo1 + 1},
-    {":::campo3:::", F::Campo1 + 2},
-    {":::campo4:::", F::Campo1 + 3},
-    {":::campo5:::", F::Campo1 + 4},
-    {":::campo6:::", F::Campo1 + 5},
-    {":::campo7:::", F::Campo1 + 6},
-    {":::campo8:::", F::Campo1 + 7},
-    {":::campo9:::", F::Campo1 + 8},
-}};
-
 }
 
 QString MailMerge::merge(QString text, const RecipientRecord& recipient)
 {
-    for (const Placeholder& placeholder : kPlaceholders) {
-        const QString& value = recipient.text[size_t(placeholder.field)];
+    static const std::array<QString, RecipientRecord::TextCount> placeholders = [] {
+        std::array<QString, RecipientRecord::TextCount> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = MergePlaceholder::text(MergePlaceholder::All[i].field);
+        return texts;
+    }();
+    for (size_t i = 0; i < placeholders.size(); ++i) {
+        const QString& value = recipient.text[size_t(MergePlaceholder::All[i].field)];
         if (!value.isNull())
-            text.replace(QLatin1String(placeholder.text), value, Qt::CaseSensitive);
+            text.replace(placeholders[i], value, Qt::CaseSensitive);
     }
     return text;
 }

@@ -5,9 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// The merge of a recipient's fields into a message: the 19 placeholders
-// ":::column:::", replaced in a fixed order (rgs, nom, email, piva, ind, cap, loc,
-// prov, tel, fax, campo1 to campo9), each on the result of the one before. The
+// The merge of a recipient's fields into a message: the 19 placeholders of
+// MergePlaceholder, replaced in its order, each on the result of the one before. The
 // search is exact and case-sensitive; a value goes in unchanged; a Null field
 // leaves its placeholder.
 namespace MailMerge {

@@ -1,11 +1,11 @@
 #include "PropertyBag.h"
 
+#include "AtomicFile.h"
 #include "RegularFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 
 QVariant PropertyBag::read(const QString& name, const QVariant& defaultValue, bool* ok) const
@@ -81,17 +81,11 @@ bool PropertyBag::load(const QString& path)
 
 bool PropertyBag::save(const QString& path) const
 {
-    QSaveFile file(path);
-    // As the program's text files: a folder that allows no new file is written in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // JSON has no infinity or NaN: such numbers are kept as text, which reads back.
     QVariantMap values = m_values;
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (it->metaType().id() == QMetaType::Double && !std::isfinite(it->toDouble()))
             *it = QString::number(it->toDouble());
     }
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return !AtomicFile::write(path, QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Indented));
 }

@@ -26,7 +26,8 @@ public:
     const QVariantMap& values() const { return m_values; }
 
     // A bag file is a JSON object of name and value. load() returns false when the
-    // file is missing or not such an object (the bag is then empty).
+    // file is missing or not such an object (the bag is then empty); save() writes it
+    // by AtomicFile and returns false when the file could not be written.
     bool load(const QString& path);
     bool save(const QString& path) const;
 

@@ -152,6 +152,14 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n'
                          + resourceText(QStringLiteral(":/htmledit/htmledit.js")));
     m_page->scripts().insert(script);
+    // Before the document is parsed: it is laid out once parsed, and only where it shows.
+    QWebEngineScript parsing;
+    parsing.setName(QStringLiteral("corvena-htmledit-parsing"));
+    parsing.setWorldId(kWorld);
+    parsing.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    parsing.setRunsOnSubFrames(false);
+    parsing.setSourceCode(resourceText(QStringLiteral(":/htmledit/parsing.js")));
+    m_page->scripts().insert(parsing);
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
     // A document the view did not load (the page can be taken to about:blank,
@@ -252,9 +260,17 @@ void HtmlEdit::documentReady()
     emit loadSettled(QPrivateSignal());
 }
 
+void HtmlEdit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The page learns that it shows only later; the document is laid out now.
+    call(QStringLiteral("shown"));
+}
+
 QVariantMap HtmlEdit::setupOptions() const
 {
     return {{QStringLiteral("generation"), m_generation},
+            {QStringLiteral("shown"), isVisible()},
             {QStringLiteral("design"), !m_browseMode},
             {QStringLiteral("borders"), m_showBorders},
             {QStringLiteral("details"), m_showDetails}};

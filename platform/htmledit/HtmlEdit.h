@@ -16,8 +16,9 @@ class QWebEngineView;
 // shown (browse mode). The document's own scripts never run and it can never
 // navigate away. Commands go to the page in order; reading the document waits,
 // for a few seconds at most, until the page has run every command given before.
-// The command states are pushed by the page after every change and are read here
-// without waiting.
+// A document is laid out once it is parsed and only where it shows: a hidden view
+// reads it without laying it out. The command states are pushed by the page after
+// every change of a laid-out document and are read here without waiting.
 class HtmlEdit : public QWidget {
     Q_OBJECT
 public:
@@ -139,6 +140,9 @@ signals:
     void printFinished(bool success, const QString& target);
     // The page settled after a load (for the waits of the readers).
     void loadSettled(QPrivateSignal);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onLoadFinished(bool ok);

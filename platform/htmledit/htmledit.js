@@ -23,6 +23,8 @@
     let pristine = false;
     let typingFont = {};
     let reapplying = false;
+    // The sheet that keeps the document out of the screen's layout (parsing.js).
+    let unlaid = window.corvenaUnlaid || null;
     const sheets = { borders: new CSSStyleSheet(), details: new CSSStyleSheet() };
     sheets.borders.replaceSync(
         'table:not([border]), table[border="0"], table:not([border]) td, table[border="0"] td,' +
@@ -116,16 +118,19 @@
     }
 
     function send(kind, detail) {
-        const message = [kind, detail || {}, currentState()];
+        // The view reads no state with the first message: reading it would lay
+        // out the whole document.
+        const message = [kind, detail || {}, kind === 'ready' ? {} : currentState()];
         if (bridge)
             bridge.receive(message[0], message[1], message[2]);
         else
             outbox.push(message);
     }
 
-    // Selection and input changes come in bursts: one push per burst.
+    // Selection and input changes come in bursts: one push per burst. The state
+    // is read from the layout: a document still out of it pushes once laid out.
     function schedulePush() {
-        if (pushPending)
+        if (pushPending || unlaid)
             return;
         pushPending = true;
         Promise.resolve().then(function () {
@@ -145,7 +150,7 @@
     // pictures, which may come from slow servers.
     send('ready', { url: location.href });
 
-    document.addEventListener('selectionchange', function () {
+    function reapplyTypingFont() {
         const r = range();
         if (pristine && !reapplying && r && r.collapsed && Object.keys(typingFont).length) {
             reapplying = true;
@@ -153,6 +158,38 @@
                 document.execCommand(name, false, typingFont[name]);
             reapplying = false;
         }
+    }
+
+    // Lets the document into the screen's layout: once set up where it shows,
+    // when it comes to show, or for a selection or a command, which work on the layout.
+    function layOut() {
+        if (!unlaid)
+            return;
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(sheet => sheet !== unlaid);
+        unlaid = null;
+        // The caret placed without a layout is placed again, and the typing font
+        // given meanwhile takes effect.
+        if (pristine && document.body && atStart())
+            placeCaret(document.body, 0);
+        reapplyTypingFont();
+    }
+
+    // The caret the view places at the start of a new document.
+    function atStart() {
+        const r = range();
+        return !r || (r.collapsed && r.startContainer === document.body && r.startOffset === 0);
+    }
+
+    document.addEventListener('visibilitychange', function () {
+        if (!document.hidden) {
+            layOut();
+            schedulePush();
+        }
+    });
+    document.addEventListener('selectionchange', function () {
+        if (!atStart())
+            layOut();
+        reapplyTypingFont();
         schedulePush();
     });
     document.addEventListener('input', function () {
@@ -303,6 +340,14 @@
             this.styles(options.borders, options.details);
             if (document.body)
                 placeCaret(document.body, 0);
+            // Laid out once, as set up, where the view shows: the page learns
+            // that it was hidden only later.
+            if (options.shown && !document.hidden)
+                layOut();
+            schedulePush();
+        },
+        shown: function () {
+            layOut();
             schedulePush();
         },
         styles: function (borders, details) {
@@ -311,17 +356,25 @@
                 list.push(sheets.borders);
             if (details)
                 list.push(sheets.details);
+            if (unlaid)
+                list.push(unlaid);
             document.adoptedStyleSheets = list;
         },
         exec: function (name, value) {
             const r = range();
-            if (pristine && r && r.collapsed && (name === 'fontName' || name === 'fontSize'))
+            const typing = pristine && r && r.collapsed && (name === 'fontName' || name === 'fontSize');
+            if (typing)
                 typingFont[name] = value;
+            // The font for what is typed next is given when the document is laid out.
+            if (typing && unlaid)
+                return true;
+            layOut();
             const done = document.execCommand(name, false, value === undefined ? null : value);
             schedulePush();
             return done;
         },
         table: function (op) {
+            layOut();
             const ctx = tableContext();
             if (ctx)
                 tableOps[op](ctx);
@@ -329,6 +382,7 @@
             return !!ctx;
         },
         image: function (src, alt) {
+            layOut();
             const element = selectedElement();
             if (element && element.nodeName === 'IMG') {
                 element.setAttribute('src', src);
@@ -345,6 +399,7 @@
             schedulePush();
         },
         link: function (href) {
+            layOut();
             const element = selectedElement();
             if (element && element.nodeName === 'A')
                 element.setAttribute('href', href);
@@ -353,6 +408,7 @@
             schedulePush();
         },
         find: function (text, matchCase, backward) {
+            layOut();
             return window.find(text, matchCase, backward, true, false, false, false);
         },
         // Every node of the document in order: the comments around the HTML
@@ -369,7 +425,9 @@
             }
             return parts.join('\n');
         },
+        // The text as rendered.
         text: function () {
+            layOut();
             return document.body ? document.body.innerText : '';
         },
         bodyAttribute: function (name) {

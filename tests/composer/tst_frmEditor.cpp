@@ -13,6 +13,7 @@
 #include "frmPropBody.h"
 #include "WindowRegistry.h"
 #include "frmEditor.h"
+#include "MergePlaceholder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -104,6 +105,7 @@ private slots:
     void opensWithTheFocusInTheView();
     void insPaneFollowsTheInsertKey();
     void placeholderButtonTellsItsUse();
+    void placeholderMenuIsTheTable();
     void tabSwitchCopies_data();
     void tabSwitchCopies();
     void viewsKeepTheirMarginsOnResize();
@@ -308,6 +310,34 @@ void tst_frmEditor::placeholderButtonTellsItsUse()
     QWidget* button = bar("HTML")->widgetForAction(item("popVariabili")->action());
     QVERIFY(button);
     QCOMPARE(button->toolTip(), QStringLiteral("<p style='white-space:pre'>Clicca per visualizzare le variabili</p>"));
+}
+
+// The placeholder menu lists the table's placeholders in its order, with its captions.
+void tst_frmEditor::placeholderMenuIsTheTable()
+{
+    const QStringList captions = {"Ragione Sociale", "Nome",     "Email",     "P.Iva o Cod.Fis.", "Indirizzo",
+                                  "CAP",             "Località", "Provincia", "Telefono",         "Fax",
+                                  "Campo 1",         "Campo 2",  "Campo 3",   "Campo 4",          "Campo 5",
+                                  "Campo 6",         "Campo 7",  "Campo 8",   "Campo 9"};
+    const QStringList keys = {"cmdVarRgs",    "cmdVarNom",    "cmdVarEmail",  "cmdVarPiva",   "cmdVarInd",
+                              "cmdVarCap",    "cmdVarLoc",    "cmdVarProv",   "cmdVarTel",    "cmdVarFax",
+                              "cmdVarCampo1", "cmdVarCampo2", "cmdVarCampo3", "cmdVarCampo4", "cmdVarCampo5",
+                              "cmdVarCampo6", "cmdVarCampo7", "cmdVarCampo8", "cmdVarCampo9"};
+    const auto& table = MergePlaceholder::All;
+    QCOMPARE(qsizetype(table.size()), captions.size());
+    QMenu* menu = item("popVariabili")->menu();
+    QVERIFY(menu);
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.size(), captions.size());
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const MergePlaceholder::Entry& entry = table[size_t(i)];
+        QCOMPARE(QString::fromUtf8(entry.caption), captions[i]);
+        QCOMPARE(MergePlaceholder::commandKey(entry.field), keys[i]);
+        DockTool* tool = ed->Dks->Commands().Item(keys[i]);
+        QVERIFY(tool);
+        QCOMPARE(actions[i], tool->action());
+        QCOMPARE(actions[i]->text(), captions[i]);
+    }
 }
 
 void tst_frmEditor::tabSwitchCopies_data()

@@ -1,5 +1,6 @@
 #include "DbConnection.h"
 #include "Failure.h"
+#include "FileSizeLimit.h"
 #include "MailingListFile.h"
 #include "Pointer.h"
 #include "RecipientStore.h"
@@ -12,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <sys/stat.h>
 
 class tst_MailingListFile : public QObject {
     Q_OBJECT
@@ -24,6 +26,8 @@ private slots:
     void saveCopyReplacesAnExistingFileWhole();
     void saveCopyOntoTheDatabaseInUseIsRefused();
     void saveCopyToAMissingFolderFails();
+    void saveCopyFollowsALinkAndRefusesWhatIsNoFile();
+    void failedSaveCopyLeavesTheOldCopyWhole();
 };
 
 void tst_MailingListFile::isValid_data()
@@ -132,6 +136,48 @@ void tst_MailingListFile::saveCopyToAMissingFolderFails()
     StoreFixture fx;
     QVERIFY_THROWS_EXCEPTION(Failure, MailingListFile::saveCopy(fx.home().path() + QStringLiteral("no/such/x.db")));
     QVERIFY_THROWS_EXCEPTION(Failure, MailingListFile::saveCopy(QString()));
+}
+
+void tst_MailingListFile::saveCopyFollowsALinkAndRefusesWhatIsNoFile()
+{
+    StoreFixture fx;
+    fx.addGroup(0, QStringLiteral("Uno"));
+    QVERIFY(QDir(fx.home().path()).mkdir(QStringLiteral("real")));
+    fx.home().writeFile(QStringLiteral("real/copia.db"), "una copia vecchia");
+    const QString link = fx.home().path() + QStringLiteral("copia.db");
+    QVERIFY(QFile::link(fx.home().path() + QStringLiteral("real/copia.db"), link));
+    MailingListFile::saveCopy(link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(MailingListFile::isValid(fx.home().path() + QStringLiteral("real/copia.db")));
+    Pointer::setBusy(false);
+
+    const QString fifo = fx.home().path() + QStringLiteral("pipe.db");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    try {
+        MailingListFile::saveCopy(fifo);
+        QFAIL("a named pipe was replaced");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.description(), QStringLiteral("Impossibile scrivere '%1': non è un file").arg(fifo));
+    }
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+void tst_MailingListFile::failedSaveCopyLeavesTheOldCopyWhole()
+{
+    StoreFixture fx;
+    for (int i = 0; i < 50; ++i)
+        fx.addGroup(0, QStringLiteral("Gruppo %1 ").arg(i) + QString(200, u'x'));
+    const QString target = fx.home().path() + QStringLiteral("copia.db");
+    fx.home().writeFile(QStringLiteral("copia.db"), "la copia di prima");
+    {
+        // A disk that fills up half-way through the copy.
+        FileSizeLimit limit(8192);
+        QVERIFY(limit.applied());
+        QVERIFY_THROWS_EXCEPTION(Failure, MailingListFile::saveCopy(target));
+    }
+    QCOMPARE(fx.home().readFile(QStringLiteral("copia.db")), QByteArray("la copia di prima"));
+    QCOMPARE(QDir(fx.home().path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"copia.db"});
+    QCOMPARE(fx.count(QStringLiteral("tb_gruppi")), 50);
 }
 
 QTEST_GUILESS_MAIN(tst_MailingListFile)

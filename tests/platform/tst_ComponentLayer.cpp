@@ -1,9 +1,11 @@
 #include "ControlRegistry.h"
 #include "Dispatch.h"
 #include "Failure.h"
+#include "FileSizeLimit.h"
 #include "IntegerValue.h"
 #include "PropertyBag.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -254,6 +256,17 @@ void tst_ComponentLayer::propertyBagFileRoundTrip()
     bool ok = false;
     QCOMPARE(loaded.read(QStringLiteral("MaxValue"), 100.0, &ok).toDouble(), std::numeric_limits<double>::infinity());
     QVERIFY(ok);
+    {
+        // A full disk: the save says so and the bag file stays as it was.
+        FileSizeLimit limit(10);
+        QVERIFY(limit.applied());
+        PropertyBag other;
+        other.write(QStringLiteral("Server"), QStringLiteral("altro.example.org"), QString());
+        QVERIFY(!other.save(path));
+    }
+    QVERIFY(loaded.load(path));
+    QCOMPARE(loaded.read(QStringLiteral("Server"), QString()).toString(), QStringLiteral("mail.example.org"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SMTP.bag"});
 
     QVERIFY(!loaded.load(dir.filePath(QStringLiteral("missing.bag"))));
     QVERIFY(loaded.values().isEmpty());

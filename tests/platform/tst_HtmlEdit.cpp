@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -378,6 +379,57 @@ private slots:
         qInfo() << "large document:" << html.size() << "characters read back in" << timer.elapsed() << "ms";
         QCOMPARE(read.count(QStringLiteral("<p>")), 40000);
         QVERIFY(read.contains(QStringLiteral("<p>Riga 39999 di un messaggio molto lungo: àèìòù €.</p>\r\n")));
+    }
+
+    // A shown view lays a large document out once, when it is parsed: laid out at
+    // each pause of the parser, its load grows with the square of its size. A
+    // hidden view does not lay it out to read it, and does when it comes to show.
+    void largeDocumentLaidOutOnceWhereItShows_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden, then shown") << false;
+    }
+
+    void largeDocumentLaidOutOnceWhereItShows()
+    {
+        QFETCH(bool, shown);
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < 20000; ++i)
+            html += QStringLiteral("<p>Riga %1 di un messaggio <b>molto</b> lungo: :::nom:::.</p>\n").arg(i);
+        html += QStringLiteral("</body></html>");
+        QWidget window;
+        window.resize(400, 300);
+        auto* edit = new HtmlEdit(&window);
+        edit->resize(400, 300);
+        window.setVisible(shown);
+        load(*edit, QString());
+        // Each height the body is laid out at, watched from the document's creation
+        // without making a layout of its own.
+        QWebEngineScript watch;
+        watch.setWorldId(QWebEngineScript::ApplicationWorld);
+        watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        watch.setSourceCode(QStringLiteral(
+            "window.heights = [];"
+            "new MutationObserver(function (changes, observer) {"
+            "  if (!document.body) return;"
+            "  observer.disconnect();"
+            "  new ResizeObserver(function (entries) {"
+            "    for (const e of entries) if (e.contentRect.height > 0) window.heights.push(e.contentRect.height);"
+            "  }).observe(document.body);"
+            "}).observe(document, {childList: true, subtree: true});"));
+        edit->findChild<QWebEngineView*>()->page()->scripts().insert(watch);
+        QSignalSpy display(edit, &HtmlEdit::DisplayChanged);
+        load(*edit, html);
+        QCOMPARE(edit->DocumentHTML().count(QStringLiteral("<p>")), 20000);
+        if (!shown) {
+            QCOMPARE(run(*edit, QStringLiteral("document.documentElement.getClientRects().length")).toInt(), 0);
+            QVERIFY(display.isEmpty());
+            window.show();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!display.isEmpty(), 60000);
+        QTest::qWait(500);
+        QCOMPARE(run(*edit, QStringLiteral("window.heights.length")).toInt(), 1);
     }
 
     void bodyAttributesAndColours()

@@ -1,6 +1,7 @@
 #include "AccountFixture.h"
 #include "AccountStore.h"
 #include "Failure.h"
+#include "FileSizeLimit.h"
 #include "KeychainSecretStore.h"
 #include "MemorySecrets.h"
 #include "TestHome.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+#include <sys/stat.h>
 
 using AccountFixture::account;
 using AccountFixture::bytesOf;
@@ -61,6 +63,7 @@ private slots:
     void unreadSecretIsKept();
     void separatorsNeverReachTheFile();
     void failedWriteLeavesTheFileWhole();
+    void linkIsFollowedAndNoFileRefused();
     void withoutAKeyringDaemonThePasswordStaysInTheFile();
 
 private:
@@ -328,18 +331,61 @@ void tst_AccountStore::failedWriteLeavesTheFileWhole()
     store.add(account(QStringLiteral("Bruno"), QStringLiteral("b")));
     const QByteArray before = bytesOf(f.path);
     const auto table = fieldsOf(store);
-    // A folder stands where the new file would be written.
-    QVERIFY(QDir().mkpath(f.path + QStringLiteral(".new/x")));
     AccountRecord renamed = store.at(0);
     renamed.displayName = QStringLiteral("Anita");
-    QVERIFY_THROWS_EXCEPTION(Failure, store.change(0, renamed));
-    QVERIFY_THROWS_EXCEPTION(Failure, store.remove(1));
-    QVERIFY_THROWS_EXCEPTION(Failure, store.add(account(QStringLiteral("Carla"))));
+    {
+        // A full disk: no write gets through.
+        FileSizeLimit limit(0);
+        QVERIFY(limit.applied());
+        QVERIFY_THROWS_EXCEPTION(Failure, store.change(0, renamed));
+        QVERIFY_THROWS_EXCEPTION(Failure, store.remove(1));
+        try {
+            store.add(account(QStringLiteral("Carla")));
+            QFAIL("the write reported success");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.number(), 75);
+            QVERIFY2(failure.description().startsWith(
+                         QStringLiteral("Impossibile scrivere il file degli account %1: ").arg(f.path)),
+                     qPrintable(failure.description()));
+        }
+    }
     QCOMPARE(bytesOf(f.path), before);
     QCOMPARE(fieldsOf(store), table);
-    QVERIFY(QDir(f.path + QStringLiteral(".new")).removeRecursively());
+    QCOMPARE(QDir(f.home.dataPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Account.imp"});
     store.change(0, renamed);
     QCOMPARE(store.at(0).displayName, QStringLiteral("Anita"));
+}
+
+// A link stays a link and the file it names gets the accounts, its owner's only; a
+// folder or a named pipe in the file's place is refused and stays as it is.
+void tst_AccountStore::linkIsFollowedAndNoFileRefused()
+{
+    Files f;
+    QVERIFY(QDir(f.home.dataPath()).mkdir(QStringLiteral("real")));
+    const QString real = f.home.dataPath() + QStringLiteral("real/Account.imp");
+    writeBytes(real, "");
+    QVERIFY(QFile::link(real, f.path));
+    AccountStore store(f.path, f.secrets);
+    store.load();
+    const AccountRecord a = account(QStringLiteral("Anna"));
+    store.add(a);
+    QVERIFY(QFileInfo(f.path).isSymLink());
+    QCOMPARE(bytesOf(real), file({withoutPassword(a)}));
+    QCOMPARE(mode(real), 0600);
+
+    QVERIFY(QFile::remove(f.path));
+    QCOMPARE(::mkfifo(QFile::encodeName(f.path).constData(), 0600), 0);
+    try {
+        store.change(0, account(QStringLiteral("Anita")));
+        QFAIL("a named pipe was written");
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.number(), 75);
+        QCOMPARE(failure.description(),
+                 QStringLiteral("Impossibile scrivere il file degli account %1: non è un file").arg(f.path));
+    }
+    QVERIFY(QFileInfo(f.path).exists() && !QFileInfo(f.path).isFile());
+    QCOMPARE(store.at(0).displayName, QStringLiteral("Anna"));
 }
 
 void tst_AccountStore::withoutAKeyringDaemonThePasswordStaysInTheFile()

@@ -3,13 +3,40 @@
 #include "TestHome.h"
 #include "bGlobal.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+const QString kIndexDefinition =
+    QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'tb_destinatari_send_order'");
+
+// The first column of a statement's rows, in the database file at path.
+QList<QVariant> columnOf(const QString& path, const QString& statement, const QVariantList& values = {})
+{
+    QList<QVariant> result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open the test database");
+        QSqlQuery query(db);
+        query.prepare(statement);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+        while (query.next())
+            result << query.value(0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    return result;
+}
+
 // A recipient database written elsewhere: no send-order index, and sel may hold -1.
 class ForeignDatabase {
 public:
@@ -28,23 +55,7 @@ public:
 
     QList<QVariant> column(const QString& statement, const QVariantList& values = {}) const
     {
-        QList<QVariant> result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-            db.setDatabaseName(m_path);
-            if (!db.open())
-                qFatal("cannot open the test database");
-            QSqlQuery query(db);
-            query.prepare(statement);
-            for (const QVariant& value : values)
-                query.addBindValue(value);
-            if (!query.exec())
-                qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
-            while (query.next())
-                result << query.value(0);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-        return result;
+        return columnOf(m_path, statement, values);
     }
     void exec(const QString& statement, const QVariantList& values = {}) const { column(statement, values); }
 
@@ -88,6 +99,7 @@ private slots:
     void walkFollowsTheSendingOrder();
     void untickedOnTheWayAndFailingUntick();
     void restartCreatesTheIndexAndStartsAgain();
+    void theBuildsDatabaseHasTheSameIndex();
     void aRecipientTickedBehindTheWalkWaitsForTheNextMailing();
 };
 
@@ -148,17 +160,47 @@ void tst_DbMailingRecipients::restartCreatesTheIndexAndStartsAgain()
 {
     ForeignDatabase db;
     db.fill(30);
-    const QString indexQuery =
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'tb_destinatari_send_order'");
-    QVERIFY(db.column(indexQuery).isEmpty());
+    QVERIFY(db.column(kIndexDefinition).isEmpty());
     DbMailingRecipients recipients;
     recipients.restart();
-    QCOMPARE(db.column(indexQuery).size(), 1);
+    QCOMPARE(db.column(kIndexDefinition).size(), 1);
     const QList<qint64> expected = db.expectedOrder();
     QCOMPARE(recipients.next()->id, expected.at(0));
     QCOMPARE(recipients.next()->id, expected.at(1));
     recipients.restart();
     QCOMPARE(recipients.next()->id, expected.at(0));
+}
+
+// The build seeds a data folder (never replacing its database) with the index that a
+// mailing adds to a database made without it: both hold the same definition.
+void tst_DbMailingRecipients::theBuildsDatabaseHasTheSameIndex()
+{
+    const QString source = qEnvironmentVariable("CORVENA_SOURCE_DIR") + QStringLiteral("/data");
+    QTemporaryDir program;
+    const QString seeded = program.filePath(QStringLiteral("data/data.db"));
+    const auto seed = [&] {
+        QProcess cmake;
+        cmake.start(QStringLiteral(CORVENA_CMAKE),
+                    {QStringLiteral("-DSQLITE3=") + QStringLiteral(CORVENA_SQLITE3),
+                     QStringLiteral("-DSOURCE_DIR=") + source,
+                     QStringLiteral("-DDATA_DIR=") + program.filePath(QStringLiteral("data")),
+                     QStringLiteral("-DPROGRAM_DIR=") + program.path(), QStringLiteral("-P"),
+                     source + QStringLiteral("/SeedData.cmake")});
+        QVERIFY(cmake.waitForFinished(60000));
+        QVERIFY2(cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0,
+                 cmake.readAllStandardError().constData());
+    };
+    seed();
+    columnOf(seeded, QStringLiteral("INSERT INTO tb_gruppi (nome) VALUES ('resta')"));
+    seed();
+    QCOMPARE(columnOf(seeded, QStringLiteral("SELECT nome FROM tb_gruppi")), QList<QVariant>{QStringLiteral("resta")});
+
+    ForeignDatabase db;
+    DbMailingRecipients recipients;
+    recipients.restart();
+    const QList<QVariant> upgraded = db.column(kIndexDefinition);
+    QCOMPARE(upgraded.size(), 1);
+    QCOMPARE(columnOf(seeded, kIndexDefinition), upgraded);
 }
 
 void tst_DbMailingRecipients::aRecipientTickedBehindTheWalkWaitsForTheNextMailing()

@@ -2,6 +2,7 @@
 #include "MailMerge.h"
 #include "Mailing.h"
 #include "MailingFakes.h"
+#include "MergePlaceholder.h"
 #include "RecipientAddress.h"
 #include "bFunctions.h"
 
@@ -55,6 +56,7 @@ class tst_Mailing : public QObject {
 private slots:
     void merge_data();
     void merge();
+    void mergeFollowsThePlaceholderTable();
     void displayName_data();
     void displayName();
     void threeRecipientsTheSecondFails();
@@ -123,6 +125,27 @@ void tst_Mailing::merge()
     QFETCH(RecipientRecord, recipient);
     QFETCH(QString, merged);
     QCOMPARE(MailMerge::merge(text, recipient), merged);
+}
+
+// The merge replaces the placeholders of the table in its order: a chain in which each
+// value holds the next placeholder resolves whole, the reverse chain by one step only.
+void tst_Mailing::mergeFollowsThePlaceholderTable()
+{
+    const QStringList texts = {":::rgs:::",    ":::nom:::",    ":::email:::",  ":::piva:::",   ":::ind:::",
+                               ":::cap:::",    ":::loc:::",    ":::prov:::",   ":::tel:::",    ":::fax:::",
+                               ":::campo1:::", ":::campo2:::", ":::campo3:::", ":::campo4:::", ":::campo5:::",
+                               ":::campo6:::", ":::campo7:::", ":::campo8:::", ":::campo9:::"};
+    const auto& table = MergePlaceholder::All;
+    QCOMPARE(qsizetype(table.size()), texts.size());
+    RecipientRecord forward;
+    RecipientRecord backward;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QCOMPARE(MergePlaceholder::text(table[size_t(i)].field), texts[i]);
+        forward.text[size_t(table[size_t(i)].field)] = i + 1 < texts.size() ? texts[i + 1] : QStringLiteral("fine");
+        backward.text[size_t(table[size_t(i)].field)] = i > 0 ? texts[i - 1] : QStringLiteral("inizio");
+    }
+    QCOMPARE(MailMerge::merge(texts.first(), forward), QStringLiteral("fine"));
+    QCOMPARE(MailMerge::merge(texts.last(), backward), texts[texts.size() - 2]);
 }
 
 void tst_Mailing::displayName_data()

@@ -34,10 +34,14 @@ QString TestHome::addDatabase(const QString& name) const
 {
     const QString target = dataPath() + name;
     QFile::remove(target);
-    QFile schemaFile(qEnvironmentVariable("CORVENA_SOURCE_DIR") + QStringLiteral("/data/schema.sql"));
-    if (!schemaFile.open(QIODevice::ReadOnly))
-        qFatal("schema.sql not found: is CORVENA_SOURCE_DIR set?");
-    const QString schema = QString::fromUtf8(schemaFile.readAll());
+    // As the build makes data.db: the schema, then the index of the sending order.
+    QString schema;
+    for (const char* name : {"schema.sql", "send_order_index.sql"}) {
+        QFile schemaFile(qEnvironmentVariable("CORVENA_SOURCE_DIR") + QStringLiteral("/data/") + QLatin1String(name));
+        if (!schemaFile.open(QIODevice::ReadOnly))
+            qFatal("%s not found: is CORVENA_SOURCE_DIR set?", name);
+        schema += QString::fromUtf8(schemaFile.readAll());
+    }
     const QString connection = QStringLiteral("testhome-schema");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);

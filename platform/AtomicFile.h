@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The one way the program replaces a file's content. The new content goes into a new
+// file beside the old one, is written and flushed to disk, and is renamed over the old
+// file only once it is complete; a failure removes the new file and leaves the old one
+// whole. A link is followed, so the link stays and the file it names gets the new
+// content. A folder, a named pipe or a device at the path is refused, and so is an
+// existing file that may not be written. Where the folder allows no new file, an
+// existing file is rewritten in place (then a failure half-way can leave it cut short).
+namespace AtomicFile {
+// Who may read and write the file.
+enum class Access {
+    // An existing file keeps its permissions; a new one gets read and write for
+    // everyone, less the umask.
+    Kept,
+    // Its owner only (0600) from the first byte written, whatever the file allowed before.
+    OwnerOnly,
+};
+
+// Why the file did not get the new content: the step that failed and its reason.
+struct Error {
+    enum class Step {
+        Target,  // the path names nothing that may be written ("nessun nome di file", "non è un file")
+        NewFile, // no new file could be made beside it, nor the file itself opened
+        Content, // writing the new content or flushing it to disk
+        Replace, // renaming the new file over the old one
+    };
+    Step step;
+    QString reason;
+};
+
+// Writes bytes as the file's whole new content.
+std::optional<Error> write(const QString& path, const QByteArray& bytes, Access access = Access::Kept);
+// The same for content that another writer puts into a file by its name, as a
+// database's "VACUUM INTO" does: fill gets the name of an empty file and fills it. An
+// exception from fill gives the write up, as any failure does, and then passes on.
+std::optional<Error> make(const QString& path, const std::function<void(const QString& file)>& fill,
+                          Access access = Access::Kept);
+}
