@@ -1,6 +1,7 @@
 #include "EditorDispatcher.h"
 
 #include "CodeEdit.h"
+#include "ComposerLog.h"
 #include "DockingFrame.h"
 #include "EditorCommandTable.h"
 #include "FileDialog.h"
@@ -119,7 +120,7 @@ void EditorDispatcher::print()
 
 void EditorDispatcher::attachmentNew()
 {
-    Guard::skip([this] {
+    Guard::discardFailure(CORVENA_COMPOSER, "choosing an attachment", [this] {
         const QString path = FileDialog::open(&m_editor, QStringLiteral("Inserisci allegato"),
                                               QStringLiteral("Tutti i file(*.*)|*.*"));
         if (!path.isEmpty())

@@ -1,6 +1,7 @@
 #include "frmAllegati.h"
 
 #include "AttachmentFile.h"
+#include "ComposerLog.h"
 #include "DockingFrame.h"
 #include "Guard.h"
 #include "MessageFile.h"
@@ -87,7 +88,9 @@ bool frmAllegati::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == LIST->viewport()) {
         if (event->type() == QEvent::MouseMove && m_frame) {
-            Guard::skip([this] { m_frame->Commands().GetStatic(QStringLiteral("stcHelp"))->setText(QStringLiteral("Allegati")); });
+            Guard::discardFailure(CORVENA_COMPOSER, "showing the attachment pane's help", [this] {
+                m_frame->Commands().GetStatic(QStringLiteral("stcHelp"))->setText(QStringLiteral("Allegati"));
+            });
         } else if (event->type() == QEvent::MouseButtonRelease) {
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
             Guard::handler([this, button] { mouseReleased(button); });

@@ -2,6 +2,7 @@
 
 #include "CodeEdit.h"
 #include "ColorHexagon.h"
+#include "ComposerLog.h"
 #include "DockingFrame.h"
 #include "EditorDockDesign.h"
 #include "Failure.h"
@@ -111,8 +112,10 @@ void frmEditor::wireEvents()
 
     connect(DHTML, &HtmlEdit::DocumentComplete, this, [this] {
         // What is typed next at the insertion point: Verdana, size 2.
-        Guard::skip([this] { DHTML->ExecCommand(HtmlEdit::DECMD_SETFONTNAME, QStringLiteral("Verdana")); });
-        Guard::skip([this] { DHTML->ExecCommand(HtmlEdit::DECMD_SETFONTSIZE, QStringLiteral("2")); });
+        Guard::discardFailure(CORVENA_COMPOSER, "presetting the font name",
+                              [this] { DHTML->ExecCommand(HtmlEdit::DECMD_SETFONTNAME, QStringLiteral("Verdana")); });
+        Guard::discardFailure(CORVENA_COMPOSER, "presetting the font size",
+                              [this] { DHTML->ExecCommand(HtmlEdit::DECMD_SETFONTSIZE, QStringLiteral("2")); });
     });
     connect(DHTML, &HtmlEdit::DisplayChanged, this, &frmEditor::UpdateDesignCommands);
     connect(DHTML, &HtmlEdit::onmouseup, this, [this](Qt::MouseButton button) {
@@ -266,22 +269,25 @@ void frmEditor::PlaceView(int index)
 void frmEditor::ShowFormattingBars(bool available)
 {
     for (const char* bar : {"HTML", "Message", "View", "Module"})
-        Guard::skip([&] { Dks->CommandBars(QLatin1String(bar))->setAvailable(available); });
-    Guard::skip([&] { Dks->Commands().GetPopupMenu(tool("popModuli"))->setEnabled(available); });
+        Guard::discardFailure(CORVENA_COMPOSER, "showing a formatting bar",
+                              [&] { Dks->CommandBars(QLatin1String(bar))->setAvailable(available); });
+    Guard::discardFailure(CORVENA_COMPOSER, "enabling the forms menu",
+                          [&] { Dks->Commands().GetPopupMenu(tool("popModuli"))->setEnabled(available); });
 }
 
 void frmEditor::tabSwitched(int previous, int current)
 {
     Guard::handler([&] {
         QWidget* views[] = {DHTML, CODE, WEB};
-        Guard::skip([&] { PlaceView(current); });
+        Guard::discardFailure(CORVENA_COMPOSER, "placing the view of the tab", [&] { PlaceView(current); });
         m_switchingTabs = true;
         for (int i = 0; i < 3; ++i)
             views[i]->setVisible(i == current);
         m_switchingTabs = false;
         if (m_settingUpTabs)
             return;
-        Guard::skip([&] { copyBetweenViews(previous, current); });
+        Guard::discardFailure(CORVENA_COMPOSER, "copying the message between the views",
+                              [&] { copyBetweenViews(previous, current); });
         ShowFormattingBars(current == 0);
     });
 }
@@ -351,7 +357,7 @@ void frmEditor::MarkModified()
 
 void frmEditor::InsertHtml(const QString& html)
 {
-    Guard::skip([&] { DHTML->pasteHTML(html); });
+    Guard::discardFailure(CORVENA_COMPOSER, "pasting HTML into the design view", [&] { DHTML->pasteHTML(html); });
     MarkModified();
 }
 
@@ -359,24 +365,24 @@ void frmEditor::UpdateDesignCommands()
 {
     Guard::handler([this] {
         DockCommands& commands = Dks->Commands();
-        Guard::skip([&] {
+        Guard::discardFailure(CORVENA_COMPOSER, "showing the font name", [&] {
             commands.GetComboBox(tool("cmbFontName"))->setText(DHTML->ExecCommand(HtmlEdit::DECMD_GETFONTNAME).toString());
         });
-        Guard::skip([&] {
+        Guard::discardFailure(CORVENA_COMPOSER, "showing the font size", [&] {
             commands.GetComboBox(tool("cmbFontSize"))->setText(DHTML->ExecCommand(HtmlEdit::DECMD_GETFONTSIZE).toString());
         });
         static const std::pair<const char*, const char*> checks[] = {
             {"BOLD", "cmdBold"},          {"ITALIC", "cmdItalic"},       {"UNDERLINE", "cmdUnderline"},
             {"JUSTIFYLEFT", "cmdLeft"}, {"JUSTIFYCENTER", "cmdCenter"}, {"JUSTIFYRIGHT", "cmdRight"}};
         for (const auto& [state, key] : checks)
-            Guard::skip([&, state = state, key = key] {
+            Guard::discardFailure(CORVENA_COMPOSER, "showing a command's state", [&, state = state, key = key] {
                 commands.GetToolButton(tool(key))->setChecked(DHTML->queryCommandState(tool(state)) ? 1 : 0);
             });
         static const std::pair<const char*, const char*> enables[] = {
             {"CUT", "cmdTaglia"}, {"COPY", "cmdCopia"}, {"PASTE", "cmdIncolla"},
             {"UNDO", "cmdUndo"},  {"REDO", "cmdRedo"},  {"SELECTALL", "cmdSelezionaTutto"}};
         for (const auto& [state, key] : enables)
-            Guard::skip([&, state = state, key = key] {
+            Guard::discardFailure(CORVENA_COMPOSER, "showing whether a command is enabled", [&, state = state, key = key] {
                 commands.Item(tool(key))->setEnabled(DHTML->queryCommandEnabled(tool(state)));
             });
         static const std::pair<int, const char*> table[] = {{HtmlEdit::DECMD_INSERTROW, "cmdTableInsRow"},
@@ -384,7 +390,7 @@ void frmEditor::UpdateDesignCommands()
                                                             {HtmlEdit::DECMD_DELETEROWS, "cmdTableDelRow"},
                                                             {HtmlEdit::DECMD_DELETECOLS, "cmdTableDelCol"}};
         for (const auto& [id, key] : table)
-            Guard::skip([&, id = id, key = key] {
+            Guard::discardFailure(CORVENA_COMPOSER, "showing whether a table command is enabled", [&, id = id, key = key] {
                 commands.Item(tool(key))->setEnabled(DHTML->QueryStatus(id) == HtmlEdit::DECMDF_ENABLED);
             });
     });
@@ -420,14 +426,15 @@ void frmEditor::UpdateSourceCommands()
             {"cmdTableInsRow", false},        {"cmdTableInsCol", false},             {"cmdTableDelRow", false},
             {"cmdTableDelCol", false}};
         for (const auto& [key, enabled] : states)
-            Guard::skip([&, key = key, enabled = enabled] { commands.Item(tool(key))->setEnabled(enabled); });
+            Guard::discardFailure(CORVENA_COMPOSER, "showing whether a command is enabled",
+                                  [&, key = key, enabled = enabled] { commands.Item(tool(key))->setEnabled(enabled); });
     });
 }
 
 void frmEditor::presetColor()
 {
     // The popup opens on the text colour of the selection.
-    Guard::skip([this] {
+    Guard::discardFailure(CORVENA_COMPOSER, "presetting the colour popup", [this] {
         auto* popup = qobject_cast<frmColor*>(Dks->PopupWindows(tool("pwnColor"))->form());
         if (popup)
             popup->color->setColor(
@@ -437,22 +444,26 @@ void frmEditor::presetColor()
 
 void frmEditor::setBody(const QString& html)
 {
-    Guard::skip([&] { DHTML->setDocumentHTML(html); });
-    Guard::skip([&] { setSource(html); });
-    Guard::skip([&] { WEB->setDocumentHTML(html); });
+    Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the design view",
+                          [&] { DHTML->setDocumentHTML(html); });
+    Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the source view", [&] { setSource(html); });
+    Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the preview", [&] { WEB->setDocumentHTML(html); });
 }
 
 void frmEditor::NuovoMessaggio()
 {
     setBody(EmptyDocument);
     m_document.setNew();
-    Guard::skip([this] { Dks->Commands().GetEdit(tool("txtOggetto"))->setText(QString()); });
+    Guard::discardFailure(CORVENA_COMPOSER, "clearing the subject",
+                          [this] { Dks->Commands().GetEdit(tool("txtOggetto"))->setText(QString()); });
     const std::pair<const char*, int> marks[] = {
         {"cmdPriBassa", 0}, {"cmdPriAlta", 0}, {"cmdShowDetails", 0}, {"cmdShowBorder", 1}};
     for (const auto& [key, state] : marks)
-        Guard::skip([this, key = key, state = state] { Dks->Commands().GetToolButton(tool(key))->setChecked(state); });
+        Guard::discardFailure(
+            CORVENA_COMPOSER, "resetting a priority or view button",
+            [this, key = key, state = state] { Dks->Commands().GetToolButton(tool(key))->setChecked(state); });
     UpdateEditorCaption();
-    Guard::skip([this] { resetAttachments(); });
+    Guard::discardFailure(CORVENA_COMPOSER, "clearing the attachment list", [this] { resetAttachments(); });
 }
 
 frmAllegati* frmEditor::attachmentPane() const
@@ -481,7 +492,7 @@ bool frmEditor::addAttachment(const QString& path)
     frmAllegati* pane = attachmentPane();
     // Only a regular file that can be read, its path one line: a FIFO or a
     // device would block the open and the send.
-    const bool added = pane && Guard::skip([&] {
+    const bool added = pane && Guard::discardFailure(CORVENA_COMPOSER, "adding an attachment", [&] {
         if (!QFileInfo(path).isReadable())
             throw Failure(kFileNotFound, path);
         pane->InsFile(path); // refuses what is no regular file, or a path with a line break

@@ -1,6 +1,7 @@
 #include "LanguageResolver.h"
 
 #include "Failure.h"
+#include "FoundationLog.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
@@ -38,8 +39,10 @@ QWidget* windowOf(const LanguageKey& key)
         return nullptr;
     try {
         return WindowRegistry::touch(key.object);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
         // The load failed; the window stays registered and takes its texts.
+        qCWarning(CORVENA_FOUNDATION) << "the load of" << key.object << "failed:" << failure.number()
+                                      << failure.description();
         return WindowRegistry::existing(key.object);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "FormPlacementRecord.h"
+#include "FoundationLog.h"
 #include "FrameSizeKeeper.h"
 #include "Guard.h"
 #include "Numeric.h"
@@ -9,6 +10,7 @@
 #include "TextFile.h"
 #include "WindowRegistry.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
@@ -110,10 +112,15 @@ void bImpostazioni::UpdateMainCaption()
 void bImpostazioni::LoadFormPlacement(QWidget* window)
 {
     FormPlacementRecord& record = records()[window->objectName()];
+    const QString path = placementFile(window);
     QStringList lines;
-    if (!Guard::skip([&] { lines = TextFile::readLines(placementFile(window)); })) {
-        // No file: the window keeps its designed placement, and so does the record,
-        // so that a window first closed maximised stores its designed normal bounds.
+    // No file (the window was never closed before) is no failure: nothing is logged.
+    if (!QFileInfo::exists(path)
+        || !Guard::discardFailure(CORVENA_FOUNDATION, "reading a placement file",
+                                  [&] { lines = TextFile::readLines(path); })) {
+        // No file, or one that cannot be read: the window keeps its designed placement,
+        // and so does the record, so that a window first closed maximised stores its
+        // designed normal bounds.
         if (window->windowState() == Qt::WindowNoState)
             takeBounds(record, window);
         return;

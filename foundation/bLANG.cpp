@@ -3,6 +3,7 @@
 #include "DockingFrame.h"
 #include "DockingLanguageMenu.h"
 #include "Failure.h"
+#include "FoundationLog.h"
 #include "Guard.h"
 #include "LanguageFile.h"
 #include "LanguageKeyTable.h"
@@ -31,7 +32,7 @@ LanguageMenu* g_menu = nullptr;
 void withMenu(const std::function<void(LanguageMenu&)>& use)
 {
     if (g_menu) {
-        Guard::skip([&] { use(*g_menu); });
+        Guard::discardFailure(CORVENA_FOUNDATION, "filling the language menu", [&] { use(*g_menu); });
         return;
     }
     QWidget* main = WindowRegistry::existing(QStringLiteral("frmMain"));
@@ -39,7 +40,7 @@ void withMenu(const std::function<void(LanguageMenu&)>& use)
     if (!frame)
         return;
     DockingLanguageMenu menu(frame);
-    Guard::skip([&] { use(menu); });
+    Guard::discardFailure(CORVENA_FOUNDATION, "filling the language menu", [&] { use(menu); });
 }
 
 QString languageFilePath()
@@ -57,7 +58,8 @@ std::optional<QStringList> readLines(const QString& path)
 {
     try {
         return TextFile::readLines(path);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_FOUNDATION) << "the language file cannot be read:" << failure.number() << failure.description();
         return std::nullopt;
     }
 }
@@ -110,7 +112,8 @@ void bLANG::LoadLanguageStrings()
         return;
     LanguageFile::forEachKey(*lines, CurrentLanguage, LanguageCount, [](const QString& key, const QString& text) {
         if (const LanguageKey* row = LanguageKeyTable::find(key))
-            Guard::skip([&] { LanguageResolver::apply(*row, text); });
+            Guard::discardFailure(CORVENA_FOUNDATION, "applying a language key",
+                                  [&] { LanguageResolver::apply(*row, text); });
     });
     withMenu([](LanguageMenu& menu) { menu.setMenuCaption(bVAR::Lingua); });
 }

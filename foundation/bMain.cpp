@@ -1,6 +1,7 @@
 #include "bMain.h"
 
 #include "DesignedFonts.h"
+#include "FoundationLog.h"
 #include "Guard.h"
 #include "Pointer.h"
 #include "ProgramEnd.h"
@@ -43,23 +44,24 @@ bool bMain::Main()
     if (!WindowRegistry::hasFactory(kMainWindow))
         return false; // a program without its main window has nothing to run
     try {
-        Guard::skip([] { Pointer::setBusy(true); });
-        Guard::skip(readDatabasePath);
+        Guard::discardFailure(CORVENA_FOUNDATION, "setting the busy pointer", [] { Pointer::setBusy(true); });
+        Guard::discardFailure(CORVENA_FOUNDATION, "reading pathDBase.imp", readDatabasePath);
         bGlobal::ProviderPrefix = bGlobal::ProviderText;
         bGlobal::UseDatabase(bGlobal::DatabasePath);
-        Guard::skip(bImpostazioni::UpdateMainCaption);
-        Guard::skip([] {
+        Guard::discardFailure(CORVENA_FOUNDATION, "loading the main window and setting its caption",
+                              bImpostazioni::UpdateMainCaption);
+        Guard::discardFailure(CORVENA_FOUNDATION, "showing the splash", [] {
             if (QWidget* splash = WindowRegistry::touch(kSplash)) {
                 splash->show();
                 bFunctions::CenterOnTop(splash);
             }
         });
-        Guard::skip([] {
+        Guard::discardFailure(CORVENA_FOUNDATION, "showing the main window", [] {
             if (QWidget* main = WindowRegistry::touch(kMainWindow))
                 main->show();
         });
-        Guard::skip(bImpostazioni::UpdateMainCaption);
-        Guard::skip([] { WindowRegistry::close(kSplash); });
+        Guard::discardFailure(CORVENA_FOUNDATION, "setting the main caption", bImpostazioni::UpdateMainCaption);
+        Guard::discardFailure(CORVENA_FOUNDATION, "closing the splash", [] { WindowRegistry::close(kSplash); });
         Pointer::setBusy(false);
     } catch (const ProgramEnd&) {
         Pointer::setBusy(false);

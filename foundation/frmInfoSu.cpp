@@ -1,6 +1,7 @@
 #include "frmInfoSu.h"
 
 #include "AppVersion.h"
+#include "FoundationLog.h"
 #include "Guard.h"
 #include "ModalDialog.h"
 #include "bFunctions.h"
@@ -21,7 +22,7 @@ frmInfoSu::frmInfoSu()
 
 void frmInfoSu::load()
 {
-    Guard::skip([this] {
+    Guard::discardFailure(CORVENA_FOUNDATION, "setting the about window's texts", [this] {
         panel.lblApplication->setText(QLatin1String(AppVersion::ProductName));
         panel.lblApplication->adjustSize();
         panel.lblVersion->setText(BrandPanel::versionText());
@@ -59,9 +60,10 @@ bool frmInfoSu::eventFilter(QObject* watched, QEvent* event)
         if (watched == panel.lblVersion)
             done(QDialog::Accepted);
         else if (watched == panel.Link)
-            Guard::skip([this] { bFunctions::ShellOpen(this, QLatin1String(AppVersion::HomePage)); });
+            Guard::discardFailure(CORVENA_FOUNDATION, "opening the home page",
+                                  [this] { bFunctions::ShellOpen(this, QLatin1String(AppVersion::HomePage)); });
         else if (watched == panel.MailTo)
-            Guard::skip([this] {
+            Guard::discardFailure(CORVENA_FOUNDATION, "opening the support address", [this] {
                 bFunctions::ShellOpen(this, QStringLiteral("mailto:") + QLatin1String(AppVersion::SupportAddress));
             });
     }

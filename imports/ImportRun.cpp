@@ -23,8 +23,9 @@ void rollBack(DbConnection& db)
 {
     try {
         db.run(QStringLiteral("ROLLBACK"));
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
         // SQLite may have ended the transaction itself; nothing is left to undo.
+        qCWarning(CORVENA_IMPORTS) << "the import's transaction cannot be rolled back:" << failure.description();
     }
 }
 

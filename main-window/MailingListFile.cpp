@@ -4,6 +4,7 @@
 #include "DbConnection.h"
 #include "Failure.h"
 #include "Guard.h"
+#include "MainWindowLog.h"
 #include "TextFile.h"
 #include "bFunctions.h"
 #include "bGlobal.h"
@@ -28,7 +29,8 @@ QString MailingListFile::settingsPath()
 bool MailingListFile::isValid(const QString& path)
 {
     bool valid = false;
-    Guard::skip([&] { valid = bFunctions::IsValidDatabase(path); });
+    Guard::discardFailure(CORVENA_MAINWINDOW, "checking a database file",
+                          [&] { valid = bFunctions::IsValidDatabase(path); });
     return valid;
 }
 

@@ -3,7 +3,9 @@
 #include "AppVersion.h"
 #include "ContactImport.h"
 #include "DockingFrame.h"
+#include "Failure.h"
 #include "GroupNodeKey.h"
+#include "MainWindowLog.h"
 #include "MessageBox.h"
 #include "RecipientGridModel.h"
 #include "RecipientStore.h"
@@ -164,7 +166,16 @@ void MainDispatcher::openMailingList()
 
 void MainDispatcher::send()
 {
-    if (RecipientStore::tickedCount() < 1) {
+    qint64 ticked = 0;
+    try {
+        ticked = RecipientStore::tickedCount();
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_MAINWINDOW) << "the ticked recipients cannot be counted:" << failure.description();
+        MessageBox::show(&m_window,
+                         QStringLiteral("Impossibile contare i destinatari selezionati.\n") + failure.description(), kTitle);
+        return;
+    }
+    if (ticked < 1) {
         MessageBox::show(&m_window, bVAR::AddDestinatario, bVAR::Attenzione);
         return;
     }

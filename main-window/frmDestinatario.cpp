@@ -3,6 +3,7 @@
 #include "DesignedForm.h"
 #include "Failure.h"
 #include "Guard.h"
+#include "MainWindowLog.h"
 #include "MessageBox.h"
 #include "PropertiesList.h"
 #include "RecipientFieldLabels.h"
@@ -141,7 +142,8 @@ void frmDestinatario::save()
         return;
     }
     if (EditMode != 1) {
-        Guard::skip([main] { main->ReloadRecipientGrid(); });
+        Guard::discardFailure(CORVENA_MAINWINDOW, "reloading the grid after an insert",
+                              [main] { main->ReloadRecipientGrid(); });
     } else {
         // The edited row shows the new values in its place until the next reload.
         const int row = main->grd->currentIndex().row();

@@ -6,6 +6,7 @@
 #include "FileDialog.h"
 #include "GroupNodeKey.h"
 #include "Guard.h"
+#include "MainWindowLog.h"
 #include "MessageBox.h"
 #include "Pointer.h"
 #include "ProgramEnd.h"
@@ -127,7 +128,7 @@ void frmGruppi::CaricaGruppiINI()
 {
     // Each pass either reads the groups or switches to a file the user chose; a
     // file that still cannot be read asks again.
-    while (!Guard::skip([this] { readRootGroups(); }))
+    while (!Guard::discardFailure(CORVENA_MAINWINDOW, "reading the groups", [this] { readRootGroups(); }))
         recover();
     // The selected group is found again by its key. A group the rebuilt tree does
     // not show (deleted, or a subgroup collapsed away) is no longer selected: the
@@ -158,7 +159,9 @@ void frmGruppi::recover()
                      QStringLiteral("Impossibile trovare il database.\nCaricare un'altro database prima di continuare."),
                      kTitle, MessageBox::Icon::Critical);
     QString path;
-    Guard::skip([&] { path = FileDialog::open(main, bVAR::MailingOpen, frmMain::DatabaseFilter, bImpostazioni::DataPath()); });
+    Guard::discardFailure(CORVENA_MAINWINDOW, "asking for another database file", [&] {
+        path = FileDialog::open(main, bVAR::MailingOpen, frmMain::DatabaseFilter, bImpostazioni::DataPath());
+    });
     if (path.isEmpty()) {
         MessageBox::show(main,
                          QStringLiteral("Si è scelto di non continuare.\nImpossibile utilizzare il programma senza "

@@ -8,6 +8,7 @@
 #include "Guard.h"
 #include "MailingListFile.h"
 #include "MainDockDesign.h"
+#include "MainWindowLog.h"
 #include "MessageBox.h"
 #include "Pointer.h"
 #include "RecipientGridModel.h"
@@ -223,7 +224,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 void frmMain::OpenMailingList()
 {
     QString path;
-    Guard::skip([&] {
+    Guard::discardFailure(CORVENA_MAINWINDOW, "asking for the database to open", [&] {
         path = FileDialog::open(this, bVAR::MailingOpen, DatabaseFilter,
                                 m_lastOpened.isEmpty() ? bImpostazioni::DataPath() : m_lastOpened);
     });
@@ -267,7 +268,7 @@ bool frmMain::UseMailingList(const QString& path)
 void frmMain::SaveMailingListCopy()
 {
     QString path;
-    Guard::skip([&] {
+    Guard::discardFailure(CORVENA_MAINWINDOW, "asking where to copy the database", [&] {
         path = FileDialog::save(this, bVAR::MailingSalva, DatabaseFilter,
                                 m_lastCopy.isEmpty() ? bImpostazioni::DataPath() : m_lastCopy);
     });
@@ -299,8 +300,10 @@ void frmMain::resizeEvent(QResizeEvent* event)
 void frmMain::closeEvent(QCloseEvent* event)
 {
     Guard::handler([this] {
-        Guard::skip([this] { Dks->SaveLayout(bImpostazioni::DataPath() + kLayoutFile); });
-        Guard::skip([this] { bImpostazioni::SaveFormPlacement(this); });
+        Guard::discardFailure(CORVENA_MAINWINDOW, "saving the main layout",
+                              [this] { Dks->SaveLayout(bImpostazioni::DataPath() + kLayoutFile); });
+        Guard::discardFailure(CORVENA_MAINWINDOW, "saving the main window's placement",
+                              [this] { bImpostazioni::SaveFormPlacement(this); });
     });
     event->accept();
     QCoreApplication::exit(0);

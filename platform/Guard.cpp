@@ -10,12 +10,15 @@ namespace {
 bool g_endRequested = false;
 }
 
-bool Guard::skip(const std::function<void()>& step)
+bool Guard::discardFailure(LogCategory category, const char* step, const std::function<void()>& body)
 {
     try {
-        step();
+        body();
         return true;
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        qCWarning(category).nospace().noquote()
+            << "discarded the failure of " << step << ": " << failure.number() << ' ' << failure.description()
+            << (failure.source().isEmpty() ? QString() : " (" + failure.source() + ')');
         return false;
     }
 }

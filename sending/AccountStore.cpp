@@ -95,11 +95,18 @@ void AccountStore::load()
     m_entries.clear();
     m_unread.clear();
     QFile file;
-    if (!RegularFile::open(file, m_path, QIODevice::ReadOnly))
+    QString reason;
+    if (!RegularFile::open(file, m_path, QIODevice::ReadOnly, &reason)) {
+        // No file is no account yet; a file that is there and cannot be read is logged.
+        if (QFileInfo(m_path).exists() || QFileInfo(m_path).isSymLink())
+            qCWarning(CORVENA_SENDING) << "the account file cannot be read:" << m_path << reason;
         return;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(CORVENA_SENDING) << "the account file cannot be read:" << m_path << file.errorString();
         return;
+    }
     for (const QString& line : TextFile::splitLines(TextFile::decode(bytes))) {
         const QStringList fields = bBinary::FromBitText(line).split(u'|');
         std::optional<AccountRecord> account = AccountRecord::fromFields(fields);
@@ -165,8 +172,9 @@ void AccountStore::load()
         return;
     try {
         commit(std::move(moved), false);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
         // The file keeps its passwords; the store holds them too.
+        qCWarning(CORVENA_SENDING) << "the account file keeps its passwords:" << failure.description();
     }
 }
 

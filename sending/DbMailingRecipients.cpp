@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "Guard.h"
+#include "SendingLog.h"
 #include "bGlobal.h"
 
 #include <QFile>
@@ -82,7 +83,7 @@ void DbMailingRecipients::restart()
     m_last.reset();
     // A database made before the index existed gets it here; one that cannot take it
     // (read-only) is still walked, only more slowly.
-    Guard::skip([] {
+    Guard::discardFailure(CORVENA_SENDING, "creating the send-order index", [] {
         DbConnection db(bGlobal::DbConnectionString);
         db.run(sendOrderIndex());
     });

@@ -64,7 +64,7 @@ void Mailing::step()
         return;
     }
     m_stepRunning = true;
-    Guard::skip([this] { runStep(); });
+    Guard::discardFailure(CORVENA_SENDING, "running a sending step", [this] { runStep(); });
     m_stepRunning = false;
     if (!m_running)
         return;
@@ -186,6 +186,6 @@ void Mailing::finish()
         return;
     m_running = false;
     retryUnticks();
-    Guard::skip([this] { m_recipients.flush(); });
+    Guard::discardFailure(CORVENA_SENDING, "releasing the recipient query", [this] { m_recipients.flush(); });
     emit ended();
 }

@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 #include "Guard.h"
+#include "SendingLog.h"
 
 QuilletSender::QuilletSender(QObject* control) : m_control(control)
 {
@@ -23,7 +24,7 @@ bool QuilletSender::send(const OutgoingMail& mail, const std::function<void()>& 
         return false;
     m_messageSent = false;
     m_accepted = accepted;
-    Guard::skip([&] {
+    Guard::discardFailure(CORVENA_SENDING, "handing the message to the SMTP control", [&] {
         Dispatch::set(control, QStringLiteral("BodyHTML"), mail.html);
         Dispatch::set(control, QStringLiteral("BodyTXT"), mail.text);
         Dispatch::set(control, QStringLiteral("Subject"), mail.subject);
@@ -45,5 +46,6 @@ bool QuilletSender::send(const OutgoingMail& mail, const std::function<void()>& 
 void QuilletSender::stopSends()
 {
     if (QObject* control = m_control.data())
-        Guard::skip([control] { Dispatch::call(control, QStringLiteral("StopSends")); });
+        Guard::discardFailure(CORVENA_SENDING, "stopping the SMTP control",
+                              [control] { Dispatch::call(control, QStringLiteral("StopSends")); });
 }

@@ -7,6 +7,7 @@
 #include "Guard.h"
 #include "MessageBox.h"
 #include "ModalDialog.h"
+#include "SendingLog.h"
 #include "bTheme.h"
 #include "bVAR.h"
 
@@ -236,7 +237,9 @@ frmAccount::frmAccount()
     connect(chkAutentick, &QCheckBox::toggled, this, [this](bool ticked) { authenticationRule(ticked); });
     connect(chkAvanzate, &QCheckBox::toggled, this, [this](bool ticked) { advancedRule(ticked); });
     // The one path of a selection, by mouse or by key: its rules run once per change.
-    connect(lstAccount, &QListWidget::itemSelectionChanged, this, [this] { Guard::skip([this] { showAccount(); }); });
+    connect(lstAccount, &QListWidget::itemSelectionChanged, this, [this] {
+        Guard::discardFailure(CORVENA_SENDING, "showing the selected account", [this] { showAccount(); });
+    });
     connect(cmdChiudi, &QPushButton::clicked, this, [this] { hide(); });
     connect(cmdNuovo, &QPushButton::clicked, this, [this] { Guard::handler([this] { newAccount(); }); });
     connect(cmdModifica, &QPushButton::clicked, this, [this] { Guard::handler([this] { changeAccount(); }); });
@@ -253,7 +256,7 @@ void frmAccount::load()
         DesignedForm::fillBackground(widget, scheme[0]);
     DesignedForm::fillBackground(chkAvanzate, scheme[24]);
     DesignedForm::fillBackground(pic, scheme[24]);
-    Guard::skip([this] { LoadAccountList(); });
+    Guard::discardFailure(CORVENA_SENDING, "reading the accounts", [this] { LoadAccountList(); });
     cmbSaluto->setCurrentIndex(0);
 }
 

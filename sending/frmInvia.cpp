@@ -17,12 +17,10 @@
 #include "MxQueryLookup.h"
 #include "QuilletSender.h"
 #include "RecipientStore.h"
-#include "RegularFile.h"
 #include "SelectedGroupNode.h"
 #include "SendingLog.h"
 #include "TimerClock.h"
 #include "WindowRegistry.h"
-#include "bFunctions.h"
 #include "bTheme.h"
 #include "bVAR.h"
 #include "frmMain.h"
@@ -36,7 +34,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <cmath>
 
 namespace {
 const QString kFixedTitle = QStringLiteral("Attenzione");
@@ -49,14 +46,6 @@ void textColour(QLabel* label, qint32 colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ColorRef::toQColor(colour));
     label->setPalette(palette);
-}
-
-// A port from lowest to 65535, or none.
-std::optional<int> portOf(const QString& text, int lowest)
-{
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    return ok && port >= lowest && port <= 65535 ? std::optional<int>(port) : std::nullopt;
 }
 
 struct ListEntry {
@@ -254,7 +243,8 @@ void frmInvia::load()
 void frmInvia::setBar(QWidget* bar, const char* property, double value)
 {
     if (bar)
-        Guard::skip([&] { Dispatch::set(bar, QLatin1String(property), value); });
+        Guard::discardFailure(CORVENA_SENDING, "setting a progress bar",
+                              [&] { Dispatch::set(bar, QLatin1String(property), value); });
 }
 
 qint64 frmInvia::SetPrgBar()
@@ -378,80 +368,55 @@ void frmInvia::attention(const QString& text, const QString& title)
     MessageBox::show(this, text, title, MessageBox::Icon::Information);
 }
 
-// The SMTP log: the save dialog when the log box is ticked. False when the start
-// ends here: the dialog was cancelled, or the chosen file takes no writes (a folder,
-// a device, a file of /proc), which would fail every send of the mailing.
-bool frmInvia::logFileTaken()
+QString frmInvia::askLogFile()
 {
-    QString logFile;
-    if (chkLog->isChecked())
-        logFile = FileDialog::save(this, chkLog->text(), bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
-    QString reason;
-    const bool writable = logFile.isEmpty() || RegularFile::canAppend(logFile, &reason);
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), writable ? logFile : QString()); });
-    Guard::skip([&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), writable && !logFile.isEmpty()); });
-    if (!writable) {
-        qCWarning(CORVENA_SENDING) << "the SMTP log cannot be written:" << logFile << reason;
-        attention(QStringLiteral("Impossibile scrivere nel file %1.").arg(logFile) + kCrLf + reason, kFixedTitle);
-        return false;
-    }
-    return !chkLog->isChecked() || !logFile.isEmpty();
+    return FileDialog::save(this, chkLog->text(), bVAR::FileAssistenza + QStringLiteral(" (*.xt1)|*.xt1|"));
 }
 
-// Subject, priority and attachments from the message file; the attachments go to the
-// control. False, with a message, when the file cannot be read or is no message file.
-bool frmInvia::readMessageFile(const QString& path)
+void frmInvia::setLog(const QString& file, bool write)
 {
-    MessageFile::Header header;
-    try {
-        header = MessageFile::readHeader(path);
-    } catch (const Failure& failure) {
-        qCWarning(CORVENA_SENDING) << "the message file cannot be read:" << failure.description();
-        attention(failure.number() == MessageFile::NotAMessageFile
-                      ? failure.description()
-                      : QStringLiteral("Impossibile leggere il File messaggio %1.").arg(path),
-                  kFixedTitle);
-        return false;
-    }
-    m_settings.subjectTemplate = header.subject;
-    Guard::skip([&] {
-        Dispatch::set(SMTP, QStringLiteral("Priority"), MessageFile::smtpPriority(header.priority));
-    });
-    const bool attached = Guard::skip([&] {
+    Guard::discardFailure(CORVENA_SENDING, "setting the SMTP log file",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("LogFile"), file); });
+    Guard::discardFailure(CORVENA_SENDING, "switching the SMTP log",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("LogWrite"), write); });
+}
+
+void frmInvia::lock()
+{
+    EnableControls(false);
+}
+
+qint64 frmInvia::countRecipients()
+{
+    return SetPrgBar();
+}
+
+void frmInvia::setPriority(int priority)
+{
+    Guard::discardFailure(CORVENA_SENDING, "setting the priority",
+                          [&] { Dispatch::set(SMTP, QStringLiteral("Priority"), priority); });
+}
+
+bool frmInvia::giveAttachments(const QList<Attachment>& attachments)
+{
+    return Guard::discardFailure(CORVENA_SENDING, "giving the attachments to the SMTP control", [&] {
         auto* list = Dispatch::get(SMTP, QStringLiteral("Attachments")).value<QObject*>();
         Dispatch::call(list, QStringLiteral("Clear"));
-        for (const QString& attachment : header.attachments) {
-            if (bFunctions::FileExists(attachment))
-                Dispatch::call(list, QStringLiteral("Add"), {attachment, MessageFile::attachmentName(attachment)});
+        for (const Attachment& attachment : attachments) {
+            if (attachment.missing.isEmpty())
+                Dispatch::call(list, QStringLiteral("Add"), {attachment.path, attachment.name});
             else
-                attention(MessageFile::missingAttachmentText(attachment), kFixedTitle);
+                attention(attachment.missing, kFixedTitle);
         }
     });
-    if (!attached) {
-        qCWarning(CORVENA_SENDING) << "the attachments cannot be given to the SMTP control";
-        attention(QStringLiteral("Impossibile preparare gli allegati del messaggio."), kFixedTitle);
-    }
-    return attached;
 }
 
-// The HTML and the text of the message from the hidden document. False, with a
-// message, when the document cannot answer (its page died, lost the document or did
-// not answer in time): an empty text is never sent as the message.
-bool frmInvia::readTemplates()
+PreparationWindow::Document frmInvia::readDocument()
 {
-    m_settings.htmlTemplate.clear();
-    m_settings.textTemplate.clear();
-    try {
-        m_settings.htmlTemplate = goDHTML->DocumentHTML();
-        m_settings.textTemplate = goDHTML->bodyText();
-        return true;
-    } catch (const Failure& failure) {
-        qCWarning(CORVENA_SENDING) << "the message's text cannot be read:" << failure.description();
-        attention(QStringLiteral("Impossibile leggere il testo del messaggio. Selezionare di nuovo il File messaggio "
-                                 "prima di continuare."),
-                  kFixedTitle);
-        return false;
-    }
+    Document document;
+    document.html = goDHTML->DocumentHTML();
+    document.text = goDHTML->bodyText();
+    return document;
 }
 
 void frmInvia::cmdInvia_Click()
@@ -464,97 +429,42 @@ void frmInvia::cmdInvia_Click()
     }
     if (m_mailing->isRunning())
         return;
-    // The checks.
-    if (txtFile->text().right(3).toLower() != u"mss") {
-        attention(QStringLiteral("Selezionare un messaggio prima di continuare."), bVAR::Attenzione);
-        return;
+    MailingPreparation::Input input;
+    input.messageFile = txtFile->text();
+    if (cmbAccount->currentIndex() >= 0) {
+        const int accountId = cmbAccount->currentData().toInt();
+        input.account = accountId >= 0 && accountId < m_accounts.count() ? m_accounts.at(accountId) : AccountRecord{};
+        input.passwordUnread = m_accounts.passwordUnread(accountId);
     }
-    if (cmbAccount->currentIndex() < 0) {
-        attention(QStringLiteral("Creare un mittente per inviare i messaggi."), bVAR::Attenzione);
-        return;
-    }
-    const std::optional<int> maxMessages = BlockLimit::maxMessagesFrom(txtBloccoNum->text());
-    const std::optional<int> windowSeconds = BlockLimit::windowSecondsFrom(txtBloccoMin->text());
-    if (chkBlocco->isChecked()) {
-        if (!maxMessages) {
-            attention(QStringLiteral("Inserire il numero di messaggi massimo da inviare entro [X] minuti."),
-                      bVAR::Attenzione);
-            return;
-        }
-        if (!windowSeconds) {
-            attention(QStringLiteral("Inserire l'intervallo in minuti per l'invio massimo di [X] email."),
-                      bVAR::Attenzione);
-            return;
-        }
-    }
-    // The account: one that logs in needs its password, which the secret store may not give.
-    const int accountId = cmbAccount->currentData().toInt();
-    const AccountRecord account = accountId >= 0 && accountId < m_accounts.count() ? m_accounts.at(accountId)
-                                                                                    : AccountRecord{};
-    if (account.useSmtp == u"1" && account.authentication == u"1" && m_accounts.passwordUnread(accountId)) {
-        attention(QStringLiteral("Impossibile leggere la password dell'account %1: il portachiavi del sistema è "
-                                 "bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.")
-                      .arg(account.listText()),
-                  kFixedTitle);
-        return;
-    }
-    // Block mode.
-    m_settings.blockMode = chkBlocco->isChecked();
-    if (!logFileTaken())
-        return;
-    // Lock and count. Whatever ends the start before the mailing runs unlocks the window.
-    EnableControls(false);
+    input.blockMode = chkBlocco->isChecked();
+    input.blockMessages = txtBloccoNum->text();
+    input.blockMinutes = txtBloccoMin->text();
+    input.log = chkLog->isChecked();
+    input.pauseSeconds = cmbPausa->currentData().toDouble();
+    input.timeoutSeconds = cmbTimeout->currentData().toInt();
+    // Whatever ends the start before the mailing runs leaves the window unlocked (as
+    // it was before a refusal that comes ahead of the lock).
     const auto unlock = qScopeGuard([this] {
         if (!m_mailing->isRunning())
             EnableControls(true);
     });
-    qint64 toSend = 0;
-    try {
-        toSend = SetPrgBar();
-    } catch (const Failure& failure) {
-        qCWarning(CORVENA_SENDING) << "the ticked recipients cannot be counted:" << failure.description();
-        attention(QStringLiteral("Impossibile contare i destinatari selezionati.") + kCrLf + failure.description(),
-                  kFixedTitle);
+    const MailingPreparation::Outcome outcome = m_preparation.prepare(input, *this);
+    if (!outcome.start) {
+        if (!outcome.refusal.isEmpty())
+            attention(outcome.refusal, outcome.refusalTitle);
         return;
     }
-    if (toSend < 1) {
-        attention(bVAR::AddDestinatario, bVAR::Attenzione);
-        return;
-    }
-    // The pause (0 becomes 200 ms).
-    const double pauseSeconds = cmbPausa->currentData().toDouble();
-    m_settings.pauseMs = pauseSeconds > 0 ? qint64(std::nearbyint(pauseSeconds * 1000)) : 200;
-    // The message: subject, priority and attachments from its file, the texts from the hidden document.
-    const QString path = txtFile->text();
-    if (!bFunctions::FileExists(path)) {
-        attention(QStringLiteral("Il File messaggio è stato eliminato o spostato."), kFixedTitle);
-        return;
-    }
-    if (!readMessageFile(path) || !readTemplates())
-        return;
-    // The control's values for the whole mailing.
-    Guard::skip([&] {
-        Dispatch::set(SMTP, QStringLiteral("FromEmail"), account.email);
-        Dispatch::set(SMTP, QStringLiteral("FromName"), account.displayName);
-        Dispatch::set(SMTP, QStringLiteral("Presentation"), account.greeting == u"EHLO" ? 0 : 1);
-        if (const auto local = portOf(account.localPort, 0))
-            Dispatch::set(SMTP, QStringLiteral("LocalPort"), *local);
-        Dispatch::set(SMTP, QStringLiteral("TimeOut"), cmbTimeout->currentData().toInt());
+    Guard::discardFailure(CORVENA_SENDING, "setting the mailing's values on the SMTP control", [&] {
+        Dispatch::set(SMTP, QStringLiteral("FromEmail"), outcome.control.fromEmail);
+        Dispatch::set(SMTP, QStringLiteral("FromName"), outcome.control.fromName);
+        Dispatch::set(SMTP, QStringLiteral("Presentation"), outcome.control.presentation);
+        if (outcome.control.localPort)
+            Dispatch::set(SMTP, QStringLiteral("LocalPort"), *outcome.control.localPort);
+        Dispatch::set(SMTP, QStringLiteral("TimeOut"), outcome.control.timeOut);
         Dispatch::set(SMTP, QStringLiteral("Format"), 1);
     });
-    m_settings.account.useSmtp = account.useSmtp == u"1";
-    m_settings.account.server = account.serverSmtp;
-    m_settings.account.port = portOf(account.serverPort, 1);
-    m_settings.account.authentic = account.authentication == u"1";
-    m_settings.account.username = account.userName;
-    m_settings.account.password = account.password;
-    // The block values (an unreadable one keeps the last mailing's value).
-    if (maxMessages)
-        m_settings.blockMaxMessages = *maxMessages;
-    if (windowSeconds)
-        m_settings.blockWindowSeconds = *windowSeconds;
     // Start: the first step one pause later.
-    m_mailing->start(m_settings, int(qMin<qint64>(toSend, std::numeric_limits<int>::max())));
+    m_mailing->start(outcome.settings, outcome.toSend);
 }
 
 void frmInvia::reportMailingEnd()

@@ -2,6 +2,8 @@
 #include "AccountStore.h"
 #include "LoadableWindow.h"
 #include "Mailing.h"
+#include "MailingPreparation.h"
+#include "PreparationWindow.h"
 
 #include <QDialog>
 #include <memory>
@@ -24,7 +26,7 @@ class DbMailingRecipients;
 // created from the window's stored definition; the mailing itself runs in Mailing.
 // Created hidden at start-up, shown modally by the main window's send command, hidden
 // by cmdChiudi; its close box and Esc are refused.
-class frmInvia : public QDialog, public LoadableWindow {
+class frmInvia : public QDialog, public LoadableWindow, private PreparationWindow {
     Q_OBJECT
 public:
     frmInvia();
@@ -96,9 +98,15 @@ private:
     void showCount(QLabel* label, qint64 n);
     void setBar(QWidget* bar, const char* property, double value);
     void attention(const QString& text, const QString& title);
-    bool logFileTaken();
-    bool readMessageFile(const QString& path);
-    bool readTemplates();
+
+    // The start's requests to the window.
+    QString askLogFile() override;
+    void setLog(const QString& file, bool write) override;
+    void lock() override;
+    qint64 countRecipients() override;
+    void setPriority(int priority) override;
+    bool giveAttachments(const QList<Attachment>& attachments) override;
+    Document readDocument() override;
 
     // The account table of LoadAccounts, indexed by id.
     AccountStore m_accounts;
@@ -109,5 +117,5 @@ private:
     std::unique_ptr<TimerClock> m_clock;
     std::unique_ptr<QuilletSender> m_sender;
     std::unique_ptr<Mailing> m_mailing;
-    Mailing::Settings m_settings;
+    MailingPreparation m_preparation;
 };

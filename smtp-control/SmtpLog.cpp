@@ -1,5 +1,6 @@
 #include "SmtpLog.h"
 
+#include "QuilletLog.h"
 #include "RegularFile.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@ bool SmtpLog::open(const QString& path, const QString& xMailer)
 {
     if (!RegularFile::open(m_file, path, QIODevice::WriteOnly | QIODevice::Append))
         return false;
+    m_writeFailed = false;
     writeLine(QString());
     writeLine(xMailer);
     writeLine(QStringLiteral("SMTP Log started at ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) +
@@ -30,8 +32,12 @@ void SmtpLog::writeLine(const QString& line)
 {
     if (!m_file.isOpen())
         return;
-    m_file.write(line.toUtf8() + "\r\n");
-    m_file.flush();
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    if ((m_file.write(bytes) != bytes.size() || !m_file.flush()) && !m_writeFailed) {
+        // The send goes on; the log misses lines from here, which is said once per send.
+        m_writeFailed = true;
+        qCWarning(CORVENA_QUILLET) << "the SMTP log cannot be written:" << m_file.fileName() << m_file.errorString();
+    }
 }
 
 void SmtpLog::command(const QString& text)

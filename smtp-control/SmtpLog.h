@@ -25,4 +25,5 @@ private:
     static QString prefix(const char* kind);
 
     QFile m_file;
+    bool m_writeFailed = false;
 };

@@ -7,6 +7,7 @@
 #include "HtmlEditPage.h"
 #include "HtmlImageDialog.h"
 #include "HtmlLinkDialog.h"
+#include "PlatformLog.h"
 #include "PrintDialog.h"
 #include "RegularFile.h"
 
@@ -197,7 +198,8 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     m_file = m_folder.filePath(QStringLiteral("document.html"));
     // An empty document to start with; when even that cannot be handed to the
     // page, the readers report it.
-    Guard::skip([this] { setDocumentHTML(QString()); });
+    Guard::discardFailure(CORVENA_PLATFORM, "handing the first empty document to the page",
+                          [this] { setDocumentHTML(QString()); });
 }
 
 HtmlEdit::~HtmlEdit() = default;

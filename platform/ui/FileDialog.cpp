@@ -1,21 +1,45 @@
 #include "FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <QStringList>
 
 namespace {
+// Reads no file that gives no size. Qt's own provider reads the first bytes of every
+// listed file to guess its type and icon, and a file of /proc such as kmsg never
+// answers: the dialog would freeze for good. Such files are typed by their name.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir() || info.size() > 0)
+            return QFileIconProvider::type(info);
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+};
+
 class QtBackend : public FileDialog::Backend {
 public:
     QString ask(const FileDialog::Request& r) override
     {
-        const QString filter = FileDialog::qtFilter(r.filter);
-        if (r.mode == FileDialog::Mode::Open)
-            return QFileDialog::getOpenFileName(r.parent, r.title, r.fileName, filter);
-        QFileDialog dialog(r.parent, r.title, r.fileName, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(r.defaultSuffix);
+        QFileDialog dialog(r.parent, r.title, r.fileName, FileDialog::qtFilter(r.filter));
+        dialog.setIconProvider(&m_icons);
+        if (r.mode == FileDialog::Mode::Open) {
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(r.defaultSuffix);
+        }
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
+
+private:
+    NameOnlyIconProvider m_icons;
 };
 
 QtBackend g_qt;

@@ -30,6 +30,8 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QDialog>
 #include <QLabel>
@@ -96,6 +98,8 @@ private slots:
     void editorOpensModallyOnANewMessage();
     void hoverShowsTheDescription();
     void sendCountsTickedRecipients();
+    void sendTellsWhyItCannotCount_data();
+    void sendTellsWhyItCannotCount();
     void newGroup_data();
     void newGroup();
     void copyGroup();
@@ -185,6 +189,47 @@ void tst_frmMain::sendCountsTickedRecipients()
     QCOMPARE(s.ui.messages[0].title, bVAR::Attenzione);
     QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Information);
     QCOMPARE(s.ui.messages[0].buttons, MessageBox::Buttons::Ok);
+}
+
+// A database that cannot be counted (gone, or locked by another program) is told
+// with its reason: the send command never ends without a word.
+void tst_frmMain::sendTellsWhyItCannotCount_data()
+{
+    QTest::addColumn<bool>("locked"); // else the file is gone
+    QTest::addColumn<QString>("reason"); // %1 stands for the database file
+    QTest::newRow("database missing") << false << "Impossibile trovare il file '%1'.";
+    QTest::newRow("database locked") << true << "database is locked Unable to execute statement";
+}
+
+void tst_frmMain::sendTellsWhyItCannotCount()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, reason);
+    Started s;
+    QSqlDatabase locker;
+    if (!locked) {
+        QVERIFY(QFile::remove(s.fx.databasePath()));
+    } else {
+        locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker.setDatabaseName(s.fx.databasePath());
+        QVERIFY(locker.open());
+        QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QSqlQuery(locker).exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'x'"));
+    }
+    s.run("cmdInvia");
+    if (locker.isOpen()) {
+        locker.rollback();
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    }
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text,
+             QStringLiteral("Impossibile contare i destinatari selezionati.\n") + reason.arg(s.fx.databasePath()));
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Information);
+    QVERIFY(!WindowRegistry::existing(QStringLiteral("frmInvia")) ||
+            !WindowRegistry::existing(QStringLiteral("frmInvia"))->isVisible());
 }
 
 void tst_frmMain::newGroup_data()

@@ -6,11 +6,29 @@
 #include "WindowRegistry.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
+Q_LOGGING_CATEGORY(CORVENA_TESTLOG, "corvena.test", QtWarningMsg)
+
 namespace {
+// The warnings written while it lives, each as "category: message".
+struct LogCapture {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    LogCapture()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg)
+                lines << QLatin1String(context.category) + QStringLiteral(": ") + text;
+        });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+};
+
 // A window whose load touches itself and counts its loads.
 class SelfTouchingWindow : public QWidget, public LoadableWindow {
     Q_OBJECT
@@ -34,7 +52,7 @@ public:
 class tst_FailureModel : public QObject {
     Q_OBJECT
 private slots:
-    void skipRunsOrSkipsAStep();
+    void discardFailureRunsOrDiscardsAStep();
     void handlerKeepsFailuresInside();
     void programEndFromAHandlerLeavesTheEventLoop();
     void registryCreatesHiddenAndRegistersBeforeLoad();
@@ -42,16 +60,20 @@ private slots:
     void pointerIsIdempotent();
 };
 
-void tst_FailureModel::skipRunsOrSkipsAStep()
+void tst_FailureModel::discardFailureRunsOrDiscardsAStep()
 {
+    const LogCapture log;
     int after = 0;
-    QVERIFY(Guard::skip([&] { ++after; }));
-    QVERIFY(!Guard::skip([&] {
-        throw Failure(5, QStringLiteral("bad"));
+    QVERIFY(Guard::discardFailure(CORVENA_TESTLOG, "counting", [&] { ++after; }));
+    QVERIFY(log.lines.isEmpty());
+    QVERIFY(!Guard::discardFailure(CORVENA_TESTLOG, "reading the groups", [&] {
+        throw Failure(5, QStringLiteral("bad"), QStringLiteral("MXQuery"));
         ++after;
     }));
     QCOMPARE(after, 1);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnd, Guard::skip([] { throw ProgramEnd(); }));
+    // The discarded failure is seen under the caller's category, with its step, number and text.
+    QCOMPARE(log.lines, QStringList{"corvena.test: discarded the failure of reading the groups: 5 bad (MXQuery)"});
+    QVERIFY_THROWS_EXCEPTION(ProgramEnd, Guard::discardFailure(CORVENA_TESTLOG, "ending", [] { throw ProgramEnd(); }));
 }
 
 void tst_FailureModel::handlerKeepsFailuresInside()

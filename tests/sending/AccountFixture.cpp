@@ -1,6 +1,7 @@
 #include "AccountFixture.h"
 
 #include "bBinary.h"
+#include "bVAR.h"
 
 #include <sys/stat.h>
 #include <QFile>
@@ -55,4 +56,14 @@ AccountRecord AccountFixture::withoutPassword(AccountRecord account)
 {
     account.password.clear();
     return account;
+}
+
+void AccountFixture::nameCheckTexts()
+{
+    bVAR::ImpossibileContinuare = QStringLiteral("ImpossibileContinuare");
+    bVAR::accNomeVisual = QStringLiteral("accNomeVisual");
+    bVAR::accEmailCorretta = QStringLiteral("accEmailCorretta");
+    bVAR::accServerSMTP = QStringLiteral("accServerSMTP");
+    bVAR::accPort = QStringLiteral("accPort");
+    bVAR::accAutenticazione = QStringLiteral("accAutenticazione");
 }

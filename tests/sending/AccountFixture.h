@@ -21,4 +21,7 @@ int mode(const QString& path);
 QByteArray bytesOf(const QString& path);
 // The account as the file holds it once the secret store has its password.
 AccountRecord withoutPassword(AccountRecord account);
+// The account editor's check texts set to their own names ("accPort"...), so that a
+// message shows which checks failed.
+void nameCheckTexts();
 }

@@ -20,6 +20,7 @@
 #include "FileDialog.h"
 #include "Guard.h"
 #include "MessageBox.h"
+#include "SendingLog.h"
 #include "WindowCatalogue.h"
 #include "WindowRegistry.h"
 #include "bMain.h"
@@ -113,7 +114,8 @@ double counter(QWidget* bar)
 {
     double value = 0;
     if (bar)
-        Guard::skip([&] { value = Dispatch::get(bar, QStringLiteral("Value")).toDouble(); });
+        Guard::discardFailure(CORVENA_SENDING, "reading a progress bar",
+                              [&] { value = Dispatch::get(bar, QStringLiteral("Value")).toDouble(); });
     return value;
 }
 }
@@ -137,7 +139,8 @@ int main(int argc, char** argv)
         return 2;
     auto* main = qobject_cast<frmMain*>(WindowRegistry::existing(QStringLiteral("frmMain")));
     frmInvia* window = nullptr;
-    Guard::skip([&] { window = WindowRegistry::get<frmInvia>(); });
+    Guard::discardFailure(CORVENA_SENDING, "creating the sending window",
+                          [&] { window = WindowRegistry::get<frmInvia>(); });
     if (!main || !window) {
         say(QStringLiteral("the program's windows did not load"));
         return 2;

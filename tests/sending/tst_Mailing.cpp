@@ -64,6 +64,8 @@ private slots:
     void blockLimit();
     void blockArithmetic_data();
     void blockArithmetic();
+    void blockValues_data();
+    void blockValues();
     void lastStepNeitherLimitsNorRearms();
     void stopDuringASend();
     void stopDuringThePause();
@@ -264,6 +266,35 @@ void tst_Mailing::blockArithmetic()
         QCOMPARE(limit.afterStep(ends[i]), waits[i]);
         QCOMPARE(limit.count(), counts[i]);
     }
+}
+
+// The typed limits: one text read as N messages and as M minutes (in seconds); -1 none.
+void tst_Mailing::blockValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxMessages");
+    QTest::addColumn<int>("windowSeconds");
+    QTest::newRow("designed N") << "50" << 50 << 3000;
+    QTest::newRow("designed M") << "5" << 5 << 300;
+    QTest::newRow("letters") << "tanti" << -1 << -1;
+    QTest::newRow("one letter") << "x" << -1 << -1;
+    QTest::newRow("empty") << "" << -1 << -1;
+    QTest::newRow("negative") << "-1" << -1 << -1;
+    QTest::newRow("N too large") << "1e12" << -1 << -1;
+    QTest::newRow("M x 60 beyond 32 bits") << "40000000" << 40000000 << -1;
+    QTest::newRow("decimal minutes") << "2.5" << 2 << 150; // N halves to even
+    QTest::newRow("whole N") << "3" << 3 << 180;
+    QTest::newRow("seconds halve to even") << "0.0125" << 0 << 1; // 0.75 s rounds to 1
+    QTest::newRow("none at all") << "0" << 0 << 0;
+}
+
+void tst_Mailing::blockValues()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxMessages);
+    QFETCH(int, windowSeconds);
+    QCOMPARE(BlockLimit::maxMessagesFrom(text).value_or(-1), maxMessages);
+    QCOMPARE(BlockLimit::windowSecondsFrom(text).value_or(-1), windowSeconds);
 }
 
 void tst_Mailing::lastStepNeitherLimitsNorRearms()

@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using AccountFixture::account;
 using AccountFixture::bytesOf;
 using AccountFixture::withoutPassword;
@@ -115,68 +118,43 @@ private slots:
 void tst_frmAccount::initTestCase()
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvena-no-bus");
-    bVAR::ImpossibileContinuare = QStringLiteral("ImpossibileContinuare");
-    bVAR::accNomeVisual = QStringLiteral("accNomeVisual");
-    bVAR::accEmailCorretta = QStringLiteral("accEmailCorretta");
-    bVAR::accServerSMTP = QStringLiteral("accServerSMTP");
-    bVAR::accPort = QStringLiteral("accPort");
-    bVAR::accAutenticazione = QStringLiteral("accAutenticazione");
+    AccountFixture::nameCheckTexts();
     bVAR::Attenzione = QStringLiteral("Attenzione");
 }
 
+// Each box of the window reaches its check, and a failing check shows its message and
+// saves nothing; the checks themselves are AccountForm's (tst_AccountForm).
 void tst_frmAccount::validation_data()
 {
-    QTest::addColumn<QStringList>("texts"); // name, e-mail, server, port, user, password, local port
+    QTest::addColumn<QString>("box"); // the text box given the text; the others valid
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("useSmtp");
     QTest::addColumn<bool>("authentication");
-    QTest::addColumn<QStringList>("failing");
-    const QStringList good = {"Anna", "anna@x.it", "smtp.x.it", "25", "", "", "0"};
-    auto with = [&good](int field, const QString& text) {
-        QStringList t = good;
-        t[field] = text;
-        return t;
-    };
-    QTest::newRow("valid") << good << true << false << QStringList();
-    QTest::newRow("empty name and bad address") << with(0, "").replaceInStrings("anna@x.it", "anna@x") << true
-                                                << false << QStringList{"accNomeVisual", "accEmailCorretta"};
-    QTest::newRow("direct delivery: no server, no port, login missing")
-        << QStringList{"Anna", "anna@x.it", "", "", "", "", "0"} << false << true << QStringList();
-    QTest::newRow("empty port") << with(3, "") << true << false << QStringList{"accPort"};
-    QTest::newRow("letters in the port") << with(3, "2a") << true << false << QStringList{"accPort"};
-    QTest::newRow("fraction") << with(3, "2.5") << true << false << QStringList{"accPort"};
-    QTest::newRow("negative") << with(3, "-1") << true << false << QStringList{"accPort"};
-    QTest::newRow("above 65535") << with(3, "99999") << true << false << QStringList{"accPort"};
-    QTest::newRow("server port 0") << with(3, "0") << true << false << QStringList{"accPort"};
-    QTest::newRow("highest port") << with(3, "65535") << true << false << QStringList();
-    QTest::newRow("local port, direct delivery") << with(6, "70000") << false << false << QStringList{"accPort"};
-    QTest::newRow("empty local port") << with(6, "") << true << false << QStringList{"accPort"};
-    QStringList both = with(3, "x");
-    both[6] = QStringLiteral("y");
-    QTest::newRow("both ports, one text") << both << true << false << QStringList{"accPort"};
-    QTest::newRow("separator in the local port") << with(6, "1|0") << true << false << QStringList();
-    QStringList noPassword = with(4, "u");
-    QTest::newRow("login without password") << noPassword << true << true << QStringList{"accAutenticazione"};
-    QTest::newRow("login without user and password") << good << true << true << QStringList{"accAutenticazione"};
-    QTest::newRow("every check") << QStringList{"", "", "", "", "", "", "0"} << true << true
-                                 << QStringList{"accNomeVisual", "accEmailCorretta", "accServerSMTP", "accPort",
-                                                "accAutenticazione"};
-    QTest::newRow("name the file cannot hold") << with(0, QStringLiteral("Anna \u0141")) << true << false
-                                               << QStringList{"accNomeVisual"};
-    QTest::newRow("password the file cannot hold")
-        << with(5, QStringLiteral("\U0001F511")) << false << false << QStringList{"accAutenticazione"};
+    QTest::addColumn<QString>("failing"); // empty: the fields may be saved
+    QTest::newRow("valid") << "txtNomeVisual" << "Anna" << true << true << "";
+    QTest::newRow("txtNomeVisual") << "txtNomeVisual" << "" << true << false << "accNomeVisual";
+    QTest::newRow("txtEmail") << "txtEmail" << "anna@x" << true << false << "accEmailCorretta";
+    QTest::newRow("txtServerSMTP") << "txtServerSMTP" << "" << true << false << "accServerSMTP";
+    QTest::newRow("txtServerPORT") << "txtServerPORT" << "0" << true << false << "accPort";
+    QTest::newRow("txtOutPort") << "txtOutPort" << "70000" << true << false << "accPort";
+    QTest::newRow("txtUsername") << "txtUsername" << "" << true << true << "accAutenticazione";
+    QTest::newRow("txtPassword") << "txtPassword" << "" << true << true << "accAutenticazione";
+    QTest::newRow("chkUsaSMTP unticked") << "txtServerSMTP" << "" << false << false << "";
+    QTest::newRow("chkAutentick unticked") << "txtPassword" << "" << true << false << "";
 }
 
 void tst_frmAccount::validation()
 {
-    QFETCH(QStringList, texts);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
     QFETCH(bool, useSmtp);
     QFETCH(bool, authentication);
-    QFETCH(QStringList, failing);
+    QFETCH(QString, failing);
     Editor e;
-    QLineEdit* boxes[] = {e.w.txtNomeVisual, e.w.txtEmail,    e.w.txtServerSMTP, e.w.txtServerPORT,
-                          e.w.txtUsername,   e.w.txtPassword, e.w.txtOutPort};
-    for (int i = 0; i < 7; ++i)
-        boxes[i]->setText(texts.at(i));
+    e.fillIn(QStringLiteral("Anna"), QStringLiteral("anna@x.it"));
+    e.w.txtUsername->setText(QStringLiteral("u"));
+    e.w.txtPassword->setText(QStringLiteral("pw"));
+    e.w.findChild<QLineEdit*>(box)->setText(text);
     e.w.chkUsaSMTP->setChecked(useSmtp);
     e.w.chkAutentick->setChecked(authentication);
     QCOMPARE(e.w.ValidateAccount(), failing.isEmpty());
@@ -186,10 +164,7 @@ void tst_frmAccount::validation()
     }
     QCOMPARE(e.ui.messages.size(), 1);
     const MessageBox::Request& shown = e.ui.messages.first();
-    QString expected = QStringLiteral("ImpossibileContinuare\r\n\r\n");
-    for (const QString& key : failing)
-        expected += key + QStringLiteral("\r\n");
-    QCOMPARE(shown.text, expected);
+    QCOMPARE(shown.text, QStringLiteral("ImpossibileContinuare\r\n\r\n") + failing + QStringLiteral("\r\n"));
     QCOMPARE(shown.title, QStringLiteral("Attenzione"));
     QCOMPARE(shown.icon, MessageBox::Icon::Information);
     QCOMPARE(shown.buttons, MessageBox::Buttons::Ok);
@@ -430,21 +405,31 @@ void tst_frmAccount::rightClickOpensThePopupAndKeepsTheSelection()
 
 void tst_frmAccount::failedWriteIsReportedAndTheListKept()
 {
-    Editor e({account(QStringLiteral("Anna"))});
+    // Two accounts, so that what is left after a delete is no empty file either.
+    Editor e({account(QStringLiteral("Anna")), account(QStringLiteral("Carla"))});
     const QByteArray before = bytesOf(e.path);
-    QVERIFY(QDir().mkpath(e.path + QStringLiteral(".new/x")));
+    const QStringList kept = e.items();
+    QCOMPARE(kept.size(), 2);
+    // Every file written from here on can hold no more than 8 bytes, whoever writes it
+    // (root ignores permissions): each save of the list fails half-way.
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{8, saved.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_FSIZE, &saved); });
     e.fillIn(QStringLiteral("Bruno"), QStringLiteral("bruno@x.it"));
     e.click(e.w.cmdNuovo);
     QCOMPARE(e.ui.messages.size(), 1);
     QCOMPARE(e.ui.messages.first().icon, MessageBox::Icon::Critical);
     QVERIFY(e.ui.messages.first().text.startsWith(QStringLiteral("Impossibile salvare gli account.")));
-    QCOMPARE(e.items(), QStringList{"Anna [anna@x.it]"});
+    QCOMPARE(e.items(), kept);
     e.w.lstAccount->setCurrentRow(0);
     e.w.txtNomeVisual->setText(QStringLiteral("Anita"));
     e.click(e.w.cmdModifica);
-    QCOMPARE(e.items(), QStringList{"Anna [anna@x.it]"});
+    QCOMPARE(e.items(), kept);
     QTest::keyClick(e.w.lstAccount, Qt::Key_Delete);
-    QCOMPARE(e.items(), QStringList{"Anna [anna@x.it]"});
+    QCOMPARE(e.items(), kept);
     QCOMPARE(e.ui.messages.size(), 3);
     QCOMPARE(bytesOf(e.path), before);
 }

@@ -72,7 +72,6 @@ private slots:
     void startGivesTheControlItsValues();
     void inputsReachableAndTextsWhole_data();
     void inputsReachableAndTextsWhole();
-    void blockValuesOfTheStart_data();
     void blockValuesOfTheStart();
     // Last, and its killed renderer in its last row: pages made after a renderer died
     // in this process no longer get their scripts.
@@ -287,13 +286,7 @@ void tst_frmInvia::startRefusals_data()
     QTest::newRow("upper-case MSS, no account") << "M.MSS" << false << false << "50" << "5" << false << 1 << sender
                                                 << "Avviso";
     QTest::newRow("letters in N") << "m.mss" << true << true << "tanti" << "5" << false << 1 << first << "Avviso";
-    QTest::newRow("empty N") << "m.mss" << true << true << "" << "5" << false << 1 << first << "Avviso";
-    QTest::newRow("N too large") << "m.mss" << true << true << "1e12" << "5" << false << 1 << first << "Avviso";
-    QTest::newRow("negative N") << "m.mss" << true << true << "-1" << "5" << false << 1 << first << "Avviso";
     QTest::newRow("letters in M") << "m.mss" << true << true << "50" << "x" << false << 1 << second << "Avviso";
-    QTest::newRow("negative M") << "m.mss" << true << true << "50" << "-1" << false << 1 << second << "Avviso";
-    QTest::newRow("M x 60 beyond 32 bits") << "m.mss" << true << true << "50" << "40000000" << false << 1 << second
-                                           << "Avviso";
     QTest::newRow("letters pass while the limit is off")
         << "m.mss" << true << false << "tanti" << "x" << false << 0 << "Nessun destinatario" << "Avviso";
     QTest::newRow("log dialog cancelled") << "m.mss" << true << false << "50" << "5" << true << 1 << "" << "";
@@ -596,36 +589,21 @@ void tst_frmInvia::inputsReachableAndTextsWhole()
     w->hide();
 }
 
-void tst_frmInvia::blockValuesOfTheStart_data()
-{
-    QTest::addColumn<QString>("messages");
-    QTest::addColumn<QString>("minutes");
-    QTest::addColumn<int>("maxMessages");
-    QTest::addColumn<int>("windowSeconds");
-    QTest::newRow("designed") << "50" << "5" << 50 << 300;
-    QTest::newRow("decimal minutes") << "3" << "2.5" << 3 << 150;
-    QTest::newRow("halves to even") << "2.5" << "0.0125" << 2 << 1; // 0.75 s rounds to 1
-    QTest::newRow("none at all") << "0" << "0" << 0 << 0;
-}
-
+// The block boxes reach the mailing's settings (their reading: tst_Mailing::blockValues).
 void tst_frmInvia::blockValuesOfTheStart()
 {
-    QFETCH(QString, messages);
-    QFETCH(QString, minutes);
-    QFETCH(int, maxMessages);
-    QFETCH(int, windowSeconds);
     SendingFixture s;
     s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), 25)});
     s.addRecipient(QStringLiteral("R"), QStringLiteral("r@x.it"));
     frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("a"), QStringLiteral("<p>a</p>")));
     w->chkBlocco->setChecked(true);
-    w->txtBloccoNum->setText(messages);
-    w->txtBloccoMin->setText(minutes);
+    w->txtBloccoNum->setText(QStringLiteral("3"));
+    w->txtBloccoMin->setText(QStringLiteral("2.5"));
     w->cmdInvia->click();
     QVERIFY(w->mailing().isRunning());
     QVERIFY(w->mailing().settings().blockMode);
-    QCOMPARE(w->mailing().settings().blockMaxMessages, maxMessages);
-    QCOMPARE(w->mailing().settings().blockWindowSeconds, windowSeconds);
+    QCOMPARE(w->mailing().settings().blockMaxMessages, 3);
+    QCOMPARE(w->mailing().settings().blockWindowSeconds, 150);
     w->cmdFerma->click();
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// What the preparation of a mailing asks of the sending window, at the point of the
+// start where it needs it: the log dialog, the lock and the counters, the SMTP
+// control's log, priority and attachments, and the hidden document's texts.
+class PreparationWindow {
+public:
+    // One attachment of the message file: given to the control when its file exists,
+    // otherwise named in a notice that does not end the start.
+    struct Attachment {
+        QString path;
+        QString name;
+        QString missing; // the notice; empty when the file exists
+    };
+    // The message as the hidden document gives it back.
+    struct Document {
+        QString html;
+        QString text;
+    };
+
+    virtual ~PreparationWindow() = default;
+
+    // The save dialog of the SMTP log: the chosen file, empty when cancelled.
+    virtual QString askLogFile() = 0;
+    // The control's log for this mailing.
+    virtual void setLog(const QString& file, bool write) = 0;
+    // Locks the settings for the mailing.
+    virtual void lock() = 0;
+    // Resets the counters to the ticked recipients and returns their number. Throws
+    // Failure when the database cannot be read.
+    virtual qint64 countRecipients() = 0;
+    virtual void setPriority(int priority) = 0;
+    // Rebuilds the control's attachment list, showing the notice of each missing file
+    // in turn; false when the control could not take the list.
+    virtual bool giveAttachments(const QList<Attachment>& attachments) = 0;
+    // Throws Failure when the document cannot answer.
+    virtual Document readDocument() = 0;
+};
