@@ -255,8 +255,7 @@ void tst_LanguageKeys::seedingKeepsTheUsersChoice()
     QFETCH(QByteArray, after);
     const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (cmake.isEmpty() || sqlite.isEmpty())
-        QSKIP("cmake or sqlite3 not found");
+    QVERIFY2(!cmake.isEmpty() && !sqlite.isEmpty(), "cmake or sqlite3 is not installed (scripts/setup.sh installs both)");
     TestHome home;
     if (!before.isEmpty())
         home.writeFile(QStringLiteral("LANGz.lng"), before);

@@ -211,8 +211,7 @@ void tst_Placement::saveFailurePassesToTheCaller()
 void tst_Placement::numbersInPlainDecimalWhateverTheLocale()
 {
     const QByteArray before = setlocale(LC_ALL, nullptr);
-    if (!setlocale(LC_ALL, "it_IT.UTF-8"))
-        QSKIP("the it_IT.UTF-8 locale is not installed");
+    QVERIFY2(setlocale(LC_ALL, "it_IT.UTF-8"), "the it_IT.UTF-8 locale is not installed (scripts/setup.sh makes it)");
     freshHome();
     m_home->writeFile(QStringLiteral("data/frmDecimal.imp"),
                       "mnLeft........: 1500.5\r\nmnTop.........: 0.00001\r\nmnWidth.......: 12030\r\n"

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -52,6 +53,9 @@ private:
     QString patchedCopy(const QString& name, const QList<QPair<QByteArray, QByteArray>>& replacements) const;
     static QList<QStringList> mdbExport(const QString& path, const QString& table);
     static QStringList mdbTables(const QString& path);
+    // Bytes of jet4.mdb that end inside the properties of its last table, which
+    // are on its last page.
+    qint64 cutInTheCatalogue() const { return QFileInfo(fixture(QStringLiteral("jet4.mdb"))).size() - 4096 + 3380; }
 
     QString m_fixtures;
     std::unique_ptr<StoreFixture> fx;
@@ -61,10 +65,9 @@ private:
 void tst_AccessImport::initTestCase()
 {
     m_fixtures = qEnvironmentVariable("CORVENA_FIXTURES_DIR") + QStringLiteral("/access/");
-    if (!QFile::exists(fixture(QStringLiteral("nwind.mdb"))))
-        QSKIP("the Access fixtures are not there");
-    if (QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty())
-        QSKIP("mdbtools is not installed");
+    QVERIFY2(QFile::exists(fixture(QStringLiteral("jet4.mdb"))), qPrintable(m_fixtures));
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty(),
+             "mdbtools is not installed (scripts/setup.sh installs it)");
     AccessSource::setHelperPath(qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/corvena-mdb"));
 }
 
@@ -129,9 +132,9 @@ QString tst_AccessImport::patchedCopy(const QString& name, const QList<QPair<QBy
 void tst_AccessImport::tablesMatchMdbTables_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("Jet 3") << "nwind.mdb";
-    QTest::newRow("Jet 4") << "DateTestDatabase.mdb";
-    QTest::newRow("Access 2007") << "ASampleDatabase.accdb";
+    QTest::newRow("Jet 3") << "jet3.mdb";
+    QTest::newRow("Jet 4") << "jet4.mdb";
+    QTest::newRow("Access 2007") << "ace.accdb";
 }
 
 void tst_AccessImport::tablesMatchMdbTables()
@@ -146,12 +149,17 @@ void tst_AccessImport::rowsMatchMdbExport_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("table");
-    QTest::newRow("texts and Nulls") << "nwind.mdb" << "Customers";
-    QTest::newRow("numbers, currency, yes/no") << "nwind.mdb" << "Products";
-    QTest::newRow("dates") << "nwind.mdb" << "Orders";
-    QTest::newRow("name with a space") << "nwind.mdb" << "Order Details";
-    QTest::newRow("Jet 4 dates and memo") << "DateTestDatabase.mdb" << "DateTest";
-    QTest::newRow("Access 2007") << "ASampleDatabase.accdb" << "Asset Items";
+    QTest::newRow("texts and Nulls") << "jet3.mdb" << "Customers";
+    QTest::newRow("numbers, currency, yes/no") << "jet3.mdb" << "Products";
+    QTest::newRow("dates") << "jet3.mdb" << "Orders";
+    QTest::newRow("name with a space") << "jet3.mdb" << "Order Details";
+    QTest::newRow("name with an accent") << "jet3.mdb" << "Città";
+    QTest::newRow("memos") << "jet3.mdb" << "Notes";
+    QTest::newRow("Jet 4 texts on several pages") << "jet4.mdb" << "Customers";
+    QTest::newRow("Jet 4 memos, compressed or not") << "jet4.mdb" << "Notes";
+    QTest::newRow("Jet 4 dates and memo") << "jet4.mdb" << "DateTest";
+    QTest::newRow("Access 2007") << "ace.accdb" << "Order Details";
+    QTest::newRow("Access 2007 dates and currency") << "ace.accdb" << "Orders";
 }
 
 void tst_AccessImport::rowsMatchMdbExport()
@@ -189,7 +197,7 @@ void tst_AccessImport::datesAndMarksAsText()
     const auto day = [](double value) {
         return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
     };
-    const QString path = patchedCopy(QStringLiteral("DateTestDatabase.mdb"),
+    const QString path = patchedCopy(QStringLiteral("jet4.mdb"),
                                      {{day(44532.0), day(44532.5)},
                                       {QByteArray("\xFF\xFEHello"), QByteArray("\xFF\xFE\0\xFF\xFE\0H", 7)}});
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"8\" values could not be converted")));
@@ -253,7 +261,8 @@ void tst_AccessImport::databasePassword()
         QCOMPARE(failure.description(), QStringLiteral("Password del database non valida."));
     }
     // A database without a password opens whatever is typed.
-    QVERIFY(!AccessSource(fixture(QStringLiteral("nwind.mdb")), password).tables().isEmpty());
+    for (const char* file : {"jet3.mdb", "jet4.mdb", "ace.accdb"})
+        QVERIFY2(!AccessSource(fixture(QLatin1String(file)), password).tables().isEmpty(), file);
 }
 
 void tst_AccessImport::damagedFileEndsInAMessage_data()
@@ -262,10 +271,11 @@ void tst_AccessImport::damagedFileEndsInAMessage_data()
     QTest::addColumn<qint64>("keep");      // bytes kept from the fixture (-1: all)
     QTest::addColumn<qint64>("randomFrom"); // bytes from here on are random (-1: none)
     QTest::addColumn<qint64>("size");
-    QTest::newRow("cut short in the catalogue") << "DateTestDatabase.mdb" << qint64(150205) << qint64(-1) << qint64(0);
-    QTest::newRow("cut after the header") << "nwind.mdb" << qint64(4096) << qint64(-1) << qint64(0);
+    // Cut inside the properties of the last table, on the last page: libmdb loops.
+    QTest::newRow("cut short in the catalogue") << "jet4.mdb" << cutInTheCatalogue() << qint64(-1) << qint64(0);
+    QTest::newRow("cut after the header") << "jet3.mdb" << qint64(4096) << qint64(-1) << qint64(0);
     QTest::newRow("random bytes") << "" << qint64(0) << qint64(0) << qint64(200000);
-    QTest::newRow("random pages behind a good header") << "nwind.mdb" << qint64(-1) << qint64(2048) << qint64(0);
+    QTest::newRow("random pages behind a good header") << "jet3.mdb" << qint64(-1) << qint64(2048) << qint64(0);
     QTest::newRow("empty file") << "" << qint64(0) << qint64(-1) << qint64(0);
 }
 
@@ -316,15 +326,15 @@ void tst_AccessImport::openListsTablesAndColumns()
     auto* window = WindowRegistry::get<frmImpDB>();
     QCOMPARE(window->txtPassword->echoMode(), QLineEdit::Password);
     QVERIFY(!window->cmdImportaDB->isEnabled());
-    window->txtDatabase->setText(fixture(QStringLiteral("nwind.mdb")));
+    window->txtDatabase->setText(fixture(QStringLiteral("jet3.mdb")));
     window->cmdApri->click();
     QVERIFY(ui->messages.isEmpty());
     QStringList tables;
     for (int i = 0; i < window->cmbTab->count(); ++i)
         tables << window->cmbTab->itemText(i);
-    QCOMPARE(tables, mdbTables(fixture(QStringLiteral("nwind.mdb"))));
+    QCOMPARE(tables, mdbTables(fixture(QStringLiteral("jet3.mdb"))));
     QCOMPARE(window->cmbTab->currentIndex(), 0);
-    const QStringList first = AccessSource(fixture(QStringLiteral("nwind.mdb")), {}).columns(tables[0]);
+    const QStringList first = AccessSource(fixture(QStringLiteral("jet3.mdb")), {}).columns(tables[0]);
     for (QComboBox* list : window->cmbCmp) {
         QCOMPARE(list->count(), first.size() + 1);
         QCOMPARE(list->itemText(0), QStringLiteral(" ---------- "));
@@ -337,7 +347,7 @@ void tst_AccessImport::openListsTablesAndColumns()
     const int customers = int(tables.indexOf(QStringLiteral("Customers")));
     window->cmbTab->setCurrentIndex(customers);
     emit window->cmbTab->activated(customers);
-    const QStringList columns = AccessSource(fixture(QStringLiteral("nwind.mdb")), {}).columns(QStringLiteral("Customers"));
+    const QStringList columns = AccessSource(fixture(QStringLiteral("jet3.mdb")), {}).columns(QStringLiteral("Customers"));
     for (QComboBox* list : window->cmbCmp) {
         QCOMPARE(list->count(), columns.size() + 1);
         QCOMPARE(list->itemText(columns.size()), columns.last());
@@ -349,7 +359,7 @@ void tst_AccessImport::openListsTablesAndColumns()
 void tst_AccessImport::wrongPasswordListsNothing()
 {
     auto* window = WindowRegistry::get<frmImpDB>();
-    window->txtDatabase->setText(fixture(QStringLiteral("nwind.mdb")));
+    window->txtDatabase->setText(fixture(QStringLiteral("jet3.mdb")));
     window->cmdApri->click();
     QVERIFY(window->cmbTab->count() > 0);
     window->txtDatabase->setText(fixture(QStringLiteral("password.mdb")));
@@ -367,9 +377,9 @@ void tst_AccessImport::wrongPasswordListsNothing()
 void tst_AccessImport::importStoresMappedColumns()
 {
     // Three contacts of the copy hold e-mail addresses in the place of their names.
-    const QString path = patchedCopy(QStringLiteral("nwind.mdb"), {{"Maria Anders", "ma@anders.de"},
-                                                                  {"Ana Trujillo", "ana@trujo.mx"},
-                                                                  {"Antonio Moreno", "anto@moreno.mx"}});
+    const QString path = patchedCopy(QStringLiteral("jet3.mdb"), {{"Giulia Conti", "giulia@co.it"},
+                                                                 {"Marco Ferri", "marco@fe.it"},
+                                                                 {"Paolo Bianchi", "paolo@bian.it"}});
     auto* db = WindowRegistry::get<frmImpDB>();
     db->txtDatabase->setText(path);
     db->cmdApri->click();
@@ -449,9 +459,9 @@ void tst_AccessImport::importWithoutEmailSlotIsRefused()
 // says so with the database's reason, stores nothing, and the window stays open.
 void tst_AccessImport::databaseFailureKeepsTheWindowOpen()
 {
-    const QString path = patchedCopy(QStringLiteral("nwind.mdb"), {{"Maria Anders", "ma@anders.de"},
-                                                                  {"Ana Trujillo", "ana@trujo.mx"}});
-    fx->exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON tb_destinatari WHEN NEW.email = 'ana@trujo.mx' "
+    const QString path = patchedCopy(QStringLiteral("jet3.mdb"), {{"Giulia Conti", "giulia@co.it"},
+                                                                 {"Marco Ferri", "marco@fe.it"}});
+    fx->exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON tb_destinatari WHEN NEW.email = 'marco@fe.it' "
                             "BEGIN SELECT RAISE(ROLLBACK, 'annullata'); END"));
     SelectedGroupNode::set(0);
     auto* window = WindowRegistry::get<frmImpDB>();
@@ -472,9 +482,9 @@ void tst_AccessImport::databaseFailureKeepsTheWindowOpen()
 
 void tst_AccessImport::damagedFileInTheWindow()
 {
-    QFile source(fixture(QStringLiteral("DateTestDatabase.mdb")));
+    QFile source(fixture(QStringLiteral("jet4.mdb")));
     source.open(QIODevice::ReadOnly);
-    fx->home().writeFile(QStringLiteral("cut.mdb"), source.read(150205));
+    fx->home().writeFile(QStringLiteral("cut.mdb"), source.read(cutInTheCatalogue()));
     auto* window = WindowRegistry::get<frmImpDB>();
     window->txtDatabase->setText(fx->home().path() + QStringLiteral("cut.mdb"));
     QElapsedTimer timer;

@@ -17,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -150,10 +149,7 @@ void tst_ContactImport::outlookCountsStoredContacts()
 void tst_ContactImport::outlookDataFiles()
 {
     const QString fixtures = qEnvironmentVariable("CORVENA_FIXTURES_DIR") + QStringLiteral("/outlook/");
-    if (!QFileInfo::exists(fixtures + QStringLiteral("dist-list.pst")))
-        QSKIP("the Outlook fixtures are not here");
-    if (QStandardPaths::findExecutable(QStringLiteral("readpst")).isEmpty())
-        QSKIP("readpst is not installed");
+    QVERIFY2(QFileInfo::exists(fixtures + QStringLiteral("dist-list.pst")), qPrintable(fixtures));
     runImport(true, fixtures + QStringLiteral("dist-list.pst"), QStringLiteral("Outlook"));
     runImport(true, fixtures + QStringLiteral("passworded.pst"), QStringLiteral("Outlook"));
     QCOMPARE(ui->messages.size(), 0);
@@ -291,8 +287,6 @@ void tst_ContactImport::unreadableFiles()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, withoutReadpst);
-    if (outlook && !withoutReadpst && QStandardPaths::findExecutable(QStringLiteral("readpst")).isEmpty())
-        QSKIP("readpst is not installed");
     const QString path = write(name, bytes);
     const QByteArray searchPath = qgetenv("PATH");
     if (withoutReadpst)

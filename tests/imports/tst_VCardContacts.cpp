@@ -192,11 +192,8 @@ void tst_VCardContacts::unreadableFiles()
 
 void tst_VCardContacts::pstFixtures()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("readpst")).isEmpty())
-        QSKIP("readpst is not installed");
     const QString fixtures = qEnvironmentVariable("CORVENA_FIXTURES_DIR") + QStringLiteral("/outlook/");
-    if (!QFileInfo::exists(fixtures + QStringLiteral("dist-list.pst")))
-        QSKIP("the Outlook fixtures are not here");
+    QVERIFY2(QFileInfo::exists(fixtures + QStringLiteral("dist-list.pst")), qPrintable(fixtures));
     for (const char* name : {"dist-list.pst", "passworded.pst"}) {
         OutlookDataFile source(fixtures + QLatin1String(name));
         QString reason;

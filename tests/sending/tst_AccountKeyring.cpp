@@ -40,8 +40,8 @@ private:
 
 void tst_AccountKeyring::initTestCase()
 {
-    if (!KeyringSession::available())
-        QSKIP("dbus-run-session or gnome-keyring-daemon not installed");
+    QVERIFY2(KeyringSession::available(),
+             "dbus-run-session or gnome-keyring-daemon is not installed (scripts/setup.sh installs dbus and gnome-keyring)");
     QString error;
     const QByteArray address = m_session.start(error);
     QVERIFY2(!address.isEmpty(), qPrintable(error));

@@ -548,8 +548,7 @@ void tst_MXQuery::ipv6Server()
 
 void tst_MXQuery::dnsmasqPreferences()
 {
-    if (DnsmasqServer::program().isEmpty())
-        QSKIP("dnsmasq is not installed (scripts/setup.sh installs dnsmasq-base)");
+    QVERIFY2(!DnsmasqServer::program().isEmpty(), "dnsmasq is not installed (scripts/setup.sh installs dnsmasq-base)");
     DnsmasqServer dnsmasq({"--mx-host=corvena.test,mx1.corvena.test,10", "--mx-host=corvena.test,mx2.corvena.test,10",
                            "--mx-host=corvena.test,mx0.corvena.test,5", "--mx-host=corvena.test,mx3.corvena.test,20"});
     QVERIFY(dnsmasq.isReady());
@@ -608,8 +607,7 @@ void tst_MXQuery::dnsmasqLookups_data()
 
 void tst_MXQuery::dnsmasqLookups()
 {
-    if (DnsmasqServer::program().isEmpty())
-        QSKIP("dnsmasq is not installed (scripts/setup.sh installs dnsmasq-base)");
+    QVERIFY2(!DnsmasqServer::program().isEmpty(), "dnsmasq is not installed (scripts/setup.sh installs dnsmasq-base)");
     QFETCH(QByteArray, resolver);
     QFETCH(QString, domain);
     DnsmasqServer dnsmasq({"--mx-host=corvena.test,mx1.corvena.test,10", "--mx-host=corvena.test,mx2.corvena.test,20",
@@ -629,8 +627,7 @@ void tst_MXQuery::dnsmasqLookups()
 
 void tst_MXQuery::mxqueryCommand()
 {
-    if (DnsmasqServer::program().isEmpty())
-        QSKIP("dnsmasq is not installed (scripts/setup.sh installs dnsmasq-base)");
+    QVERIFY2(!DnsmasqServer::program().isEmpty(), "dnsmasq is not installed (scripts/setup.sh installs dnsmasq-base)");
     DnsmasqServer dnsmasq({"--mx-host=corvena.test,mx2.corvena.test,20", "--mx-host=corvena.test,mx1.corvena.test,10"});
     QVERIFY(dnsmasq.isReady());
     useSettings("domain lan.example.org\n", dnsmasq.serverText());

@@ -119,8 +119,7 @@ void tst_SendingEndToEnd::directDeliveryThroughTheExchanger()
     SmtpTestServer server;
     QVERIFY(server.isReady());
     DnsmasqServer dns({QStringLiteral("--mx-host=consegna.test,localhost,10")});
-    if (!dns.isReady())
-        QSKIP("dnsmasq did not start");
+    QVERIFY2(dns.isReady(), "dnsmasq did not start (scripts/setup.sh installs dnsmasq-base)");
     SendingFixture s;
     s.fx.home().writeFile(QStringLiteral("resolv.conf"), "nameserver 127.0.0.1\n");
     qputenv("CORVENA_RESOLV_CONF", (s.fx.home().path() + QStringLiteral("resolv.conf")).toUtf8());
