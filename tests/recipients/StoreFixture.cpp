@@ -23,12 +23,12 @@ StoreFixture::~StoreFixture()
     bGlobal::UseDatabase(QString());
 }
 
-QVariant StoreFixture::scalar(const QString& statement, const QVariantList& values) const
+void StoreFixture::query(const QString& path, const QString& statement, const QVariantList& values,
+                         const std::function<void(QSqlQuery&)>& read)
 {
-    QVariant result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-        db.setDatabaseName(m_path);
+        db.setDatabaseName(path);
         if (!db.open())
             qFatal("cannot open the test database");
         QSqlQuery query(db);
@@ -37,14 +37,30 @@ QVariant StoreFixture::scalar(const QString& statement, const QVariantList& valu
             query.addBindValue(value);
         if (!query.exec())
             qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
-        if (query.next())
-            result = query.value(0);
-        else if (query.isSelect())
-            result = QVariant();
-        else
-            result = query.lastInsertId();
+        read(query);
     }
     QSqlDatabase::removeDatabase(kConnection);
+}
+
+QVariant StoreFixture::scalar(const QString& statement, const QVariantList& values) const
+{
+    QVariant result;
+    query(m_path, statement, values, [&result](QSqlQuery& q) {
+        if (q.next())
+            result = q.value(0);
+        else if (!q.isSelect())
+            result = q.lastInsertId();
+    });
+    return result;
+}
+
+QList<QVariant> StoreFixture::columnOf(const QString& path, const QString& statement, const QVariantList& values)
+{
+    QList<QVariant> result;
+    query(path, statement, values, [&result](QSqlQuery& q) {
+        while (q.next())
+            result << q.value(0);
+    });
     return result;
 }
 

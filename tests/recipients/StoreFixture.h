@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
+
+class QSqlQuery;
 
 // A temporary program folder whose recipient database is in use, with helpers that
 // look at the file with a connection of their own.
@@ -17,6 +20,8 @@ public:
     // Runs a statement on the database file directly; fails the test on an error.
     void exec(const QString& statement, const QVariantList& values = {}) const;
     QVariant scalar(const QString& statement, const QVariantList& values = {}) const;
+    // The first column of a statement's rows in any database file (fails the test on an error).
+    static QList<QVariant> columnOf(const QString& path, const QString& statement, const QVariantList& values = {});
     qint64 addGroup(qint64 parentId, const QString& name) const;
     qint64 addRecipient(qint64 groupId, const QString& rgs, const QString& email, bool sel = false) const;
     qint64 count(const QString& table, const QString& where = QStringLiteral("1")) const;
@@ -26,6 +31,10 @@ public:
     void makeReadOnly() const;
 
 private:
+    // Runs a statement on its own connection to the file at path and hands the query to read.
+    static void query(const QString& path, const QString& statement, const QVariantList& values,
+                      const std::function<void(QSqlQuery&)>& read);
+
     TestHome m_home;
     QString m_path;
 };

@@ -1,5 +1,6 @@
 #include "DbMailingRecipients.h"
 #include "Failure.h"
+#include "StoreFixture.h"
 #include "TestHome.h"
 #include "bGlobal.h"
 
@@ -15,27 +16,6 @@ namespace {
 const QString kIndexDefinition =
     QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'tb_destinatari_send_order'");
 
-// The first column of a statement's rows, in the database file at path.
-QList<QVariant> columnOf(const QString& path, const QString& statement, const QVariantList& values = {})
-{
-    QList<QVariant> result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot open the test database");
-        QSqlQuery query(db);
-        query.prepare(statement);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (!query.exec())
-            qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
-        while (query.next())
-            result << query.value(0);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    return result;
-}
 
 // A recipient database written elsewhere: no send-order index, and sel may hold -1.
 class ForeignDatabase {
@@ -55,7 +35,7 @@ public:
 
     QList<QVariant> column(const QString& statement, const QVariantList& values = {}) const
     {
-        return columnOf(m_path, statement, values);
+        return StoreFixture::columnOf(m_path, statement, values);
     }
     void exec(const QString& statement, const QVariantList& values = {}) const { column(statement, values); }
 
@@ -191,16 +171,16 @@ void tst_DbMailingRecipients::theBuildsDatabaseHasTheSameIndex()
                  cmake.readAllStandardError().constData());
     };
     seed();
-    columnOf(seeded, QStringLiteral("INSERT INTO tb_gruppi (nome) VALUES ('resta')"));
+    StoreFixture::columnOf(seeded, QStringLiteral("INSERT INTO tb_gruppi (nome) VALUES ('resta')"));
     seed();
-    QCOMPARE(columnOf(seeded, QStringLiteral("SELECT nome FROM tb_gruppi")), QList<QVariant>{QStringLiteral("resta")});
+    QCOMPARE(StoreFixture::columnOf(seeded, QStringLiteral("SELECT nome FROM tb_gruppi")), QList<QVariant>{QStringLiteral("resta")});
 
     ForeignDatabase db;
     DbMailingRecipients recipients;
     recipients.restart();
     const QList<QVariant> upgraded = db.column(kIndexDefinition);
     QCOMPARE(upgraded.size(), 1);
-    QCOMPARE(columnOf(seeded, kIndexDefinition), upgraded);
+    QCOMPARE(StoreFixture::columnOf(seeded, kIndexDefinition), upgraded);
 }
 
 void tst_DbMailingRecipients::aRecipientTickedBehindTheWalkWaitsForTheNextMailing()
