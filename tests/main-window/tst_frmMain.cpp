@@ -1,4 +1,5 @@
 #include "AsUser.h"
+#include "DatabaseLock.h"
 #include "DockingFrame.h"
 #include "DesignedFonts.h"
 #include "GroupNodeKey.h"
@@ -210,23 +211,15 @@ void tst_frmMain::sendTellsWhyItCannotCount()
     QFETCH(bool, locked);
     QFETCH(QString, reason);
     Started s;
-    QSqlDatabase locker;
+    std::optional<DatabaseLock> locker;
     if (!locked) {
         QVERIFY(QFile::remove(s.fx.databasePath()));
     } else {
-        locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        locker.setDatabaseName(s.fx.databasePath());
-        QVERIFY(locker.open());
-        QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        QSqlQuery(locker).exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'x'"));
+        locker.emplace(s.fx.databasePath());
+        QVERIFY(locker->held());
     }
     s.run("cmdInvia");
-    if (locker.isOpen()) {
-        locker.rollback();
-        locker.close();
-        locker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-    }
+    locker.reset();
     QCOMPARE(s.ui.messages.size(), 1);
     QCOMPARE(s.ui.messages[0].text,
              QStringLiteral("Impossibile contare i destinatari selezionati.\n") + reason.arg(s.fx.databasePath()));

@@ -1,3 +1,4 @@
+#include "DatabaseLock.h"
 #include "DesignedFonts.h"
 #include "Dispatch.h"
 #include "HtmlEdit.h"
@@ -391,7 +392,7 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
     frmInvia* w = s.prepare(message);
     QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("Ciao")));
     auto* view = w->goDHTML->findChild<QWebEngineView*>();
-    QSqlDatabase locker;
+    std::optional<DatabaseLock> locker;
     QString logFile;
     if (row == u"document lost") {
         QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
@@ -412,11 +413,8 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
     } else if (row == u"database missing") {
         QVERIFY(QFile::remove(s.fx.databasePath()));
     } else if (row == u"database locked") {
-        locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        locker.setDatabaseName(s.fx.databasePath());
-        QVERIFY(locker.open());
-        QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        QSqlQuery(locker).exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'x'"));
+        locker.emplace(s.fx.databasePath());
+        QVERIFY(locker->held());
     } else if (row.startsWith(u"log")) {
         logFile = row.endsWith(u"device") ? QStringLiteral("/dev/null")
                   : row.endsWith(u"/proc") ? QStringLiteral("/proc/version")
@@ -432,12 +430,7 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
     clock.start();
     w->cmdInvia->click();
     const qint64 took = clock.elapsed();
-    if (locker.isOpen()) {
-        locker.rollback();
-        locker.close();
-        locker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-    }
+    locker.reset();
     QCOMPARE(s.ui.messages.size(), 1);
     QCOMPARE(s.ui.messages[0].text, text);
     QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
