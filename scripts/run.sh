@@ -4,4 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
+# The web engine's sandbox refuses to start under root (a container, a fresh machine's
+# only user): there the message views run without it.
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 exec "$root/build/corvena"
