@@ -295,6 +295,9 @@ void frmEditor::tabSwitched(int previous, int current)
         Guard::discardFailure(CORVENA_COMPOSER, "copying the message between the views",
                               [&] { copyBetweenViews(previous, current); });
         ShowFormattingBars(current == 0);
+        // What the user types next goes into the view just shown, not into the one hidden.
+        if (current >= 0 && current <= 2)
+            views[current]->setFocus(Qt::OtherFocusReason);
     });
 }
 

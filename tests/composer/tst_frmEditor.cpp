@@ -103,6 +103,8 @@ private slots:
     void fontNames();
     void opensWithTheFocusInTheView_data();
     void opensWithTheFocusInTheView();
+    void aTabSwitchFocusesTheViewShown_data();
+    void aTabSwitchFocusesTheViewShown();
     void insPaneFollowsTheInsertKey();
     void placeholderButtonTellsItsUse();
     void placeholderMenuIsTheTable();
@@ -285,6 +287,30 @@ void tst_frmEditor::opensWithTheFocusInTheView()
     ed->setWindowModality(Qt::NonModal);
     ed->show();
     QVERIFY(QTest::qWaitForWindowExposed(ed));
+}
+
+void tst_frmEditor::aTabSwitchFocusesTheViewShown_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("source to design") << 1 << 0;
+    QTest::newRow("design to source") << 0 << 1;
+    QTest::newRow("preview to design") << 2 << 0;
+}
+
+void tst_frmEditor::aTabSwitchFocusesTheViewShown()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    switchTo(from);
+    QWidget* views[] = {ed->DHTML, ed->CODE, ed->WEB};
+    views[from]->setFocus();
+    switchTo(to);
+    QWidget* view = views[to];
+    QWidget* focused = ed->focusWidget();
+    QVERIFY(focused);
+    QVERIFY2(focused == view || view->isAncestorOf(focused), focused->metaObject()->className());
+    switchTo(0);
 }
 
 void tst_frmEditor::insPaneFollowsTheInsertKey()
