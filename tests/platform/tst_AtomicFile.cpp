@@ -2,13 +2,13 @@
 #include "AtomicFile.h"
 #include "Failure.h"
 #include "FileSizeLimit.h"
+#include "RecordedFileCalls.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,47 +41,6 @@ QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
-// The writer's calls to the system, recorded in order while it lives: a file's sync
-// with the size the file has then, a rename with its target, a folder's sync with the
-// folder. The call named in failing fails with error instead.
-class RecordedCalls : public AtomicFile::SystemCalls {
-public:
-    explicit RecordedCalls(const QString& failing = QString(), int error = 0) : m_failing(failing), m_error(error)
-    {
-        AtomicFile::setSystemCalls(this);
-    }
-    ~RecordedCalls() override { AtomicFile::setSystemCalls(nullptr); }
-    int syncFile(int handle) override
-    {
-        struct stat info {};
-        ::fstat(handle, &info);
-        return call(QStringLiteral("sync file"), QString::number(info.st_size),
-                    [&] { return SystemCalls::syncFile(handle); });
-    }
-    int rename(const QByteArray& from, const QByteArray& to) override
-    {
-        return call(QStringLiteral("rename"), QFile::decodeName(to), [&] { return SystemCalls::rename(from, to); });
-    }
-    int syncFolder(const QByteArray& folder) override
-    {
-        return call(QStringLiteral("sync folder"), QFile::decodeName(folder),
-                    [&] { return SystemCalls::syncFolder(folder); });
-    }
-    QStringList calls;
-
-private:
-    int call(const QString& name, const QString& what, const std::function<int()>& real)
-    {
-        calls << name + u' ' + what;
-        if (name != m_failing)
-            return real();
-        errno = m_error;
-        return -1;
-    }
-    QString m_failing;
-    int m_error;
-};
 }
 
 class tst_AtomicFile : public QObject {
@@ -153,7 +112,7 @@ void tst_AtomicFile::failureLeavesTheOldFileWhole()
             throw Failure(5, QStringLiteral("given up"));
         }));
     } else if (fault == u"sync file") {
-        RecordedCalls calls(fault, EIO);
+        RecordedFileCalls calls(fault, EIO);
         error = AtomicFile::write(path, bytes);
         QCOMPARE(calls.calls, QStringList{"sync file 5000"});
     } else if (fault == u"read-only") {
@@ -226,7 +185,7 @@ void tst_AtomicFile::syncedBeforeAndAfterTheRename()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("real/file.imp")), dir.filePath(QStringLiteral("link.imp"))));
     const QString file = dir.filePath(written);
-    RecordedCalls calls(failing, error);
+    RecordedFileCalls calls(failing, error);
     const std::optional<AtomicFile::Error> result = AtomicFile::write(dir.filePath(target), "nuovo");
     QCOMPARE(calls.calls, (QStringList{"sync file 5", "rename " + file, "sync folder " + QFileInfo(file).absolutePath()}));
     QCOMPARE(!result, done);
