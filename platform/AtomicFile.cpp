@@ -28,6 +28,14 @@ AtomicFile::Error failed(Step step, const QString& reason)
     return {step, reason};
 }
 
+AtomicFile::SystemCalls* installedCalls = nullptr;
+
+AtomicFile::SystemCalls& systemCalls()
+{
+    static AtomicFile::SystemCalls own;
+    return installedCalls ? *installedCalls : own;
+}
+
 // The file a path leads to, its links followed (a dangling link to the file it names).
 QString resolved(const QString& path)
 {
@@ -78,7 +86,7 @@ std::optional<AtomicFile::Error> fillAndSync(QFile& file, const QString& name, c
 {
     if (const std::optional<QString> reason = fill(file, name))
         return failed(Step::Content, *reason);
-    if (::fsync(file.handle()) != 0)
+    if (systemCalls().syncFile(file.handle()) != 0)
         return failed(Step::Content, systemReason(errno));
     return std::nullopt;
 }
@@ -131,11 +139,41 @@ std::optional<AtomicFile::Error> replace(const QString& path, const Fill& fill, 
     if (const std::optional<AtomicFile::Error> error = fillAndSync(file, created.name(), fill))
         return error;
     file.close();
-    if (std::rename(QFile::encodeName(created.name()).constData(), targetName.constData()) != 0)
+    if (systemCalls().rename(QFile::encodeName(created.name()), targetName) != 0)
         return failed(Step::Replace, systemReason(errno));
     created.keep();
+    // The rename is on disk only once the folder's entries are.
+    if (systemCalls().syncFolder(QFile::encodeName(QFileInfo(target).absolutePath())) != 0 && errno != EINVAL)
+        return failed(Step::Sync, systemReason(errno));
     return std::nullopt;
 }
+}
+
+int AtomicFile::SystemCalls::syncFile(int handle)
+{
+    return ::fsync(handle);
+}
+
+int AtomicFile::SystemCalls::rename(const QByteArray& from, const QByteArray& to)
+{
+    return std::rename(from.constData(), to.constData());
+}
+
+int AtomicFile::SystemCalls::syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+void AtomicFile::setSystemCalls(SystemCalls* calls)
+{
+    installedCalls = calls;
 }
 
 std::optional<AtomicFile::Error> AtomicFile::write(const QString& path, const QByteArray& bytes, Access access)

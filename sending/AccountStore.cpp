@@ -207,6 +207,8 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
 
     // Logins whose accounts disagree keep their passwords in the file.
     const QHash<QString, QString> wanted = agreedPasswords(accounts);
+    result.entries = m_entries;
+    result.unread = m_unread;
     bool storeAnswers = true;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const QString& login = it.key();
@@ -217,13 +219,30 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
         }
         if (!storeAnswers)
             continue;
-        if (m_secrets->write(login, it.value()) == SecretStore::Result::Done) {
-            m_entries.insert(login, it.value());
-            m_unread.remove(login);
-            result.confirmed.insert(login);
+        // What the store holds, given back should the file not be written.
+        std::optional<QString> before;
+        if (known != m_entries.cend()) {
+            before = *known;
         } else {
-            storeAnswers = false;
+            QString secret;
+            const SecretStore::Result read = m_secrets->read(login, secret);
+            if (read == SecretStore::Result::Failed) {
+                storeAnswers = false;
+                continue;
+            }
+            if (read == SecretStore::Result::Done)
+                before = secret;
         }
+        if (before != it.value()) {
+            if (m_secrets->write(login, it.value()) != SecretStore::Result::Done) {
+                storeAnswers = false;
+                continue;
+            }
+            result.replaced.append({login, before});
+        }
+        result.entries.insert(login, it.value());
+        result.unread.remove(login);
+        result.confirmed.insert(login);
     }
 
     for (qsizetype i = 0; i < accounts.size(); ++i) {
@@ -240,29 +259,73 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
 
 void AccountStore::commit(Plan plan, bool append)
 {
+    if (const std::optional<QString> reason = writeFile(plan.lines, append)) {
+        const QString kept = putBackSecrets(plan);
+        writeFailed(m_path, kept.isEmpty() ? *reason : *reason + QStringLiteral("\r\n") + kept);
+    }
+    m_accounts = std::move(plan.accounts);
+    m_lines = std::move(plan.lines);
+    m_entries = std::move(plan.entries);
+    m_unread = std::move(plan.unread);
+    removeUnusedSecrets();
+}
+
+std::optional<QString> AccountStore::writeFile(const QList<QStringList>& lines, bool append)
+{
+    // What the file holds: an append keeps it, and it goes back where the new file
+    // could not be made to last (an empty file, as no file, holds no account).
+    QByteArray before;
     QByteArray bytes;
     if (append) {
         if (QFileInfo::exists(m_path)) {
             QFile file;
             QString reason;
             if (!RegularFile::open(file, m_path, QIODevice::ReadOnly, &reason))
-                writeFailed(m_path, reason);
-            bytes = file.readAll();
+                return reason;
+            before = file.readAll();
             if (file.error() != QFileDevice::NoError)
-                writeFailed(m_path, file.errorString());
+                return file.errorString();
         }
+        bytes = before;
         if (!bytes.isEmpty() && !bytes.endsWith('\r') && !bytes.endsWith('\n'))
             bytes += "\r\n";
-        bytes += lineBytes(plan.lines.last());
+        bytes += lineBytes(lines.last());
     } else {
-        for (const QStringList& line : std::as_const(plan.lines))
+        for (const QStringList& line : std::as_const(m_lines))
+            before += lineBytes(line);
+        for (const QStringList& line : lines)
             bytes += lineBytes(line);
     }
-    if (const std::optional<AtomicFile::Error> error = AtomicFile::write(m_path, bytes, AtomicFile::Access::OwnerOnly))
-        writeFailed(m_path, error->reason);
-    m_accounts = std::move(plan.accounts);
-    m_lines = std::move(plan.lines);
-    removeUnusedSecrets();
+    const std::optional<AtomicFile::Error> error = AtomicFile::write(m_path, bytes, AtomicFile::Access::OwnerOnly);
+    if (!error)
+        return std::nullopt;
+    if (error->step != AtomicFile::Error::Step::Sync)
+        return error->reason;
+    const std::optional<AtomicFile::Error> back = AtomicFile::write(m_path, before, AtomicFile::Access::OwnerOnly);
+    if (!back || back->step == AtomicFile::Error::Step::Sync)
+        return error->reason;
+    qCWarning(CORVENA_SENDING) << "the account file keeps a change that was not saved:" << m_path << back->reason;
+    return error->reason + QStringLiteral("\r\nIl file degli account contiene la modifica non salvata: %1").arg(back->reason);
+}
+
+QString AccountStore::putBackSecrets(const Plan& plan)
+{
+    QStringList kept;
+    for (const auto& [login, before] : plan.replaced) {
+        const SecretStore::Result result = before ? m_secrets->write(login, *before) : m_secrets->remove(login);
+        if (result != SecretStore::Result::Failed)
+            continue;
+        // The store keeps the new secret: known as such, so that the next write
+        // replaces it or removes it.
+        qCWarning(CORVENA_SENDING) << "the secret store keeps the password of a change that was not saved:" << login;
+        m_entries.insert(login, plan.entries.value(login));
+        m_unread.remove(login);
+        kept << login;
+    }
+    if (kept.isEmpty())
+        return QString();
+    return QStringLiteral("Impossibile rimettere nel portachiavi la password precedente di %1.")
+        .arg(kept.join(QStringLiteral(", ")));
 }
 
 void AccountStore::removeUnusedSecrets()

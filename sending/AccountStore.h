@@ -18,8 +18,10 @@ class SecretStore;
 // file only once the store has confirmed it; while the store fails it stays in its
 // field. A file holding passwords is made readable by its owner only as soon as it
 // is read, and moved to that form. The file is always replaced whole by
-// AtomicFile, readable by its owner only from its first byte, so a failed write
-// leaves the previous file as it was.
+// AtomicFile, readable by its owner only from its first byte. A write is all or
+// nothing: the secrets go into the store before the file that leaves them out, and
+// when the file is not written, the store gets back what it held before, and so
+// does the file where the new one could not be made to last.
 class AccountStore {
 public:
     // The account file of the data folder and the desktop's secret store.
@@ -48,8 +50,9 @@ public:
     QStringList listTexts() const;
 
     // Each writer changes the table only once the file holds the change, and
-    // throws Failure when the file could not be written. A password given for a
-    // login becomes the password of every account of that login.
+    // throws Failure when the file could not be written; the failure also names
+    // the logins whose previous secret the store did not take back. A password
+    // given for a login becomes the password of every account of that login.
     // Appends an account with id count().
     void add(const AccountRecord& account);
     // Replaces fields 1 to 10 of an account and rewrites the file.
@@ -62,11 +65,25 @@ private:
         QList<AccountRecord> accounts;
         QList<QStringList> lines;
         QSet<QString> confirmed; // logins whose password the store holds
+        // What the store is known to hold, and could not give, once the file holds the plan.
+        QHash<QString, QString> entries;
+        QSet<QString> unread;
+        // The logins whose secret the plan wrote into the store, in order, each
+        // with the secret it replaced (none: the store had no entry).
+        QList<std::pair<QString, std::optional<QString>>> replaced;
     };
     // The password of each login whose accounts with a password all give the same one.
     static QHash<QString, QString> agreedPasswords(const QList<AccountRecord>& accounts);
+    // Puts the passwords of the accounts into the store and makes the lines of the file.
     Plan plan(QList<AccountRecord> accounts, std::optional<qsizetype> given);
+    // Writes the plan's file and takes it as the table; where the file is not
+    // written, takes the plan back and throws Failure.
     void commit(Plan plan, bool append);
+    // Writes the file; the reason when it does not hold the lines.
+    std::optional<QString> writeFile(const QList<QStringList>& lines, bool append);
+    // Gives the store back the secrets the plan replaced; the text that tells of
+    // those it did not take back, empty when it took them all.
+    QString putBackSecrets(const Plan& plan);
     // Removes the secrets of logins that no account uses with a password any more.
     void removeUnusedSecrets();
 

@@ -2,10 +2,13 @@
 #include "AtomicFile.h"
 #include "Failure.h"
 #include "FileSizeLimit.h"
+#include "RecordedFileCalls.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,8 @@ private slots:
     void failureLeavesTheOldFileWhole_data();
     void failureLeavesTheOldFileWhole();
     void failedRenameRemovesTheNewFile();
+    void syncedBeforeAndAfterTheRename_data();
+    void syncedBeforeAndAfterTheRename();
     void contentMadeByNameGoesInWhole();
     void permissions_data();
     void permissions();
@@ -61,7 +66,7 @@ void tst_AtomicFile::failureLeavesTheOldFileWhole_data()
 {
     QTest::addColumn<QString>("target"); // relative to the test's folder; "" for no name
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("step");       // -1: no error returned
     QTest::addColumn<QString>("reason"); // "" for the system's own
     QTest::newRow("no name") << "" << "" << int(Step::Target) << "nessun nome di file";
     QTest::newRow("a folder where the file should be") << "folder" << "" << int(Step::Target) << "non è un file";
@@ -70,7 +75,9 @@ void tst_AtomicFile::failureLeavesTheOldFileWhole_data()
     QTest::newRow("a missing folder") << "no/such/file.imp" << "" << int(Step::NewFile) << "";
     QTest::newRow("a path below a regular file") << "old.imp/below.imp" << "" << int(Step::NewFile) << "";
     QTest::newRow("a full disk") << "old.imp" << "full" << int(Step::Content) << "";
-    QTest::newRow("the content's maker gives up") << "old.imp" << "throws" << int(Step::Content) << "";
+    QTest::newRow("the disk fails the new file's sync") << "old.imp" << "sync file" << int(Step::Content) << "";
+    // Its exception passes on: no error is returned.
+    QTest::newRow("the content's maker gives up") << "old.imp" << "throws" << -1 << "";
     QTest::newRow("a file the user may not write") << "old.imp" << "read-only" << int(Step::Target) << "";
 }
 
@@ -104,7 +111,10 @@ void tst_AtomicFile::failureLeavesTheOldFileWhole()
             made.close();
             throw Failure(5, QStringLiteral("given up"));
         }));
-        error = AtomicFile::Error{Step::Content, QString()};
+    } else if (fault == u"sync file") {
+        RecordedFileCalls calls(fault, EIO);
+        error = AtomicFile::write(path, bytes);
+        QCOMPARE(calls.calls, QStringList{"sync file 5000"});
     } else if (fault == u"read-only") {
         QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
         QCOMPARE(::chmod(QFile::encodeName(old).constData(), 0444), 0);
@@ -115,11 +125,10 @@ void tst_AtomicFile::failureLeavesTheOldFileWhole()
     } else {
         error = AtomicFile::write(path, bytes);
     }
-    QVERIFY(error);
-    QCOMPARE(int(error->step), step);
+    QCOMPARE(error ? int(error->step) : -1, step);
     if (!reason.isEmpty())
         QCOMPARE(error->reason, reason);
-    else if (fault != u"throws")
+    else if (error)
         QVERIFY(!error->reason.isEmpty());
     QCOMPARE(bytesOf(old), QByteArray("vecchio\r\n"));
     QCOMPARE(entries(dir.path()), before);
@@ -145,6 +154,48 @@ void tst_AtomicFile::failedRenameRemovesTheNewFile()
     QVERIFY(!error->reason.isEmpty());
     QCOMPARE(entries(dir.path()), QStringList{"LayoutEditor.imp"});
     QCOMPARE(entries(path), QStringList{"inside"});
+}
+
+void tst_AtomicFile::syncedBeforeAndAfterTheRename_data()
+{
+    QTest::addColumn<QString>("target");  // relative to the test's folder
+    QTest::addColumn<QString>("written"); // the file that gets the content, relative to the test's folder
+    QTest::addColumn<QString>("failing"); // the call that fails, "" for none
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("an old file") << "old.imp" << "old.imp" << "" << 0 << true;
+    QTest::newRow("a new file") << "new.imp" << "new.imp" << "" << 0 << true;
+    QTest::newRow("a link to a file of another folder") << "link.imp" << "real/file.imp" << "" << 0 << true;
+    QTest::newRow("a file system that cannot sync a folder") << "old.imp" << "old.imp" << "sync folder" << EINVAL
+                                                              << true;
+    QTest::newRow("a folder's sync that fails") << "old.imp" << "old.imp" << "sync folder" << EIO << false;
+}
+
+// The content is on disk before it takes the file's name, and the name is on disk
+// before the write is done.
+void tst_AtomicFile::syncedBeforeAndAfterTheRename()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, written);
+    QFETCH(QString, failing);
+    QFETCH(int, error);
+    QFETCH(bool, done);
+    QTemporaryDir dir;
+    put(dir.filePath(QStringLiteral("old.imp")), "vecchio");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("real/file.imp")), dir.filePath(QStringLiteral("link.imp"))));
+    const QString file = dir.filePath(written);
+    RecordedFileCalls calls(failing, error);
+    const std::optional<AtomicFile::Error> result = AtomicFile::write(dir.filePath(target), "nuovo");
+    QCOMPARE(calls.calls, (QStringList{"sync file 5", "rename " + file, "sync folder " + QFileInfo(file).absolutePath()}));
+    QCOMPARE(!result, done);
+    if (!done) {
+        QCOMPARE(int(result->step), int(Step::Sync));
+        QCOMPARE(result->reason, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // The file shows the new content either way, and nothing is left beside it.
+    QCOMPARE(bytesOf(file), QByteArray("nuovo"));
+    QCOMPARE(entries(QFileInfo(file).absolutePath()).filter(QStringLiteral(".imp.")), QStringList());
 }
 
 // The content another writer puts in by name: an empty new file beside the target,

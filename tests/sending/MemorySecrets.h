@@ -4,13 +4,14 @@
 #include <QHash>
 #include <QStringList>
 
-// A secret store in memory that can be made to fail, and records its calls.
+// A secret store in memory that can be made to fail, at once or after a number of
+// calls, and records its calls.
 class MemorySecrets : public SecretStore {
 public:
     Result read(const QString& key, QString& secret) override
     {
         calls << QStringLiteral("read ") + key;
-        if (failing)
+        if (refuses())
             return Result::Failed;
         if (!entries.contains(key))
             return Result::NotFound;
@@ -20,7 +21,7 @@ public:
     Result write(const QString& key, const QString& secret) override
     {
         calls << QStringLiteral("write ") + key;
-        if (failing)
+        if (refuses())
             return Result::Failed;
         entries.insert(key, secret);
         return Result::Done;
@@ -28,7 +29,7 @@ public:
     Result remove(const QString& key) override
     {
         calls << QStringLiteral("remove ") + key;
-        if (failing)
+        if (refuses())
             return Result::Failed;
         return entries.remove(key) ? Result::Done : Result::NotFound;
     }
@@ -36,4 +37,16 @@ public:
     QHash<QString, QString> entries;
     QStringList calls;
     bool failing = false;
+    // The calls answered before the store fails as failing does; -1: every call.
+    int answers = -1;
+
+private:
+    bool refuses()
+    {
+        if (answers == 0)
+            return true;
+        if (answers > 0)
+            --answers;
+        return failing;
+    }
 };

@@ -4,12 +4,15 @@
 #include "FileSizeLimit.h"
 #include "KeychainSecretStore.h"
 #include "MemorySecrets.h"
+#include "RecordedFileCalls.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+#include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 
 using AccountFixture::account;
@@ -62,7 +65,10 @@ private slots:
     void clearedPasswordLeavesTheStore();
     void unreadSecretIsKept();
     void separatorsNeverReachTheFile();
-    void failedWriteLeavesTheFileWhole();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
+    void secretNotTakenBackIsTold_data();
+    void secretNotTakenBackIsTold();
     void linkIsFollowedAndNoFileRefused();
     void withoutAKeyringDaemonThePasswordStaysInTheFile();
 
@@ -322,25 +328,82 @@ void tst_AccountStore::separatorsNeverReachTheFile()
     QCOMPARE(again.at(0).localPort, QStringLiteral("10"));
 }
 
-void tst_AccountStore::failedWriteLeavesTheFileWhole()
+void tst_AccountStore::failedWriteChangesNothing_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("server");
+    for (const char* fault : {"a full disk", "a folder not flushed to disk"}) {
+        auto row = [fault](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", fault, name) << QString::fromLatin1(fault);
+        };
+        const QString server = QStringLiteral("smtp.x.it");
+        row("a new login") << "add" << -1 << "Gaia" << "g" << "pg" << server;
+        row("a new password of a shared login") << "add" << -1 << "Hugo" << "u" << "nuova" << server;
+        row("a login whose secret no account uses") << "add" << -1 << "Ivo" << "n" << "nuova" << server;
+        row("a changed password of a shared login") << "change" << 0 << "Anna" << "u" << "cambiata" << server;
+        row("a changed server") << "change" << 1 << "Bruno" << "b" << "pb" << "mail.y.it";
+        row("a deletion after which a login's accounts agree") << "remove" << 4 << "" << "" << "" << "";
+        row("a deletion") << "remove" << 1 << "" << "" << "" << "";
+    }
+}
+
+// All or nothing: where the file is not written, the file, the table and the secret
+// store are as they were, and the same save goes through later.
+void tst_AccountStore::failedWriteChangesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, operation);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, server);
     Files f;
+    // Anna and Carla share a login, Dario and Elena share one with two passwords (kept
+    // in the file), Fabio's password is in the store only, and the store holds a
+    // secret that no account uses.
+    f.secrets.entries = {{AccountStore::loginKey(account(QStringLiteral("Ivo"), QStringLiteral("n"))), "vecchia"},
+                         {AccountStore::loginKey(account(QStringLiteral("Fabio"), QStringLiteral("x"))), "px"}};
+    writeBytes(f.path, file({account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("pw")),
+                             account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("pb")),
+                             account(QStringLiteral("Carla"), QStringLiteral("u"), QString()),
+                             account(QStringLiteral("Dario"), QStringLiteral("d"), QStringLiteral("uno")),
+                             account(QStringLiteral("Elena"), QStringLiteral("d"), QStringLiteral("due")),
+                             account(QStringLiteral("Fabio"), QStringLiteral("x"), QString())}));
     AccountStore store(f.path, f.secrets);
     store.load();
-    store.add(account(QStringLiteral("Anna")));
-    store.add(account(QStringLiteral("Bruno"), QStringLiteral("b")));
+    QCOMPARE(store.at(2).password, QStringLiteral("pw"));
+    QCOMPARE(store.at(5).password, QStringLiteral("px"));
+    QCOMPARE(f.secrets.entries.size(), 4);
     const QByteArray before = bytesOf(f.path);
     const auto table = fieldsOf(store);
-    AccountRecord renamed = store.at(0);
-    renamed.displayName = QStringLiteral("Anita");
+    const QHash<QString, QString> secrets = f.secrets.entries;
+
+    const AccountRecord given = account(name, user, password, server);
+    auto save = [&] {
+        if (operation == u"add")
+            store.add(given);
+        else if (operation == u"change")
+            store.change(index, given);
+        else
+            store.remove(index);
+    };
     {
-        // A full disk: no write gets through.
-        FileSizeLimit limit(0);
-        QVERIFY(limit.applied());
-        QVERIFY_THROWS_EXCEPTION(Failure, store.change(0, renamed));
-        QVERIFY_THROWS_EXCEPTION(Failure, store.remove(1));
+        std::optional<FileSizeLimit> full;
+        std::optional<RecordedFileCalls> unflushed;
+        if (fault == u"a full disk") {
+            full.emplace(0);
+            QVERIFY(full->applied());
+        } else {
+            unflushed.emplace(QStringLiteral("sync folder"), EIO);
+        }
         try {
-            store.add(account(QStringLiteral("Carla")));
+            save();
             QFAIL("the write reported success");
         } catch (const Failure& failure) {
             QCOMPARE(failure.number(), 75);
@@ -350,11 +413,74 @@ void tst_AccountStore::failedWriteLeavesTheFileWhole()
         }
     }
     QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(mode(f.path), 0600);
     QCOMPARE(fieldsOf(store), table);
+    QCOMPARE(f.secrets.entries, secrets);
     QCOMPARE(QDir(f.home.dataPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Account.imp"});
-    store.change(0, renamed);
-    QCOMPARE(store.at(0).displayName, QStringLiteral("Anita"));
+
+    save();
+    AccountStore again(f.path, f.secrets);
+    again.load();
+    QCOMPARE(fieldsOf(again), fieldsOf(store));
+}
+
+void tst_AccountStore::secretNotTakenBackIsTold_data()
+{
+    QTest::addColumn<int>("index"); // -1: a new account
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("answers"); // the calls of the save itself
+    QTest::newRow("a new login") << -1 << "g" << "pg" << 2;
+    QTest::newRow("a changed password") << 0 << "u" << "cambiata" << 1;
+}
+
+// The store stops answering once it has the new password: the failure says so, and
+// the next save gives the store what the table holds.
+void tst_AccountStore::secretNotTakenBackIsTold()
+{
+    QFETCH(int, index);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, answers);
+    Files f;
+    AccountStore store(f.path, f.secrets);
+    store.load();
+    store.add(account(QStringLiteral("Anna"), QStringLiteral("u"), QStringLiteral("pw")));
+    store.add(account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("pb")));
+    const QByteArray before = bytesOf(f.path);
+    const auto table = fieldsOf(store);
+    const QHash<QString, QString> secrets = f.secrets.entries;
+    const AccountRecord given = account(QStringLiteral("Gaia"), user, password);
+    const QString login = AccountStore::loginKey(given);
+
+    f.secrets.answers = answers;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(login)));
+    {
+        FileSizeLimit full(0);
+        QVERIFY(full.applied());
+        try {
+            if (index < 0)
+                store.add(given);
+            else
+                store.change(index, given);
+            QFAIL("the write reported success");
+        } catch (const Failure& failure) {
+            QVERIFY2(failure.description().endsWith(
+                         QStringLiteral("\r\nImpossibile rimettere nel portachiavi la password precedente di %1.")
+                             .arg(login)),
+                     qPrintable(failure.description()));
+        }
+    }
+    QCOMPARE(f.secrets.entries.value(login), password);
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(fieldsOf(store), table);
+
+    f.secrets.answers = -1;
+    AccountRecord renamed = store.at(1);
+    renamed.displayName = QStringLiteral("Bruna");
+    store.change(1, renamed);
+    QCOMPARE(f.secrets.entries, secrets);
 }
 
 // A link stays a link and the file it names gets the accounts, its owner's only; a

@@ -407,11 +407,17 @@ void tst_frmAccount::failedWriteIsReportedAndTheListKept()
     Editor e({account(QStringLiteral("Anna")), account(QStringLiteral("Carla"))});
     const QByteArray before = bytesOf(e.path);
     const QStringList kept = e.items();
+    const QHash<QString, QString> secrets = e.secrets.entries;
     QCOMPARE(kept.size(), 2);
+    QCOMPARE(secrets.size(), 1);
     // Every file written from here on holds no more than 8 bytes: each save of the list fails half-way.
     const FileSizeLimit tiny(8);
     QVERIFY(tiny.applied());
+    // A new login with its password: the secret store does not keep it.
     e.fillIn(QStringLiteral("Bruno"), QStringLiteral("bruno@x.it"));
+    e.w.chkAutentick->setChecked(true);
+    e.w.txtUsername->setText(QStringLiteral("bruno"));
+    e.w.txtPassword->setText(QStringLiteral("nuova"));
     e.click(e.w.cmdNuovo);
     QCOMPARE(e.ui.messages.size(), 1);
     QCOMPARE(e.ui.messages.first().icon, MessageBox::Icon::Critical);
@@ -419,12 +425,15 @@ void tst_frmAccount::failedWriteIsReportedAndTheListKept()
     QCOMPARE(e.items(), kept);
     e.w.lstAccount->setCurrentRow(0);
     e.w.txtNomeVisual->setText(QStringLiteral("Anita"));
+    e.w.txtPassword->setText(QStringLiteral("cambiata")); // the login Anna shares with Carla
     e.click(e.w.cmdModifica);
     QCOMPARE(e.items(), kept);
     QTest::keyClick(e.w.lstAccount, Qt::Key_Delete);
     QCOMPARE(e.items(), kept);
     QCOMPARE(e.ui.messages.size(), 3);
     QCOMPARE(bytesOf(e.path), before);
+    QCOMPARE(e.secrets.entries, secrets);
+    QCOMPARE(e.w.store().at(1).password, QStringLiteral("pw"));
 }
 
 void tst_frmAccount::focusSelectsTheWholeText()
