@@ -8,6 +8,7 @@
 #include "frmImpDB.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The Access import: the helper program's answers against mdbtools' own
 // command-line tools on the fixture databases, the database password, damaged
@@ -40,6 +43,8 @@ private slots:
     void databasePassword();
     void damagedFileEndsInAMessage_data();
     void damagedFileEndsInAMessage();
+    void notAFileIsRefused_data();
+    void notAFileIsRefused();
     void openListsTablesAndColumns();
     void wrongPasswordListsNothing();
     void importStoresMappedColumns();
@@ -319,6 +324,48 @@ void tst_AccessImport::damagedFileEndsInAMessage()
         }
         QVERIFY2(timer.elapsed() < AccessSource::SilenceLimitMs + 3000, qPrintable(table));
     }
+}
+
+void tst_AccessImport::notAFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("device") << "device";
+    QTest::newRow("named pipe") << "pipe";
+}
+
+// Only a file is handed to the helper; anything else is refused at once, and
+// only a missing file is said not to exist.
+void tst_AccessImport::notAFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QString path = fx->home().path() + QStringLiteral("rubrica.mdb");
+    if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == u"device")
+        path = QStringLiteral("/dev/zero");
+    else if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString reason = kind == u"missing" ? QStringLiteral("Il file '%1' non esiste.").arg(path)
+                                              : QStringLiteral("%1 non è un file").arg(path);
+    const AccessSource source(path, {});
+    QElapsedTimer timer;
+    timer.start();
+    for (int command = 0; command < 3; ++command) {
+        try {
+            if (command == 0)
+                source.tables();
+            else if (command == 1)
+                source.columns(QStringLiteral("Customers"));
+            else
+                source.rows(QStringLiteral("Customers"));
+            QFAIL("not a database file, read all the same");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.description(), AccessSource::cannotOpen() + u'\n' + reason);
+        }
+    }
+    QVERIFY(timer.elapsed() < 3000);
 }
 
 void tst_AccessImport::openListsTablesAndColumns()
