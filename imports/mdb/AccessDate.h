@@ -13,5 +13,5 @@
 // is the time of 1899-12-30, the day of a value without a date ("00:00:00" for 0).
 namespace AccessDate {
 // Nullopt for a value outside the range, and for one that is no number.
-std::optional<std::string> text(double days);
+std::optional<std::string> text(double value);
 }
