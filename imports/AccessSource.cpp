@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "Failure.h"
 #include "MdbAnswer.h"
+#include "RegularFile.h"
 #include "mdb/MdbFrame.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,8 @@ std::unique_ptr<MdbAnswer> AccessSource::start(const QString& command, const QSt
     if (m_path.isEmpty())
         refuse(QStringLiteral("Nessun file indicato."));
     if (!QFileInfo(m_path).isFile())
-        refuse(QStringLiteral("Il file '%1' non esiste.").arg(m_path));
+        refuse(RegularFile::isOther(m_path) ? RegularFile::notAFile(m_path)
+                                            : QStringLiteral("Il file '%1' non esiste.").arg(m_path));
     QStringList arguments{command, m_path};
     if (!table.isNull())
         arguments << table;

@@ -44,17 +44,29 @@ bool begin(std::optional<DbConnection>& db, QString* message, const QString& dat
     }
 }
 
-// Whether the group is in the database (the root always is).
+// Whether the group is in the database (the root always is). A lookup that
+// fails (the database locked or unreadable) throws Failure: it is no answer.
 bool groupExists(DbConnection& db, qint64 groupId)
 {
     if (groupId == 0)
         return true;
+    return db.scalar(QStringLiteral("SELECT 1 FROM tb_gruppi WHERE id = ?"), {groupId}).isValid();
+}
+
+// Whether the group (none when there is no id) is in the database, asked on the
+// run's open transaction. Otherwise the transaction is rolled back and ended says
+// why: no group, or why it could not be looked up.
+bool groupThere(DbConnection& db, std::optional<qint64> groupId, ImportRun::Result& ended)
+{
     try {
-        return db.scalar(QStringLiteral("SELECT 1 FROM tb_gruppi WHERE id = ?"), {groupId}).isValid();
+        if (groupId && groupExists(db, *groupId))
+            return true;
+        ended = {ImportRun::Outcome::NoGroup, kNoGroup};
     } catch (const Failure& failure) {
-        qCWarning(CORVENA_IMPORTS) << "the destination group could not be looked up:" << failure.description();
-        return false;
+        ended = {ImportRun::Outcome::Failed, kCannotComplete + failure.description()};
     }
+    rollBack(db);
+    return false;
 }
 
 // The destination step on the open transaction: the selected group's id, or the
@@ -65,11 +77,7 @@ std::optional<qint64> destinationStep(DbConnection& db, const ImportRun::Destina
 {
     if (destination.toSelectedGroup) {
         const std::optional<qint64> selected = SelectedGroupNode::id();
-        if (selected && groupExists(db, *selected))
-            return selected;
-        rollBack(db);
-        ended = {ImportRun::Outcome::NoGroup, kNoGroup};
-        return std::nullopt;
+        return groupThere(db, selected, ended) ? selected : std::nullopt;
     }
     try {
         DbConnection::Statement add(db, QStringLiteral("INSERT INTO tb_gruppi (id_up, nome) VALUES (0, ?)"));
@@ -182,10 +190,8 @@ ImportRun::Result ImportRun::storeInto(const Target& target, const Reader& read)
     if (!begin(db, &ended.message, target.database))
         return ended;
     // Other windows may have deleted the group while the source was read.
-    if (!groupExists(*db, target.groupId)) {
-        rollBack(*db);
-        return {Outcome::NoGroup, kNoGroup};
-    }
+    if (!groupThere(*db, target.groupId, ended))
+        return ended;
     return fill(*db, target.groupId, read);
 }
 

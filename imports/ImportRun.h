@@ -48,7 +48,8 @@ class DbConnection;
 //   database's description, outcome Failed; the reader does not run;
 // - the reader throws Failure: its description as it stands (the reader words it
 //   for its source), outcome Failed; nothing is stored;
-// - the database fails otherwise (opening, an entry it cannot take, commit):
+// - the database fails otherwise (opening, looking the selected group up, an
+//   entry it cannot take, commit):
 //   "Impossibile completare l'importazione." and the database's description,
 //   outcome Failed; nothing is stored.
 // There is no other message: no count, no closing message. The grid is not
@@ -82,9 +83,9 @@ public:
     // Runs one import.
     static Result run(const Destination& destination, const Reader& read);
     // The run in two transactions around a slow source. Whether the destination
-    // can be taken (false with the no-group message, or when the database cannot
-    // be read); the target, a new group stored and told (nullopt with the message);
-    // the entries stored into the target.
+    // can be taken (false with the no-group message, or with the database's
+    // reason when the group cannot be looked up); the target, a new group stored
+    // and told (nullopt with the message); the entries stored into the target.
     static bool destinationReady(const Destination& destination, QString* message);
     static std::optional<Target> takeDestination(const Destination& destination, QString* message);
     static Result storeInto(const Target& target, const Reader& read);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 const QString kEmail = QStringLiteral("EMAIL");
@@ -27,14 +29,19 @@ QString text(const VCardProperty* property)
     return property ? property->text() : QString();
 }
 
-// A telephone number; a vCard 4.0 number given as a tel: address (VALUE=uri)
-// without its scheme.
+// A telephone number. A vCard 4.0 number given as a tel: address (VALUE=uri)
+// gives the number of the address: without its scheme, without its parameters
+// (";ext=12", ";phone-context=..."), percent-decoded (a % that begins no escape
+// stays as it is).
 QString number(const VCardProperty* property)
 {
-    QString value = text(property);
-    if (value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-        value.remove(0, 4);
-    return value;
+    const QString value = text(property);
+    if (!value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        return value;
+    static const QRegularExpression strayPercent(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    QString digits = value.section(u';', 0, 0).mid(4);
+    digits.replace(strayPercent, QStringLiteral("%25"));
+    return QUrl::fromPercentEncoding(digits.toUtf8());
 }
 
 const VCardProperty* preferredEmail(const VCard& card)

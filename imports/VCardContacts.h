@@ -7,7 +7,8 @@
 class VCard;
 
 // What the two contact imports read from a vCard. A telephone number given as a
-// tel: address (vCard 4.0) is taken without its scheme.
+// tel: address (vCard 4.0) is taken as the number it names: without its scheme
+// and its parameters (an extension is dropped), percent-decoded.
 namespace VCardContacts {
 using Mapping = ContactEntry (*)(const VCard&);
 

@@ -12,7 +12,7 @@ inline constexpr char Columns = 'C'; // the table's column names, in the table's
 inline constexpr char Row = 'R';     // one row's values, in column order
 inline constexpr char Error = 'E';   // two fields: a code below and a detail
 // No fields; after the rows, one when some values could not be converted to
-// text (dates outside libmdb's range, sent as Null): their number.
+// text (dates outside the range that Access holds, sent as Null): their number.
 inline constexpr char End = 'Z';
 inline constexpr std::uint32_t NullField = 0xFFFFFFFFu;
 // The reader's bounds: larger frames are taken for a damaged answer.

@@ -14,6 +14,7 @@
 extern "C" {
 #include <mdbtools.h>
 }
+#include "AccessDate.h"
 #include "JetPassword.h"
 #include "MdbFrame.h"
 
@@ -80,40 +81,45 @@ std::vector<Field> columnNames(MdbTableDef* table)
     return names;
 }
 
-// A date as text: libmdb leaves a date it cannot convert (before 1899-12-30, or
-// centuries ahead) at the zeroed calendar time and writes it with day 00, which
-// no date has; such a date has no text. A date at midnight is written without
-// its time, as Access shows it.
-Field dateText(const char* text)
+// The date that the fetched row holds in the column, from the 8 bytes it stores
+// (libmdb left the row's page in pg_buf and the value's place in the column);
+// libmdb's own text knows no day before 1899-12-30 nor after the year 4637.
+// Nullopt when the value is no date that Access holds.
+Field storedDate(MdbHandle* mdb, const MdbColumn& column)
 {
-    std::string date(text); // "%Y-%m-%d", or "%Y-%m-%d %H:%M:%S"
-    if (date.size() < 10 || date.compare(8, 2, "00") == 0)
+    const int start = column.cur_value_start;
+    if (column.cur_value_len != 8 || start < 0 || start + 8 > mdb->fmt->pg_size)
         return std::nullopt;
-    if (date.size() > 10 && date.compare(10, std::string::npos, " 00:00:00") == 0)
-        date.resize(10);
-    return date;
+    return AccessDate::text(mdb_get_double(mdb->pg_buf, start));
 }
 
 // Sends every row; returns the number of values that could not be converted.
-std::size_t sendRows(MdbTableDef* table)
+std::size_t sendRows(MdbHandle* mdb, MdbTableDef* table)
 {
     const guint count = table->num_cols;
-    std::vector<std::vector<char>> bound(count, std::vector<char>(MDB_BIND_SIZE));
+    std::vector<std::vector<char>> bound(count);
     std::vector<int> lengths(count, 0);
-    for (guint i = 0; i < count; ++i)
+    for (guint i = 0; i < count; ++i) {
+        // A date is read from its stored value: libmdb need not write it.
+        if (static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i))->col_type == MDB_DATETIME)
+            continue;
+        bound[i].resize(MDB_BIND_SIZE);
         mdb_bind_column(table, int(i + 1), bound[i].data(), &lengths[i]);
+    }
     mdb_rewind_table(table);
     std::vector<Field> values(count);
     std::size_t unconverted = 0;
     while (mdb_fetch_row(table)) {
         for (guint i = 0; i < count; ++i) {
             const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-            // An OLE object has no text form; a column without a value is Null.
-            if (column->col_type == MDB_OLE || lengths[i] <= 0) {
+            if (column->col_type == MDB_DATETIME) {
+                // A column without a value is Null.
+                const bool null = column->cur_value_len == 0;
+                values[i] = null ? std::nullopt : storedDate(mdb, *column);
+                unconverted += null || values[i] ? 0 : 1;
+            } else if (column->col_type == MDB_OLE || lengths[i] <= 0) {
+                // An OLE object has no text form; a column without a value is Null.
                 values[i] = std::nullopt;
-            } else if (column->col_type == MDB_DATETIME) {
-                values[i] = dateText(bound[i].data());
-                unconverted += values[i] ? 0 : 1;
             } else {
                 values[i] = std::string(bound[i].data(), std::strlen(bound[i].data()));
             }
@@ -144,8 +150,6 @@ int main(int argc, char* argv[])
     MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (!mdb)
         return fail(MdbFrame::NotADatabase, "libmdb");
-    mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
-    mdb_set_shortdate_fmt(mdb, "%Y-%m-%d");
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {
         mdb_close(mdb);
         return fail(MdbFrame::NotADatabase, "catalog");
@@ -168,7 +172,7 @@ int main(int argc, char* argv[])
             return fail(MdbFrame::NoTable, argv[3]);
         }
         frame(MdbFrame::Columns, columnNames(table));
-        const std::size_t unconverted = command == "rows" ? sendRows(table) : 0;
+        const std::size_t unconverted = command == "rows" ? sendRows(mdb, table) : 0;
         mdb_free_tabledef(table);
         if (unconverted > 0)
             end = {std::to_string(unconverted)};

@@ -8,6 +8,7 @@
 #include "frmImpDB.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The Access import: the helper program's answers against mdbtools' own
 // command-line tools on the fixture databases, the database password, damaged
@@ -35,11 +38,15 @@ private slots:
     void rowsMatchMdbExport_data();
     void rowsMatchMdbExport();
     void datesAndMarksAsText();
+    void accessDates_data();
+    void accessDates();
     void markedNameKeepsItsMark();
     void databasePassword_data();
     void databasePassword();
     void damagedFileEndsInAMessage_data();
     void damagedFileEndsInAMessage();
+    void notAFileIsRefused_data();
+    void notAFileIsRefused();
     void openListsTablesAndColumns();
     void wrongPasswordListsNothing();
     void importStoresMappedColumns();
@@ -178,20 +185,32 @@ void tst_AccessImport::rowsMatchMdbExport()
         QCOMPARE(read[i].size(), rows->columns().size());
         for (qsizetype c = 0; c < read[i].size(); ++c) {
             // mdbtools writes an empty text like a Null; both import as "". A date
-            // at midnight comes without its time, one that libmdb cannot convert
-            // (its "day 00") as Null.
+            // comes as Access shows it: at midnight without its time, on 1899-12-30
+            // (a time without a date) as the time alone. mdbtools cannot write a
+            // date before 1899-12-30 or after the year 4637 (it gives day 00), nor
+            // a time that rounds to the next day (24:00:00): datesAndMarksAsText
+            // and accessDates hold those.
             QString want = expected[i].value(c);
-            static const QRegularExpression midnight(QStringLiteral("\\A(\\d{4}-\\d\\d-\\d\\d) 00:00:00\\z"));
-            if (const QRegularExpressionMatch date = midnight.match(want); date.hasMatch())
-                want = date.captured(1).endsWith(QLatin1String("-00")) ? QString() : date.captured(1);
+            static const QRegularExpression dateTime(
+                QStringLiteral("\\A(\\d{4}-\\d\\d-\\d\\d) (\\d\\d:\\d\\d:\\d\\d)\\z"));
+            if (const QRegularExpressionMatch shown = dateTime.match(want); shown.hasMatch()) {
+                const QString date = shown.captured(1);
+                const QString time = shown.captured(2);
+                if (date.endsWith(QLatin1String("-00")) || time.startsWith(QLatin1String("24:")))
+                    continue;
+                if (date == u"1899-12-30")
+                    want = time;
+                else if (time == u"00:00:00")
+                    want = date;
+            }
             QCOMPARE(read[i][c].isEmpty() ? QString() : read[i][c], want.isEmpty() ? QString() : want);
         }
     }
 }
 
-// Dates at noon, at midnight and outside libmdb's range (before 1900, year 9999),
-// and texts that begin with U+FEFF (a compressed Jet 4 text that switches to two
-// bytes a character for the mark).
+// Dates at noon, at midnight and outside the range that libmdb converts (before
+// 1900, year 9999), and texts that begin with U+FEFF (a compressed Jet 4 text that
+// switches to two bytes a character for the mark).
 void tst_AccessImport::datesAndMarksAsText()
 {
     const auto day = [](double value) {
@@ -200,7 +219,6 @@ void tst_AccessImport::datesAndMarksAsText()
     const QString path = patchedCopy(QStringLiteral("jet4.mdb"),
                                      {{day(44532.0), day(44532.5)},
                                       {QByteArray("\xFF\xFEHello"), QByteArray("\xFF\xFE\0\xFF\xFE\0H", 7)}});
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"8\" values could not be converted")));
     const std::unique_ptr<AccessSource::Rows> rows = AccessSource(path, {}).rows(QStringLiteral("DateTest"));
     QCOMPARE(rows->columns().mid(0, 4), (QStringList{"IDCol", "DateTimeCol", "DateCol", "TimeCol"}));
     QList<QStringList> read;
@@ -212,10 +230,68 @@ void tst_AccessImport::datesAndMarksAsText()
             QCOMPARE(values.mid(4), QStringList(2, QStringLiteral("\uFEFFH")));
     }
     const QString noon = QStringLiteral("2021-12-02 12:00:00");
-    const QList<QStringList> expected{{"1", noon, noon, noon},           {"2", QString(), QString(), QString()},
-                                      {"3", QString(), QString(), "1900-01-01"}, {"4", QString(), QString(), QString()},
-                                      {"5", noon, noon, noon},           {"6", noon, noon, noon}};
+    // Stored: 2958465.0, 2958465.0, 2958465.5; -1.5, -36522.0, 2.0; -400000.0,
+    // -400000.0, -400000.25.
+    const QList<QStringList> expected{{"1", noon, noon, noon},
+                                      {"2", "9999-12-31", "9999-12-31", "9999-12-31 12:00:00"},
+                                      {"3", "1899-12-29 12:00:00", "1800-01-01", "1900-01-01"},
+                                      {"4", "0804-10-31", "0804-10-31", "0804-10-31 06:00:00"},
+                                      {"5", noon, noon, noon},
+                                      {"6", noon, noon, noon}};
     QCOMPARE(read, expected);
+}
+
+void tst_AccessImport::accessDates_data()
+{
+    QTest::addColumn<int>("id");       // the row of the table Dates of jet4.mdb
+    QTest::addColumn<QString>("text"); // null: read as empty
+    // The stored value, then what Access shows for it.
+    QTest::newRow("-1.25: the day before, its 06:00") << 1 << "1899-12-29 06:00:00";
+    QTest::newRow("-657434: the first day") << 2 << "0100-01-01";
+    QTest::newRow("2958465.99999: the last second") << 3 << "9999-12-31 23:59:59";
+    QTest::newRow("0: a time alone") << 4 << "00:00:00";
+    QTest::newRow("0.5: a time alone") << 5 << "12:00:00";
+    QTest::newRow("1.0: a date alone") << 6 << "1899-12-31";
+    QTest::newRow("-0.5: a time alone") << 7 << "12:00:00";
+    QTest::newRow("-657434.5: noon of the first day") << 8 << "0100-01-01 12:00:00";
+    QTest::newRow("-657375: the year 100 has no 29 February") << 9 << "0100-03-01";
+    QTest::newRow("-115863: before the calendar reform") << 10 << "1582-10-10";
+    QTest::newRow("61: 1900 has no 29 February") << 11 << "1900-03-01";
+    QTest::newRow("0.99999999999: the next day's midnight") << 12 << "1899-12-31";
+    QTest::newRow("-1.99999999999: the next day's midnight, 1899-12-30") << 13 << "00:00:00";
+    QTest::newRow("36526.000001: midnight") << 14 << "2000-01-01";
+    QTest::newRow("-0.0: a time alone") << 15 << "00:00:00";
+    QTest::newRow("-0.25: a time alone") << 16 << "06:00:00";
+    QTest::newRow("Null") << 17 << QString();
+    QTest::newRow("-657435: before the first day") << 18 << QString();
+    QTest::newRow("2958466: after the last day") << 19 << QString();
+    QTest::newRow("2958465.999999999: rounds past the last day") << 20 << QString();
+    QTest::newRow("NaN") << 21 << QString();
+    QTest::newRow("infinity") << 22 << QString();
+    QTest::newRow("minus infinity") << 23 << QString();
+    QTest::newRow("1e300") << 24 << QString();
+}
+
+// Each value of a date column as Access shows it, read from the value the row
+// stores.
+void tst_AccessImport::accessDates()
+{
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    // The table's values beyond the range are read as empty, and logged.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"7\" values could not be converted")));
+    const std::unique_ptr<AccessSource::Rows> rows =
+        AccessSource(fixture(QStringLiteral("jet4.mdb")), {}).rows(QStringLiteral("Dates"));
+    QCOMPARE(rows->columns(), (QStringList{"Id", "Value"}));
+    QStringList values;
+    QStringList row;
+    while (rows->next(values)) {
+        if (values.value(0) == QString::number(id))
+            row = values;
+    }
+    QCOMPARE(row.size(), 2);
+    QCOMPARE(row[1], text);
+    QCOMPARE(row[1].isNull(), text.isNull());
 }
 
 // A column name that begins with U+FEFF, as the helper sends it.
@@ -319,6 +395,48 @@ void tst_AccessImport::damagedFileEndsInAMessage()
         }
         QVERIFY2(timer.elapsed() < AccessSource::SilenceLimitMs + 3000, qPrintable(table));
     }
+}
+
+void tst_AccessImport::notAFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("device") << "device";
+    QTest::newRow("named pipe") << "pipe";
+}
+
+// Only a file is handed to the helper; anything else is refused at once, and
+// only a missing file is said not to exist.
+void tst_AccessImport::notAFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QString path = fx->home().path() + QStringLiteral("rubrica.mdb");
+    if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == u"device")
+        path = QStringLiteral("/dev/zero");
+    else if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString reason = kind == u"missing" ? QStringLiteral("Il file '%1' non esiste.").arg(path)
+                                              : QStringLiteral("%1 non è un file").arg(path);
+    const AccessSource source(path, {});
+    QElapsedTimer timer;
+    timer.start();
+    for (int command = 0; command < 3; ++command) {
+        try {
+            if (command == 0)
+                source.tables();
+            else if (command == 1)
+                source.columns(QStringLiteral("Customers"));
+            else
+                source.rows(QStringLiteral("Customers"));
+            QFAIL("not a database file, read all the same");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.description(), AccessSource::cannotOpen() + u'\n' + reason);
+        }
+    }
+    QVERIFY(timer.elapsed() < 3000);
 }
 
 void tst_AccessImport::openListsTablesAndColumns()

@@ -1,4 +1,5 @@
 #include "ContactImport.h"
+#include "DatabaseLock.h"
 #include "GroupNodeKey.h"
 #include "Pointer.h"
 #include "PropertiesList.h"
@@ -32,8 +33,8 @@ private slots:
     void outlookCountsStoredContacts();
     void outlookDataFiles();
     void cancelledDialogsStoreNothing();
-    void noGroupSelectedAsksForNoFile_data();
-    void noGroupSelectedAsksForNoFile();
+    void destinationRefusedAsksForNoFile_data();
+    void destinationRefusedAsksForNoFile();
     void databaseStaysFreeWhileReadpstRuns_data();
     void databaseStaysFreeWhileReadpstRuns();
     void unreadableFiles_data();
@@ -172,20 +173,35 @@ void tst_ContactImport::cancelledDialogsStoreNothing()
     QCOMPARE(ui->messages.size(), 0);
 }
 
-void tst_ContactImport::noGroupSelectedAsksForNoFile_data()
+void tst_ContactImport::destinationRefusedAsksForNoFile_data()
 {
     QTest::addColumn<bool>("outlook");
-    QTest::newRow("address book") << false;
-    QTest::newRow("Outlook") << true;
+    QTest::addColumn<bool>("locked"); // a group selected, the database locked by another program
+    QTest::addColumn<QString>("message");
+    const QString noGroup = QStringLiteral("Selezionare una cartella dove aggiungere i destinatari.");
+    const QString locked = QStringLiteral("Impossibile completare l'importazione.\ndatabase is locked Unable to execute statement");
+    QTest::newRow("address book, no group selected") << false << false << noGroup;
+    QTest::newRow("Outlook, no group selected") << true << false << noGroup;
+    QTest::newRow("address book, database locked") << false << true << locked;
+    QTest::newRow("Outlook, database locked") << true << true << locked;
 }
 
-void tst_ContactImport::noGroupSelectedAsksForNoFile()
+void tst_ContactImport::destinationRefusedAsksForNoFile()
 {
     QFETCH(bool, outlook);
+    QFETCH(bool, locked);
+    QFETCH(QString, message);
+    std::optional<DatabaseLock> locker;
+    if (locked) {
+        SelectedGroupNode::set(fx->addGroup(0, QStringLiteral("Clienti")));
+        locker.emplace(fx->databasePath());
+        QVERIFY(locker->held());
+    }
     runImport(outlook, QString(), QString());
+    locker.reset();
     QCOMPARE(ui->fileDialogs.size(), 0);
     QCOMPARE(ui->messages.size(), 1);
-    QCOMPARE(ui->messages[0].text, QStringLiteral("Selezionare una cartella dove aggiungere i destinatari."));
+    QCOMPARE(ui->messages[0].text, message);
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
 #include "WindowRegistry.h"
+#include "bGlobal.h"
 #include "frmScelta.h"
 
 #include <QLineEdit>
@@ -240,6 +241,8 @@ void tst_ImportRun::failingDatabaseStoresNothing_data()
     // The database drops the whole transaction half-way.
     QTest::newRow("trigger rolls back") << "rollback" << "annullata";
     QTest::newRow("disk full") << "full" << "disk I/O error";
+    // The selected group cannot be looked up: that is no missing group.
+    QTest::newRow("groups cannot be read") << "no-groups" << "no such table: tb_gruppi Unable to execute statement";
 }
 
 void tst_ImportRun::failingDatabaseStoresNothing()
@@ -253,6 +256,8 @@ void tst_ImportRun::failingDatabaseStoresNothing()
     if (fault == u"read-only") {
         fx->makeReadOnly();
         user = std::make_unique<AsUser>(65534); // root would write it all the same
+    } else if (fault == u"no-groups") {
+        fx->exec(QStringLiteral("ALTER TABLE tb_gruppi RENAME TO tb_gruppi_altrove"));
     } else if (fault == u"rollback") {
         fx->exec(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON tb_destinatari WHEN NEW.email = 'e2@esempio.it' "
                                 "BEGIN SELECT RAISE(ROLLBACK, 'annullata'); END"));
@@ -262,7 +267,7 @@ void tst_ImportRun::failingDatabaseStoresNothing()
         QVERIFY(limit->applied());
     }
     int tried = 0;
-    const auto result = ImportRun::run({true, {}}, [&](ImportRun& run) {
+    const ImportRun::Reader read = [&](ImportRun& run) {
         FieldSlots::Texts values;
         values.fill(QString(255, u'x'));
         for (int i = 0; i < 2000; ++i) {
@@ -270,13 +275,19 @@ void tst_ImportRun::failingDatabaseStoresNothing()
             values[RecipientRecord::Email] = QStringLiteral("e%1@esempio.it").arg(i);
             run.store(values, 255);
         }
-    });
+    };
+    // In one transaction, and in two around a slow source.
+    const ImportRun::Result inOne = ImportRun::run({true, {}}, read);
+    const int triedInOne = std::exchange(tried, 0);
+    const ImportRun::Result inTwo = ImportRun::storeInto({group, bGlobal::DbConnectionString}, read);
     limit.reset();
     user.reset();
-    QCOMPARE(result.outcome, ImportRun::Outcome::Failed);
-    // The run ended at the entry the database could not take.
-    QVERIFY2(tried < 2000, qPrintable(QString::number(tried)));
-    QCOMPARE(result.message, QStringLiteral("Impossibile completare l'importazione.\n") + reason);
+    for (const ImportRun::Result& result : {inOne, inTwo}) {
+        QCOMPARE(result.outcome, ImportRun::Outcome::Failed);
+        QCOMPARE(result.message, QStringLiteral("Impossibile completare l'importazione.\n") + reason);
+    }
+    // Each run ended at the entry the database could not take.
+    QVERIFY2(triedInOne < 2000 && tried < 2000, qPrintable(QStringLiteral("%1 %2").arg(triedInOne).arg(tried)));
     QVERIFY(ui->messages.isEmpty());
     QCOMPARE(fx->count(QStringLiteral("tb_destinatari")), 0);
 }

@@ -86,6 +86,15 @@ void tst_VCardContacts::addressBook_data()
                       "TEL;VALUE=uri;TYPE=work:tel:+49-30-1234567\nTEL;TYPE=\"work,fax\";VALUE=uri:TEL:+49-30-7\n"
                       "EMAIL:z@example.com\nEND:VCARD")
         << QStringList{"z@example.com|Zoë|||||+49-30-1234567|+49-30-7"};
+    QTest::newRow("tel: addresses: the number without its parameters, percent-decoded")
+        << QByteArray("BEGIN:VCARD\nVERSION:4.0\nTEL;VALUE=uri;TYPE=work:tel:+39-02-1234;ext=12\n"
+                      "TEL;TYPE=\"work,fax\";VALUE=uri:tel:+49-30-7654321;ext=5\nEMAIL:a@example.com\nEND:VCARD\n"
+                      "BEGIN:VCARD\nVERSION:4.0\nTEL;VALUE=uri;TYPE=work,voice:tel:%2B39%2002%201234\n"
+                      "TEL;VALUE=uri;TYPE=work,fax:Tel:%2b39-02-99;phone-context=%2B39;isub=7\nEMAIL:b@example.com\n"
+                      "END:VCARD\nBEGIN:VCARD\nVERSION:4.0\nTEL;VALUE=uri;TYPE=work:tel:0382%C3%A8%zz\n"
+                      "TEL;TYPE=work,fax:02 55;int. 3\nEMAIL:c@example.com\nEND:VCARD\n")
+        << QStringList{"a@example.com||||||+39-02-1234|+49-30-7654321", "b@example.com||||||+39 02 1234|+39-02-99",
+               "c@example.com||||||0382è%zz|02 55;int. 3"};
     QTest::newRow("a work mobile listed first loses to the work voice number")
         << QByteArray("BEGIN:VCARD\nVERSION:3.0\nTEL;TYPE=WORK,CELL:333 1\nTEL;TYPE=WORK:02 1\nEMAIL:a@example.com\n"
                       "END:VCARD\nBEGIN:VCARD\nVERSION:2.1\nTEL;WORK;CELL:333 2\nTEL;WORK;PAGER:333 3\n"
@@ -128,6 +137,11 @@ void tst_VCardContacts::outlook_data()
         << QByteArray("BEGIN:VCARD\nN:;Mario;;;\nEMAIL:m@example.com\nADR;TYPE=work:;Piano 2;Via Due 2;Como;;22100;\n"
                       "TEL;TYPE=work,cell:333\nTEL;TYPE=work,voice:031 1\nVERSION:3.0\nEND:VCARD\n")
         << QStringList{"m@example.com|Mario||Piano 2\r\nVia Due 2\r\nComo\r\n22100|22100|Como|031 1|"};
+    QTest::newRow("tel: addresses with parameters")
+        << QByteArray("BEGIN:VCARD\nVERSION:4.0\nN:Neri;Ugo;;;\nEMAIL:u@example.com\n"
+                      "TEL;VALUE=uri;TYPE=work:tel:%2B39-02-1234;ext=12\nTEL;TYPE=\"work,fax\";VALUE=uri:tel:+49-30-7654321;ext=5\n"
+                      "END:VCARD\n")
+        << QStringList{"u@example.com|Neri, Ugo|||||+39-02-1234|+49-30-7654321"};
     QTest::newRow("readpst's form: escaped comma, VERSION last")
         << QByteArray("BEGIN:VCARD\nFN:1\\, contact name\nN:1;contact;name;;\nEMAIL:contact1@rjohnson.id.au\nVERSION:3.0\nEND:VCARD\n\n")
         << QStringList{"contact1@rjohnson.id.au|1, contact||||||"};
