@@ -82,6 +82,7 @@ private slots:
     void walkFollowsTheSendingOrder();
     void untickedOnTheWayAndFailingUntick();
     void restartCreatesTheIndexAndStartsAgain();
+    void anOrderUnreadableAtTheStartIsReadByTheFirstStep();
     void theBuildsDatabaseHasTheSameIndex();
     void anotherProgramChangesTheRowsDuringTheWalk_data();
     void anotherProgramChangesTheRowsDuringTheWalk();
@@ -173,6 +174,22 @@ void tst_DbMailingRecipients::restartCreatesTheIndexAndStartsAgain()
     QCOMPARE(recipients.next()->id, expected.at(1));
     recipients.restart();
     QCOMPARE(recipients.next()->id, expected.at(0));
+}
+
+// The start never throws: what it cannot read, the first step reads again, and reports.
+void tst_DbMailingRecipients::anOrderUnreadableAtTheStartIsReadByTheFirstStep()
+{
+    ForeignDatabase db;
+    db.fill(30);
+    db.exec(QStringLiteral("ALTER TABLE tb_destinatari RENAME TO tb_altrove"));
+    DbMailingRecipients recipients;
+    recipients.restart();
+    QVERIFY_THROWS_EXCEPTION(Failure, recipients.next());
+    db.exec(QStringLiteral("ALTER TABLE tb_altrove RENAME TO tb_destinatari"));
+    QList<qint64> walked;
+    while (const auto recipient = recipients.next())
+        walked << recipient->id;
+    QCOMPARE(walked, db.expectedOrder());
 }
 
 // The build seeds a data folder (never replacing its database) with the index that a
