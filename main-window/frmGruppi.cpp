@@ -13,12 +13,14 @@
 #include "RecipientStore.h"
 #include "SelectedGroupNode.h"
 #include "WindowRegistry.h"
+#include "bGlobal.h"
 #include "bImpostazioni.h"
 #include "bVAR.h"
 #include "frmMain.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -128,8 +130,15 @@ void frmGruppi::CaricaGruppiINI()
 {
     // Each pass either reads the groups or switches to a file the user chose; a
     // file that still cannot be read asks again.
-    while (!Guard::discardFailure(CORVENA_MAINWINDOW, "reading the groups", [this] { readRootGroups(); }))
-        recover();
+    for (;;) {
+        try {
+            readRootGroups();
+            break;
+        } catch (const Failure& failure) {
+            qCWarning(CORVENA_MAINWINDOW) << "The groups cannot be read:" << failure.number() << failure.description();
+            recover(failure.description());
+        }
+    }
     // The selected group is found again by its key. A group the rebuilt tree does
     // not show (deleted, or a subgroup collapsed away) is no longer selected: the
     // commands must not act on a group the user cannot see.
@@ -147,7 +156,7 @@ void frmGruppi::showSelection()
     TREE->setCurrentItem(selected);
 }
 
-void frmGruppi::recover()
+void frmGruppi::recover(const QString& reason)
 {
     frmMain* main = mainWindow();
     // The questions stand where the splash would cover them: it steps aside
@@ -155,9 +164,13 @@ void frmGruppi::recover()
     const QPointer<QWidget> splash = WindowRegistry::existing(QStringLiteral("frmSplash"));
     if (splash)
         splash->hide();
-    MessageBox::show(main,
-                     QStringLiteral("Impossibile trovare il database.\nCaricare un'altro database prima di continuare."),
-                     kTitle, MessageBox::Icon::Critical);
+    // A file that is there but cannot be read (locked by another program, damaged,
+    // not a database) is not called missing: its reason is told.
+    const QString problem = QFileInfo(bGlobal::DatabasePath).isFile()
+                                ? QStringLiteral("Impossibile leggere il database: %1").arg(reason)
+                                : QStringLiteral("Impossibile trovare il database.");
+    MessageBox::show(main, problem + QStringLiteral("\nCaricare un'altro database prima di continuare."), kTitle,
+                     MessageBox::Icon::Critical);
     QString path;
     Guard::discardFailure(CORVENA_MAINWINDOW, "asking for another database file", [&] {
         path = FileDialog::open(main, bVAR::MailingOpen, frmMain::DatabaseFilter, bImpostazioni::DataPath());

@@ -20,7 +20,8 @@ public:
     frmGruppi();
 
     // Clears the tree and reads the root's groups again. When the database cannot
-    // be read, asks for another one: a valid file becomes the database in use and
+    // be read, says why (not found, or the database's reason when the file is
+    // there) and asks for another one: a valid file becomes the database in use and
     // is read; a cancel or a file that is no recipient database ends the program
     // (ProgramEnd). SelectedGroupNode stays while the rebuilt tree shows its
     // group, else it is reset.
@@ -56,7 +57,8 @@ protected:
 
 private:
     void readRootGroups();
-    void recover();
+    // Asks for another database after the groups could not be read for reason.
+    void recover(const QString& reason);
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, qint64 id, const QString& nome);
     void nodeClick(QTreeWidgetItem* item);
     void currentChanged(QTreeWidgetItem* current);

@@ -16,23 +16,6 @@ static void registerResources()
 }
 
 namespace {
-// The sort columns in order; id follows them.
-constexpr std::array<RecipientRecord::Field, 5> kSortFields = {RecipientRecord::Rgs, RecipientRecord::Email,
-                                                               RecipientRecord::Nom, RecipientRecord::Loc,
-                                                               RecipientRecord::Ind};
-const QString kOrder = QStringLiteral("rgs, email, nom, loc, ind, id");
-
-QLatin1String sortColumn(size_t i)
-{
-    return QLatin1String(RecipientRecord::TextColumns[size_t(kSortFields[i])].name);
-}
-
-// A Null column value binds as Null, an empty text as an empty text.
-QVariant bound(const QString& value)
-{
-    return value.isNull() ? QVariant() : QVariant(value);
-}
-
 // The index of the sending order over the ticked rows, as the build makes it in a new database.
 const QString& sendOrderIndex()
 {
@@ -73,79 +56,63 @@ DbConnection& DbMailingRecipients::connection()
 
 void DbMailingRecipients::flush()
 {
-    m_queries.clear();
+    m_recipient.reset();
     m_connection.reset();
 }
 
 void DbMailingRecipients::restart()
 {
     flush();
-    m_last.reset();
+    m_order.reset();
+    m_position = 0;
     // A database made before the index existed gets it here; one that cannot take it
     // (read-only) is still walked, only more slowly.
     Guard::discardFailure(CORVENA_SENDING, "creating the send-order index", [] {
         DbConnection db(bGlobal::DbConnectionString);
         db.run(sendOrderIndex());
     });
+    // The order is taken with the mailing's count of the ticked recipients; when it
+    // cannot be read now, the first step reads it again and reports the failure.
+    Guard::discardFailure(CORVENA_SENDING, "reading the sending order", [this] { takeOrder(); });
+}
+
+void DbMailingRecipients::takeOrder()
+{
+    // SQLite's own order over the stored values: no value is read back into a key, so
+    // bytes that are no UTF-8, blobs, numbers and Null all keep their place, and rows
+    // whose keys compare equal follow their ids.
+    QList<qint64> ids;
+    DbConnection::Statement(connection(), QStringLiteral("SELECT id FROM tb_destinatari WHERE sel <> 0 "
+                                                         "ORDER BY rgs, email, nom, loc, ind, id"))
+        .read({}, [&ids](const DbConnection::Row& row) { ids << row.integer(0); });
+    m_order = std::move(ids);
 }
 
 std::optional<RecipientRecord> DbMailingRecipients::next()
 {
-    const QString& columns = selectedColumns();
-    QString statement;
-    QVariantList values;
-    if (!m_last) {
-        statement = QStringLiteral("SELECT %1 FROM tb_destinatari WHERE sel <> 0 ORDER BY %2 LIMIT 1").arg(columns, kOrder);
-    } else {
-        // "After the last key" spelled as one branch per sort column, each a seek in the
-        // index: the same leading columns and a greater value in column i (a Null sorts
-        // first, so every value is greater than Null), or the same five and a greater id.
-        // The branch with the longest equal prefix holds the nearest row.
-        QStringList branches;
-        for (int i = int(kSortFields.size()); i >= 0; --i) {
-            QStringList conditions{QStringLiteral("sel <> 0")};
-            for (int j = 0; j < i; ++j) {
-                conditions << QStringLiteral("%1 IS ?").arg(sortColumn(size_t(j)));
-                values << bound(m_last->columns[size_t(j)]);
-            }
-            if (i == int(kSortFields.size())) {
-                conditions << QStringLiteral("id > ?");
-                values << m_last->id;
-            } else if (m_last->columns[size_t(i)].isNull()) {
-                conditions << QStringLiteral("%1 IS NOT NULL").arg(sortColumn(size_t(i)));
-            } else {
-                conditions << QStringLiteral("%1 > ?").arg(sortColumn(size_t(i)));
-                values << bound(m_last->columns[size_t(i)]);
-            }
-            branches << QStringLiteral("SELECT %1 AS branch, * FROM (SELECT %2 FROM tb_destinatari WHERE %3 "
-                                       "ORDER BY %4 LIMIT 1)")
-                            .arg(QString::number(branches.size()), columns,
-                                 conditions.join(QStringLiteral(" AND ")), kOrder);
-        }
-        statement = QStringLiteral("SELECT %1 FROM (%2) ORDER BY branch LIMIT 1")
-                        .arg(columns, branches.join(QStringLiteral(" UNION ALL ")));
+    if (!m_order)
+        takeOrder();
+    if (!m_recipient)
+        m_recipient = std::make_unique<DbConnection::Statement>(
+            connection(),
+            QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id = ? AND sel <> 0 LIMIT 1").arg(selectedColumns()));
+    // A recipient unticked or deleted by another program since the order was taken is
+    // passed over; one changed is read as it is now, at its place in the order.
+    while (m_position < m_order->size()) {
+        std::optional<RecipientRecord> found;
+        m_recipient->read({m_order->at(m_position)}, [&found](const DbConnection::Row& row) {
+            RecipientRecord record;
+            record.id = row.integer(0);
+            for (int field = 0; field < RecipientRecord::TextCount; ++field)
+                record.text[size_t(field)] = row.text(1 + field);
+            record.sel = true;
+            found = record;
+        });
+        ++m_position;
+        if (found)
+            return found;
     }
-
-    std::unique_ptr<DbConnection::Statement>& query = m_queries[statement];
-    if (!query)
-        query = std::make_unique<DbConnection::Statement>(connection(), statement);
-    std::optional<RecipientRecord> found;
-    query->read(values, [&found](const DbConnection::Row& row) {
-        RecipientRecord record;
-        record.id = row.integer(0);
-        for (int field = 0; field < RecipientRecord::TextCount; ++field)
-            record.text[size_t(field)] = row.text(1 + field);
-        record.sel = true;
-        found = record;
-    });
-    if (found) {
-        Key key;
-        for (size_t i = 0; i < kSortFields.size(); ++i)
-            key.columns[i] = found->text[size_t(kSortFields[i])];
-        key.id = found->id;
-        m_last = key;
-    }
-    return found;
+    return std::nullopt;
 }
 
 void DbMailingRecipients::untick(qint64 id)

@@ -2,20 +2,20 @@
 #include "DbConnection.h"
 #include "MailingRecipients.h"
 
-#include <QString>
-#include <array>
-#include <map>
+#include <QList>
 #include <memory>
+#include <optional>
 
 // The ticked recipients of the recipient database: a recipient is ticked when its
 // sel is not 0. The walk reads on one connection to DbConnectionString, opened by its
-// first read and kept, with its prepared queries, until flush(). The walk keeps the
-// sort key of the last recipient handed out and asks for the first ticked row after
-// it, so a step reads one row through the sending-order index whatever the number of
-// ticked recipients; restart() makes that index in a database made without it. An
-// untick is written on the same connection and has landed on
-// disk when it returns: it comes while the server waits for the client's goodbye, and
-// a program killed after it does not send the message again.
+// first read and kept, with its prepared query, until flush(). restart() takes the ids
+// of the ticked recipients in the sending order, as SQLite sorts the stored values
+// whatever their type or bytes, through the sending-order index (which it makes in a
+// database made without it); each step then reads one row by its id, so a step costs
+// the same whatever the number of ticked recipients. An untick is written on the same
+// connection and has landed on disk when it returns: it comes while the server waits
+// for the client's goodbye, and a program killed after it does not send the message
+// again.
 class DbMailingRecipients : public MailingRecipients {
 public:
     ~DbMailingRecipients() override;
@@ -27,13 +27,12 @@ public:
 
 private:
     DbConnection& connection();
+    void takeOrder();
 
-    struct Key {
-        std::array<QString, 5> columns; // rgs, email, nom, loc, ind; null for Null
-        qint64 id = 0;
-    };
-    std::optional<Key> m_last;
+    // The ids of the walk in the sending order; m_position is the next one to read.
+    std::optional<QList<qint64>> m_order;
+    qsizetype m_position = 0;
     std::unique_ptr<DbConnection> m_connection;
-    // The walk's query for each pattern of Null in the last key, prepared once on m_connection.
-    std::map<QString, std::unique_ptr<DbConnection::Statement>> m_queries;
+    // The read of one ticked recipient by its id, prepared once on m_connection.
+    std::unique_ptr<DbConnection::Statement> m_recipient;
 };

@@ -4,16 +4,19 @@
 #include <optional>
 
 // The ticked recipients of a mailing, walked once in the sending order: by rgs,
-// email, nom, loc and ind, then id. Each recipient that next() hands out counts as
-// processed: it is never handed out again in the same walk, whatever happens to
-// its tick, so a recipient whose untick failed is not sent twice.
+// email, nom, loc and ind, then id. The walk is of the recipients ticked when it
+// starts, in their order then: each is handed out when its turn comes, with its values
+// as they are then, unless it is no longer ticked; one ticked later waits for the next
+// walk. Each recipient that next() hands out counts as processed: it is never handed
+// out again in the same walk, whatever happens to its tick or its values, so a
+// recipient whose untick failed is not sent twice.
 class MailingRecipients {
 public:
     virtual ~MailingRecipients() = default;
     // Starts a new walk from the top of the order.
     virtual void restart() = 0;
-    // The first ticked recipient after the last one handed out; none when the walk
-    // is over. Throws Failure when the recipients cannot be read.
+    // The next recipient of the walk that is still ticked; none when the walk is
+    // over. Throws Failure when the recipients cannot be read.
     virtual std::optional<RecipientRecord> next() = 0;
     // Clears the recipient's tick; written when this returns. Throws Failure when the
     // write fails, and the recipient stays ticked.

@@ -1,3 +1,4 @@
+#include "DatabaseLock.h"
 #include "DockingFrame.h"
 #include "DragData.h"
 #include "GroupNodeKey.h"
@@ -17,6 +18,7 @@
 #include "frmGruppi.h"
 #include "frmMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 
 namespace {
 using Answer = MessageBox::Answer;
@@ -477,20 +480,34 @@ void tst_frmGruppi::mouseMoveShowsTheHelpLine()
 
 void tst_frmGruppi::startRecovery_data()
 {
+    QTest::addColumn<QString>("stored"); // the database named by the settings
     QTest::addColumn<QString>("choice");
     QTest::addColumn<bool>("ends");
     QTest::addColumn<QStringList>("messages");
     const QString first = QStringLiteral("Impossibile trovare il database.\nCaricare un'altro database prima di continuare.");
-    QTest::newRow("a valid file") << "valid" << false << QStringList{first};
-    QTest::newRow("cancel") << "cancel" << true
-                            << QStringList{first, "Si è scelto di non continuare.\nImpossibile utilizzare il programma "
-                                                  "senza un Database valido."};
-    QTest::newRow("not a database") << "text" << true << QStringList{first, "Formato file errato"};
-    QTest::newRow("a database without tb_gruppi") << "partial" << true << QStringList{first, "Formato file errato"};
+    const QString cancelled = QStringLiteral("Si è scelto di non continuare.\nImpossibile utilizzare il programma "
+                                             "senza un Database valido.");
+    QTest::newRow("a valid file") << "missing" << "valid" << false << QStringList{first};
+    QTest::newRow("cancel") << "missing" << "cancel" << true << QStringList{first, cancelled};
+    QTest::newRow("not a database") << "missing" << "text" << true << QStringList{first, "Formato file errato"};
+    QTest::newRow("a database without tb_gruppi") << "missing" << "partial" << true
+                                                  << QStringList{first, "Formato file errato"};
+    QTest::newRow("a folder in place of the database") << "folder" << "valid" << false << QStringList{first};
+    // A file that is there is not called missing: the database's reason is told.
+    QTest::newRow("locked by another program")
+        << "locked" << "valid" << false
+        << QStringList{"Impossibile leggere il database: database is locked Unable to execute statement\n"
+                       "Caricare un'altro database prima di continuare."};
+    QTest::newRow("a stored file that is not a database, then cancel")
+        << "text" << "cancel" << true
+        << QStringList{"Impossibile leggere il database: file is not a database Unable to execute statement\n"
+                       "Caricare un'altro database prima di continuare.",
+                       cancelled};
 }
 
 void tst_frmGruppi::startRecovery()
 {
+    QFETCH(QString, stored);
     QFETCH(QString, choice);
     QFETCH(bool, ends);
     QFETCH(QStringList, messages);
@@ -515,7 +532,19 @@ void tst_frmGruppi::startRecovery()
     }
     if (choice != u"cancel")
         ui.fileNames << chosen;
-    bGlobal::UseDatabase(fx.home().path() + QStringLiteral("manca.db")); // the stored database is gone
+    std::optional<DatabaseLock> locker;
+    if (stored == u"missing") {
+        bGlobal::UseDatabase(fx.home().path() + QStringLiteral("manca.db"));
+    } else if (stored == u"folder") {
+        QVERIFY(QDir(fx.home().path()).mkdir(QStringLiteral("cartella.db")));
+        bGlobal::UseDatabase(fx.home().path() + QStringLiteral("cartella.db"));
+    } else if (stored == u"text") {
+        fx.home().writeFile(QStringLiteral("guasto.db"), "testo");
+        bGlobal::UseDatabase(fx.home().path() + QStringLiteral("guasto.db"));
+    } else {
+        locker.emplace(fx.databasePath());
+        QVERIFY(locker->held());
+    }
 
     if (ends) {
         QVERIFY_THROWS_EXCEPTION(ProgramEnd, WindowRegistry::get<frmMain>());
@@ -526,6 +555,7 @@ void tst_frmGruppi::startRecovery()
         QCOMPARE(bGlobal::DatabasePath, chosen);
         QCOMPARE(fx.home().readFile(settings), "[Path dabatase Ostrel]\r\n" + chosen.toUtf8() + "\r\n");
     }
+    locker.reset();
     QCOMPARE(ui.messages.size(), messages.size());
     for (int i = 0; i < messages.size(); ++i) {
         QCOMPARE(ui.messages[i].text, messages[i]);

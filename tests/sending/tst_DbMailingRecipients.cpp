@@ -20,13 +20,16 @@ const QString kIndexDefinition =
 // A recipient database written elsewhere: no send-order index, and sel may hold -1.
 class ForeignDatabase {
 public:
-    ForeignDatabase()
+    // The text columns take the declared type given (an empty one: no affinity, so
+    // numbers stay numbers) and any collation with it.
+    explicit ForeignDatabase(const QString& textType = QStringLiteral("TEXT"))
     {
         m_path = m_home.dataPath() + QStringLiteral("foreign.db");
-        exec(QStringLiteral("CREATE TABLE tb_destinatari (id INTEGER PRIMARY KEY AUTOINCREMENT, id_grp INTEGER, "
-                            "rgs TEXT, nom TEXT, piva TEXT, ind TEXT, cap TEXT, loc TEXT, prov TEXT, tel TEXT, "
-                            "fax TEXT, email TEXT, campo1 TEXT, campo2 TEXT, campo3 TEXT, campo4 TEXT, campo5 TEXT, "
-                            "campo6 TEXT, campo7 TEXT, campo8 TEXT, campo9 TEXT, sel INTEGER)"));
+        QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("id_grp INTEGER")};
+        for (const RecipientRecord::Column& column : RecipientRecord::TextColumns)
+            columns << QStringLiteral("%1 %2").arg(QLatin1String(column.name), textType);
+        columns << QStringLiteral("sel INTEGER");
+        exec(QStringLiteral("CREATE TABLE tb_destinatari (%1)").arg(columns.join(QStringLiteral(", "))));
         exec(QStringLiteral("CREATE TABLE tb_gruppi (id INTEGER PRIMARY KEY AUTOINCREMENT, id_up INTEGER, nome TEXT)"));
         bGlobal::ProviderPrefix = bGlobal::ProviderText;
         bGlobal::UseDatabase(m_path);
@@ -39,25 +42,24 @@ public:
     }
     void exec(const QString& statement, const QVariantList& values = {}) const { column(statement, values); }
 
-    // Rows whose sort columns take Null, empty and texts differing in case only, many of
-    // them equal in all five; ticks 1, 0 and -1.
-    void fill(int rows)
+    // Rows whose five sort columns each take one of the values (SQL literals) at random,
+    // many of them equal in all five; ticks 1, 0 and -1.
+    void fill(int rows, const QStringList& choices)
     {
-        const QVariant choices[] = {QVariant(), QStringLiteral(""), QStringLiteral("a"), QStringLiteral("B"),
-                                    QStringLiteral("b")};
         QRandomGenerator random(16);
         QStringList rowsText;
-        QVariantList values;
         for (int i = 0; i < rows; ++i) {
-            rowsText << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+            QStringList values;
             for (int c = 0; c < 5; ++c)
-                values << choices[random.bounded(5)];
-            values << QVariant(int(random.bounded(3)) - 1);
+                values << choices.at(random.bounded(int(choices.size())));
+            values << QString::number(int(random.bounded(3)) - 1);
+            rowsText << QStringLiteral("(%1)").arg(values.join(QStringLiteral(", ")));
         }
         exec(QStringLiteral("INSERT INTO tb_destinatari (rgs, email, nom, loc, ind, sel) VALUES ") +
-                 rowsText.join(QStringLiteral(", ")),
-             values);
+             rowsText.join(QStringLiteral(", ")));
     }
+    // Null, empty and texts differing in case only.
+    void fill(int rows) { fill(rows, {"NULL", "''", "'a'", "'B'", "'b'"}); }
     QList<qint64> expectedOrder() const
     {
         QList<qint64> ids;
@@ -76,17 +78,40 @@ private:
 class tst_DbMailingRecipients : public QObject {
     Q_OBJECT
 private slots:
+    void walkFollowsTheSendingOrder_data();
     void walkFollowsTheSendingOrder();
     void untickedOnTheWayAndFailingUntick();
     void restartCreatesTheIndexAndStartsAgain();
+    void anOrderUnreadableAtTheStartIsReadByTheFirstStep();
     void theBuildsDatabaseHasTheSameIndex();
-    void aRecipientTickedBehindTheWalkWaitsForTheNextMailing();
+    void anotherProgramChangesTheRowsDuringTheWalk_data();
+    void anotherProgramChangesTheRowsDuringTheWalk();
 };
+
+void tst_DbMailingRecipients::walkFollowsTheSendingOrder_data()
+{
+    QTest::addColumn<QString>("textType");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("texts, empty and Null") << "TEXT" << QStringList{"NULL", "''", "'a'", "'B'", "'b'"};
+    // Bytes that are no UTF-8, stored as text by another program, beside the text that
+    // they read as and a valid text.
+    QTest::newRow("texts that are no UTF-8")
+        << "TEXT"
+        << QStringList{"NULL", "CAST(X'43697474E0' AS TEXT)", "CAST(X'E0' AS TEXT)", "CAST(X'43697474EFBFBD' AS TEXT)",
+                       "CAST(X'C3A0FF' AS TEXT)", "'Zeta'"};
+    QTest::newRow("blobs") << "TEXT" << QStringList{"NULL", "X'43697474E0'", "X''", "X'61'", "'a'", "''"};
+    QTest::newRow("numbers in columns without affinity")
+        << "" << QStringList{"NULL", "1", "1.0", "'1'", "X'31'", "-2.5", "'a'"};
+    QTest::newRow("texts equal without regard to case")
+        << "TEXT COLLATE NOCASE" << QStringList{"NULL", "'a'", "'A'", "'b'", "'B'", "''"};
+}
 
 void tst_DbMailingRecipients::walkFollowsTheSendingOrder()
 {
-    ForeignDatabase db;
-    db.fill(400);
+    QFETCH(QString, textType);
+    QFETCH(QStringList, values);
+    ForeignDatabase db(textType);
+    db.fill(400, values);
     db.exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'Anna', campo9 = 'nove', fax = NULL WHERE id = 7"));
     DbMailingRecipients recipients;
     recipients.restart();
@@ -151,6 +176,22 @@ void tst_DbMailingRecipients::restartCreatesTheIndexAndStartsAgain()
     QCOMPARE(recipients.next()->id, expected.at(0));
 }
 
+// The start never throws: what it cannot read, the first step reads again, and reports.
+void tst_DbMailingRecipients::anOrderUnreadableAtTheStartIsReadByTheFirstStep()
+{
+    ForeignDatabase db;
+    db.fill(30);
+    db.exec(QStringLiteral("ALTER TABLE tb_destinatari RENAME TO tb_altrove"));
+    DbMailingRecipients recipients;
+    recipients.restart();
+    QVERIFY_THROWS_EXCEPTION(Failure, recipients.next());
+    db.exec(QStringLiteral("ALTER TABLE tb_altrove RENAME TO tb_destinatari"));
+    QList<qint64> walked;
+    while (const auto recipient = recipients.next())
+        walked << recipient->id;
+    QCOMPARE(walked, db.expectedOrder());
+}
+
 // The build seeds a data folder (never replacing its database) with the index that a
 // mailing adds to a database made without it: both hold the same definition.
 void tst_DbMailingRecipients::theBuildsDatabaseHasTheSameIndex()
@@ -183,17 +224,45 @@ void tst_DbMailingRecipients::theBuildsDatabaseHasTheSameIndex()
     QCOMPARE(StoreFixture::columnOf(seeded, kIndexDefinition), upgraded);
 }
 
-void tst_DbMailingRecipients::aRecipientTickedBehindTheWalkWaitsForTheNextMailing()
+// The walk takes the recipients ticked at its first read, in the sending order: each is
+// handed out once, with its values as they are at its turn, while it is still ticked.
+// One ticked later waits for the next mailing.
+void tst_DbMailingRecipients::anotherProgramChangesTheRowsDuringTheWalk_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("rest");
+    QTest::newRow("nothing") << "" << QStringList{"c/c", "d/d"};
+    QTest::newRow("ticked behind the walk") << "UPDATE tb_destinatari SET sel = 1 WHERE email = 'a'"
+                                            << QStringList{"c/c", "d/d"};
+    QTest::newRow("ticked ahead of the walk") << "UPDATE tb_destinatari SET sel = 1 WHERE email = 'e'"
+                                              << QStringList{"c/c", "d/d"};
+    QTest::newRow("a row ahead moved behind the walk") << "UPDATE tb_destinatari SET rgs = 'a' WHERE email = 'd'"
+                                                       << QStringList{"c/c", "d/a"};
+    QTest::newRow("the row handed out moved ahead, still ticked")
+        << "UPDATE tb_destinatari SET rgs = 'z' WHERE email = 'b'" << QStringList{"c/c", "d/d"};
+    QTest::newRow("a row ahead unticked") << "UPDATE tb_destinatari SET sel = 0 WHERE email = 'c'" << QStringList{"d/d"};
+    QTest::newRow("a row ahead deleted") << "DELETE FROM tb_destinatari WHERE email = 'c'" << QStringList{"d/d"};
+    QTest::newRow("every row ahead unticked") << "UPDATE tb_destinatari SET sel = 0" << QStringList{};
+}
+
+void tst_DbMailingRecipients::anotherProgramChangesTheRowsDuringTheWalk()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, rest);
     ForeignDatabase db;
-    db.exec(QStringLiteral("INSERT INTO tb_destinatari (rgs, email, sel) VALUES ('b', 'b@x.it', 1), ('c', 'c@x.it', 1), "
-                           "('a', 'a@x.it', 0)"));
+    db.exec(QStringLiteral("INSERT INTO tb_destinatari (rgs, email, sel) VALUES ('b', 'b', 1), ('c', 'c', 1), "
+                           "('d', 'd', 1), ('a', 'a', 0), ('e', 'e', 0)"));
     DbMailingRecipients recipients;
     recipients.restart();
-    QCOMPARE(recipients.next()->text[RecipientRecord::Rgs], QStringLiteral("b"));
-    db.exec(QStringLiteral("UPDATE tb_destinatari SET sel = 1 WHERE rgs = 'a'"));
-    QCOMPARE(recipients.next()->text[RecipientRecord::Rgs], QStringLiteral("c"));
-    QVERIFY(!recipients.next());
+    QCOMPARE(recipients.next()->text[RecipientRecord::Email], QStringLiteral("b"));
+    if (!change.isEmpty())
+        db.exec(change);
+    QStringList walked;
+    while (const auto recipient = recipients.next()) {
+        walked << recipient->text[RecipientRecord::Email] + QLatin1Char('/') + recipient->text[RecipientRecord::Rgs];
+        QVERIFY(walked.size() <= 5);
+    }
+    QCOMPARE(walked, rest);
 }
 
 QTEST_GUILESS_MAIN(tst_DbMailingRecipients)
