@@ -5,6 +5,8 @@
 
 #include "TextImportReader.h"
 
+#include <cstdlib>
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     FuzzSupport::start(argc, argv, false);
@@ -24,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString path = FuzzSupport::home() + QStringLiteral("import.txt");
     FuzzSupport::writeFile(path, FuzzSupport::bytes(data + head, size - head));
-    TextImportReader reader(path);
-    QStringView line;
-    QList<QStringView> fields;
-    while (reader.nextLine(line)) {
-        TextImportReader::fields(line, separator, fields);
-        TextImportReader::values(fields, columns);
+    TextImportReader reader(path, separator);
+    while (reader.nextLine()) {
+        const TextImportFields& fields = reader.fields();
+        if (fields.count() < 1 || fields.count() > TextImportFields::Count)
+            std::abort();
+        reader.values(columns);
     }
     return 0;
 }
