@@ -1,4 +1,5 @@
 #include "Failure.h"
+#include "ProcessMemory.h"
 #include "TestHome.h"
 #include "TextImportReader.h"
 
@@ -31,8 +32,17 @@ namespace {
 constexpr int kBlock = 256 * 1024; // the reader's block
 constexpr int kKept = TextImportFields::Kept;
 
-// Each line of the file: its fields as kept, "+" after one that goes on past
-// that, then " => " and its 19 values with slot i on field i % 18 + 1.
+// The fields of a line as kept, "+" after one that goes on past that.
+QStringList keptOf(const TextImportFields& fields)
+{
+    QStringList kept;
+    for (int k = 1; k <= fields.count(); ++k)
+        kept << fields.kept(k).toString() + (fields.longer(k) ? QStringLiteral("+") : QString());
+    return kept;
+}
+
+// Each line of the file: its fields as kept, then " => " and its 19 values with
+// slot i on field i % 18 + 1.
 QStringList readLines(const QString& path, const QString& separator)
 {
     TextImportReader::Columns columns{};
@@ -41,33 +51,11 @@ QStringList readLines(const QString& path, const QString& separator)
     TextImportReader reader(path, separator);
     QStringList lines;
     while (reader.nextLine()) {
-        const TextImportFields& fields = reader.fields();
-        QStringList kept;
-        for (int k = 1; k <= fields.count(); ++k)
-            kept << fields.kept(k).toString() + (fields.longer(k) ? QStringLiteral("+") : QString());
         const FieldSlots::Texts values = reader.values(columns);
-        lines << kept.join(u'|') + QStringLiteral(" => ") + QStringList(values.cbegin(), values.cend()).join(u'|');
+        lines << keptOf(reader.fields()).join(u'|') + QStringLiteral(" => ") +
+                     QStringList(values.cbegin(), values.cend()).join(u'|');
     }
     return lines;
-}
-
-// The peak of the process's resident memory in KiB since the last reset.
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 }
 
@@ -155,10 +143,7 @@ void tst_TextImportReader::fields()
         for (qsizetype at = 0; at < line.size(); at += piece)
             split.add(QStringView(line).mid(at, piece));
         split.end();
-        QStringList got;
-        for (int k = 1; k <= split.count(); ++k)
-            got << split.kept(k).toString() + (split.longer(k) ? QStringLiteral("+") : QString());
-        QCOMPARE(got, fields);
+        QCOMPARE(keptOf(split), fields);
     }
 }
 
@@ -239,13 +224,13 @@ void tst_TextImportReader::longLineInBoundedMemory()
             QCOMPARE(file.write(piece), piece.size());
         QVERIFY(file.write(";a@esempio.it;\xE0\r\nnext;line") > 0);
     }
-    QVERIFY(resetPeak());
-    const qint64 before = peakKiB();
-    QStringList lines = readLines(path, QStringLiteral(";"));
-    const qint64 growth = peakKiB() - before;
+    QVERIFY(ProcessMemory::resetPeak());
+    const qint64 before = ProcessMemory::statusBytes("VmHWM:");
+    const QStringList lines = readLines(path, QStringLiteral(";"));
+    const qint64 growth = ProcessMemory::statusBytes("VmHWM:") - before;
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].startsWith(QStringLiteral("CittÃ\u00A0 CittÃ\u00A0 ")), qPrintable(lines[0].left(40)));
-    QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("the reader's peak grew by %1 KiB").arg(growth)));
+    QVERIFY2(growth < 16 * 1024 * 1024, qPrintable(QStringLiteral("the reader's peak grew by %1 bytes").arg(growth)));
 }
 
 void tst_TextImportReader::missingFile()
