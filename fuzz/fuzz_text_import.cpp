@@ -3,7 +3,11 @@
 // next 19 the field number of each slot (0 to 18), the rest the file.
 #include "FuzzSupport.h"
 
+#include "Failure.h"
 #include "TextImportReader.h"
+
+#include <cstdlib>
+#include <optional>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -23,13 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         columns[slot] = data[1 + separatorLength + slot] % 19;
 
     const QString path = FuzzSupport::home() + QStringLiteral("import.txt");
-    FuzzSupport::writeFile(path, FuzzSupport::bytes(data + head, size - head));
-    TextImportReader reader(path);
-    QStringView line;
-    QList<QStringView> fields;
-    while (reader.nextLine(line)) {
-        TextImportReader::fields(line, separator, fields);
-        TextImportReader::values(fields, columns);
+    const QByteArray file = FuzzSupport::bytes(data + head, size - head);
+    FuzzSupport::writeFile(path, file);
+    // The reader refuses a file in UTF-16, and the import tells the user so; it
+    // refuses nothing else of a file it can open.
+    std::optional<TextImportReader> reader;
+    try {
+        reader.emplace(path, separator);
+    } catch (const Failure&) {
+        if (!file.startsWith("\xFF\xFE") && !file.startsWith("\xFE\xFF"))
+            std::abort();
+        return 0;
+    }
+    while (reader->nextLine()) {
+        const TextImportFields& fields = reader->fields();
+        if (fields.count() < 1 || fields.count() > TextImportFields::Count)
+            std::abort();
+        reader->values(columns);
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "TextFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr int kFileNotFound = 53;
@@ -13,20 +15,40 @@ constexpr int kBadFileMode = 54;
 constexpr int kPathAccessError = 75;
 constexpr qint64 kBlock = 256 * 1024;
 
+static_assert(std::ranges::all_of(FieldSlots::All,
+                                  [](const FieldSlots::Slot& slot) { return slot.length < TextImportFields::Kept; }));
+static_assert(TextImportReader::EmailCut < TextImportFields::Kept);
+
 QString cannotOpen()
 {
     return QStringLiteral("Impossibile aprire il file di testo.\n");
 }
 
-bool isLineEnd(char c)
+// Where the byte is in the block from `from` on, or the block's size.
+qsizetype find(const QByteArray& block, qsizetype from, char byte)
 {
-    return c == '\r' || c == '\n';
+    const void* at = std::memchr(block.constData() + from, byte, size_t(block.size() - from));
+    return at ? static_cast<const char*>(at) - block.constData() : block.size();
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    unsigned char any = 0;
+    for (const char byte : bytes)
+        any |= static_cast<unsigned char>(byte);
+    return any < 0x80;
+}
+
+bool isContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 }
 
-TextImportReader::TextImportReader(const QString& path)
+TextImportReader::TextImportReader(const QString& path, const QString& separator)
     : m_path(path), m_file(path),
-      m_utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
+      m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom),
+      m_utf8(separator), m_cp1252(separator)
 {
     if (path.isEmpty())
         throw Failure(kFileNotFound, cannotOpen() + QStringLiteral("Nessun file indicato."));
@@ -51,99 +73,150 @@ void TextImportReader::cannotRead() const
 
 bool TextImportReader::readBlock()
 {
-    // What was handed out goes; the pending line moves to the front.
-    if (m_pos > 0) {
-        m_bytes.remove(0, m_pos);
-        m_scanned -= m_pos;
-        m_pos = 0;
-    }
-    const qsizetype kept = m_bytes.size();
-    m_bytes.resize(kept + kBlock);
-    const qint64 n = m_file.read(m_bytes.data() + kept, kBlock);
+    m_block.resize(kBlock);
+    const qint64 n = m_file.read(m_block.data(), kBlock);
     if (n < 0 || m_file.error() != QFileDevice::NoError)
         cannotRead();
-    m_bytes.resize(kept + n);
+    m_block.resize(n);
+    m_pos = 0;
+    m_cr = m_lf = -1;
     return n > 0;
 }
 
-void TextImportReader::decodeLine(qsizetype from, qsizetype size)
+qsizetype TextImportReader::lineEnd()
 {
-    const QByteArrayView bytes(m_bytes.constData() + from, size);
-    m_line.resize(m_utf8.requiredSpace(size));
-    m_utf8.resetState();
-    const QChar* end = m_utf8.appendToBuffer(m_line.data(), bytes);
-    if (!m_utf8.hasError()) {
-        m_line.resize(end - m_line.constData());
-        return;
-    }
-    m_line.resize(size);
-    QChar* out = m_line.data();
-    for (const char byte : bytes)
-        *out++ = Cp1252::toChar(static_cast<unsigned char>(byte));
+    if (m_cr < m_pos)
+        m_cr = find(m_block, m_pos, '\r');
+    if (m_lf < m_pos)
+        m_lf = find(m_block, m_pos, '\n');
+    return std::min(m_cr, m_lf);
 }
 
-bool TextImportReader::nextLine(QStringView& line)
+bool TextImportReader::nextLine()
 {
+    m_utf8.clear();
+    m_cp1252.clear();
+    m_utf8Line = true;
+    m_decoder.resetState();
+    bool started = false;
     for (;;) {
-        const char* bytes = m_bytes.constData();
-        const qsizetype size = m_bytes.size();
-        qsizetype i = m_scanned;
-        while (i < size && !isLineEnd(bytes[i]))
-            ++i;
-        m_scanned = i;
-        // A CR at the end of what was read may have its LF in the next block.
-        if (i < size && (bytes[i] == '\n' || i + 1 < size || m_end)) {
-            decodeLine(m_pos, i - m_pos);
-            m_pos = i + 1 + (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n' ? 1 : 0);
-            m_scanned = m_pos;
-            line = m_line;
+        if (m_pos == m_block.size()) {
+            if (readBlock())
+                continue;
+            if (started)
+                endLine();
+            return started;
+        }
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (m_block.at(m_pos) == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        const qsizetype end = lineEnd();
+        if (end > m_pos)
+            addToLine(QByteArrayView(m_block).sliced(m_pos, end - m_pos), !started && end < m_block.size());
+        started = true;
+        m_pos = end;
+        if (end < m_block.size()) {
+            m_afterCr = m_block.at(end) == '\r';
+            ++m_pos;
+            endLine();
             return true;
         }
-        if (!m_end) {
-            m_end = !readBlock();
-            continue;
-        }
-        // The end of the file, and no line end after m_pos.
-        if (m_pos >= size)
-            return false;
-        decodeLine(m_pos, size - m_pos);
-        m_pos = m_scanned = size;
-        line = m_line;
-        return true;
     }
 }
 
-void TextImportReader::fields(QStringView line, const QString& separator, QList<QStringView>& out)
+void TextImportReader::addToLine(QByteArrayView bytes, bool whole)
 {
-    out.clear();
-    if (separator.isEmpty()) {
-        out << line;
+    // Bytes below 0x80 are the same characters in both readings, and a whole
+    // line is split in the reading that holds only.
+    if ((!m_utf8Line || m_unfinished.isEmpty()) && isAscii(bytes)) {
+        m_text.resize(0);
+        m_text.append(QLatin1StringView(bytes.data(), bytes.size()));
+        if (m_utf8Line)
+            m_utf8.add(m_text);
+        if (!whole)
+            m_cp1252.add(m_text);
         return;
     }
-    qsizetype start = 0;
-    while (out.size() < FieldCount) {
-        const qsizetype at = line.indexOf(separator, start, Qt::CaseSensitive);
-        if (at < 0) {
-            out << line.mid(start);
-            break;
-        }
-        out << line.mid(start, at - start);
-        start = at + separator.size();
-    }
+    if (whole)
+        decodeUtf8(bytes);
+    else if (m_utf8Line)
+        addUtf8(bytes);
+    if (whole && m_utf8Line)
+        return;
+    m_text.resize(bytes.size());
+    QChar* out = m_text.data();
+    for (const char byte : bytes)
+        *out++ = Cp1252::toChar(static_cast<unsigned char>(byte));
+    m_cp1252.add(m_text);
 }
 
-FieldSlots::Texts TextImportReader::values(const QList<QStringView>& fields, const Columns& columns)
+void TextImportReader::addUtf8(QByteArrayView bytes)
 {
+    qsizetype from = 0;
+    if (!m_unfinished.isEmpty()) {
+        while (from < bytes.size() && m_unfinished.size() < 4 && isContinuation(bytes[from]))
+            m_unfinished += bytes[from++];
+        if (from == bytes.size() && m_unfinished.size() < 4)
+            return;
+        decodeUtf8(m_unfinished);
+        m_unfinished.clear();
+    }
+    // A character that the end of the block may have cut waits for the next one:
+    // the bytes from a lead byte among the last three on.
+    qsizetype cut = bytes.size();
+    for (qsizetype at = cut - 1; at >= from && at >= cut - 3; --at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte >= 0xC0) {
+            cut = at;
+            break;
+        }
+        if (byte < 0x80)
+            break;
+    }
+    decodeUtf8(bytes.sliced(from, cut - from));
+    m_unfinished.append(bytes.sliced(cut));
+}
+
+void TextImportReader::decodeUtf8(QByteArrayView bytes)
+{
+    if (!m_utf8Line || bytes.isEmpty())
+        return;
+    // Pieces that begin at a character decode as the whole line does: the line
+    // is valid UTF-8 exactly when every piece is.
+    m_text.resize(m_decoder.requiredSpace(bytes.size()));
+    const QChar* end = m_decoder.appendToBuffer(m_text.data(), bytes);
+    m_utf8Line = !m_decoder.hasError();
+    if (m_utf8Line)
+        m_utf8.add(QStringView(m_text.constData(), end));
+}
+
+void TextImportReader::endLine()
+{
+    // A character that the line's end cuts makes the line not UTF-8.
+    decodeUtf8(m_unfinished);
+    m_unfinished.clear();
+    m_utf8.end();
+    m_cp1252.end();
+}
+
+FieldSlots::Texts TextImportReader::values(const Columns& columns) const
+{
+    const TextImportFields& line = fields();
     FieldSlots::Texts texts;
     for (int slot = 0; slot < FieldSlots::Count; ++slot) {
         const int k = columns[size_t(slot)];
-        QString text = k >= 1 && k <= fields.size() ? fields.at(k - 1).toString() : QString();
-        // The quotes go before the cut, so they take no room from the value.
-        text.remove(u'"');
-        FieldSlots::put(texts, slot, TextFile::trimSpaces(text));
+        if (k < 1 || k > line.count())
+            continue;
+        FieldSlots::put(texts, slot, line.kept(k).toString());
+        // A cut can end at a space. An e-mail that goes on past what is kept
+        // stays longer than the import takes, whatever it ends with.
+        QString& text = texts[size_t(FieldSlots::All[size_t(slot)].field)];
+        if (slot != FieldSlots::Email || !line.longer(k))
+            text = TextFile::trimSpaces(text);
     }
-    // A cut can end at a space.
-    for (QString& text : texts)
-        text = TextFile::trimSpaces(text);
     return texts;
 }

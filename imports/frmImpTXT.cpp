@@ -98,13 +98,9 @@ void frmImpTXT::import()
     const TextImportReader::Columns columns = chosenColumns();
     const QString path = txtPath->text();
     const ImportRun::Result result = ImportRun::run(destination(), [&](ImportRun& run) {
-        TextImportReader reader(path);
-        QStringView line;
-        QList<QStringView> fields;
-        while (reader.nextLine(line)) {
-            TextImportReader::fields(line, txtSep->text(), fields);
-            run.store(TextImportReader::values(fields, columns), TextImportReader::EmailCut);
-        }
+        TextImportReader reader(path, txtSep->text());
+        while (reader.nextLine())
+            run.store(reader.values(columns), TextImportReader::EmailCut);
     });
     if (result.outcome == ImportRun::Outcome::Stored)
         hide();

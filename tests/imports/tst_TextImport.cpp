@@ -2,6 +2,7 @@
 #include "ScriptedUi.h"
 #include "SelectedGroupNode.h"
 #include "StoreFixture.h"
+#include "TextImportFields.h"
 #include "TextImportReader.h"
 #include "WindowRegistry.h"
 #include "frmImpTXT.h"
@@ -183,6 +184,22 @@ void tst_TextImport::linesBecomeRecipients_data()
         << Mapping{{0, 1}, {2, 2}}
         << QStringList{QStringLiteral("Caffè||a@esempio.it|||"), QStringLiteral("Città||b@esempio.it|||"),
                        QStringLiteral("â‚¬ €||c@esempio.it|||")};
+    // Lines longer than the reader's blocks.
+    constexpr int kLong = 600 * 1000;
+    QTest::newRow("a long field cut, its separator far out")
+        << (QByteArray(kLong, 'R') + ";a@esempio.it\r\nB;b@esempio.it") << ";" << Mapping{{0, 1}, {2, 2}}
+        << QStringList{QString(70, u'R') + "||a@esempio.it|||", "B||b@esempio.it|||"};
+    QTest::newRow("a bad byte far out makes the line Windows-1252")
+        << ("Citt\xC3\xA0;a@esempio.it;" + QByteArray(kLong, 'x') + "\xE0\nCitt\xC3\xA0;b@esempio.it") << ";"
+        << Mapping{{0, 1}, {2, 2}}
+        << QStringList{QStringLiteral("CittÃ\u00A0||a@esempio.it|||"), QStringLiteral("Città||b@esempio.it|||")};
+    QTest::newRow("a long UTF-8 field cut after a character of two bytes")
+        << (QByteArray(69, 'a') + QByteArray("\xC3\xA8").repeated(kLong) + ";a@esempio.it") << ";"
+        << Mapping{{0, 1}, {2, 2}} << QStringList{QString(69, u'a') + QStringLiteral("è||a@esempio.it|||")};
+    QTest::newRow("an e-mail that goes on far is skipped, one followed by spaces and quotes is not")
+        << ("A;a@esempio.it" + QByteArray(kLong, ' ') + "x\r\nB;b@esempio.it" + QByteArray(" \"").repeated(kLong) +
+            "\r\n")
+        << ";" << Mapping{{0, 1}, {2, 2}} << QStringList{"B||b@esempio.it|||"};
     QTest::newRow("statement text stays a value")
         << QByteArray("x'); DELETE FROM tb_destinatari; --|a@esempio.it") << "|"
         << Mapping{{0, 1}, {2, 2}} << QStringList{"x'); DELETE FROM tb_destinatari; --||a@esempio.it|||"};
@@ -303,14 +320,15 @@ void tst_TextImport::newGroupStaysWhenNoLineIsValid()
 void tst_TextImport::everySlotFillsItsColumn()
 {
     static_assert(std::is_same_v<std::underlying_type_t<RecipientRecord::Field>, int>);
-    TextImportReader::Columns columns{};
     QStringList fields;
-    for (int slot = 0; slot < FieldSlots::Count; ++slot) {
-        columns[size_t(slot)] = slot + 1;
-        fields << QString::number(slot);
-    }
-    const QList<QStringView> views(fields.cbegin(), fields.cend());
-    const FieldSlots::Texts texts = TextImportReader::values(views, columns);
+    for (int k = 1; k <= TextImportFields::Count; ++k)
+        fields << QString::number(k);
+    TextImportReader reader(writeFile(fields.join(u';').toUtf8()), QStringLiteral(";"));
+    QVERIFY(reader.nextLine());
+    TextImportReader::Columns columns{};
+    for (int slot = 1; slot < FieldSlots::Count; ++slot)
+        columns[size_t(slot)] = slot;
+    const FieldSlots::Texts texts = reader.values(columns);
     for (int slot = 10; slot < FieldSlots::Count; ++slot)
         QCOMPARE(texts[size_t(RecipientRecord::Campo1 + slot - 10)], QString::number(slot));
     QCOMPARE(texts[size_t(RecipientRecord::Email)], QStringLiteral("2"));

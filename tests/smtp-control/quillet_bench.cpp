@@ -12,6 +12,7 @@
 #include "ControlRegistry.h"
 #include "Dispatch.h"
 #include "Failure.h"
+#include "ProcessMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -158,23 +159,6 @@ private:
     std::atomic<qint64> m_received{0};
 };
 
-// The process's resident memory now and at its peak since the last reset, in bytes.
-qint64 statusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 }
 
 int main(int argc, char** argv)
@@ -264,13 +248,13 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             const int before = sent.count();
             const qint64 receivedBefore = sink.received();
-            if (!resetPeakMemory())
+            if (!ProcessMemory::resetPeak())
                 throw Failure(1, QStringLiteral("cannot reset the peak memory count"));
-            const qint64 resident = statusBytes("VmRSS:");
+            const qint64 resident = ProcessMemory::statusBytes("VmRSS:");
             clock.restart();
             Dispatch::call(control, QStringLiteral("Send"));
             sendSeconds = std::min(sendSeconds, clock.nsecsElapsed() / 1e9);
-            peakBytes = std::max(peakBytes, statusBytes("VmHWM:") - resident);
+            peakBytes = std::max(peakBytes, ProcessMemory::statusBytes("VmHWM:") - resident);
             if (sent.count() != before + 1)
                 throw Failure(1, QStringLiteral("the message with the attachment was not sent"));
             if (sink.received() - receivedBefore < kFileBytes * 4 / 3)
@@ -291,7 +275,7 @@ int main(int argc, char** argv)
                 .arg(runs));
         say(QStringLiteral("peak memory of the send: %1 MB above the resident %2 MB, file %3 MB")
                 .arg(peakBytes / 1048576.0, 0, 'f', 1)
-                .arg(statusBytes("VmRSS:") / 1048576.0, 0, 'f', 1)
+                .arg(ProcessMemory::statusBytes("VmRSS:") / 1048576.0, 0, 'f', 1)
                 .arg(kFileBytes / 1048576.0, 0, 'f', 1));
         say(QStringLiteral("time-ratio=%1").arg(sendSeconds / base64Seconds, 0, 'f', 2));
         say(QStringLiteral("memory-ratio=%1").arg(double(peakBytes) / double(kFileBytes), 0, 'f', 2));
