@@ -478,7 +478,7 @@ bool HtmlEdit::queryCommandEnabled(const QString& name) const
 
 void HtmlEdit::pasteHTML(const QString& html)
 {
-    call(QStringLiteral("exec"), {QStringLiteral("insertHTML"), html});
+    call(QStringLiteral("paste"), {html});
 }
 
 QString HtmlEdit::bodyAttribute(const QString& name)

@@ -93,7 +93,8 @@ public:
     // "JUSTIFYLEFT", "CUT", "UNDO", "SELECTALL"...), case ignored.
     bool queryCommandState(const QString& name) const;
     bool queryCommandEnabled(const QString& name) const;
-    // Pastes HTML at the selection, replacing it.
+    // Pastes HTML at the selection, replacing it. A word without markup goes in as
+    // typed text would, in the formatting at the caret.
     void pasteHTML(const QString& html);
 
     // Attributes of the BODY element (names without regard to case). The value is

@@ -373,6 +373,12 @@
             schedulePush();
             return done;
         },
+        // A word without markup (a mail-merge placeholder) goes in as typed text, in
+        // the formatting at the caret: the browser puts inserted HTML outside the
+        // font element the caret ends.
+        paste: function (html) {
+            return this.exec(/^[^<>&\s]+$/.test(html) ? 'insertText' : 'insertHTML', html);
+        },
         table: function (op) {
             layOut();
             const ctx = tableContext();

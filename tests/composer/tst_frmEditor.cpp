@@ -124,6 +124,8 @@ private slots:
     void whatMarksModified();
     void insertsWithdrawnOnTheSourceTab();
     void defaultFontAfterAClick();
+    void placeholderTakesTheFontAtTheCaret_data();
+    void placeholderTakesTheFontAtTheCaret();
     void printsTheSourceThroughTheDialog();
     void failedPrintIsTold_data();
     void failedPrintIsTold();
@@ -703,6 +705,40 @@ void tst_frmEditor::defaultFontAfterAClick()
              qPrintable(typed));
     // Typing marked the message.
     QTRY_COMPARE(ed->windowTitle(), kModifiedTitle);
+}
+
+void tst_frmEditor::placeholderTakesTheFontAtTheCaret_data()
+{
+    QTest::addColumn<QString>("before"); // typed before the placeholder
+    QTest::newRow("after typed text") << "Gentile cliente, ";
+    QTest::newRow("at the start of a new message") << "";
+}
+
+// A placeholder from the menu goes in as typed text would: in the font at the
+// caret, and what is typed after it too.
+void tst_frmEditor::placeholderTakesTheFontAtTheCaret()
+{
+    QFETCH(QString, before);
+    QWebEngineView* view = ed->DHTML->findChild<QWebEngineView*>();
+    QTRY_VERIFY(view->focusProxy());
+    QTRY_COMPARE(ed->DHTML->ExecCommand(HtmlEdit::DECMD_GETFONTSIZE).toString(), QStringLiteral("2"));
+    QWidget* target = view->focusProxy();
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::qWait(100);
+    QTest::keyClicks(target, before);
+    QTRY_VERIFY(body(ed->DHTML).contains(before.trimmed().toLower()));
+    run("cmdVarNom");
+    QTRY_VERIFY(body(ed->DHTML).contains(QStringLiteral(":::nom:::")));
+    QTest::keyClicks(target, QStringLiteral(" abc"));
+    QTRY_VERIFY(body(ed->DHTML).contains(QStringLiteral("abc")));
+    const QString path = dir.filePath(QStringLiteral("segnaposto.mss"));
+    ui->fileNames << path;
+    run("cmdSalvaAs");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll()).remove(QStringLiteral("\r\n"));
+    const QString expected = QStringLiteral("<body><font face=\"Verdana\" size=\"2\">%1:::nom::: abc</font></body>").arg(before);
+    QVERIFY2(saved.contains(expected), qPrintable(saved));
 }
 
 void tst_frmEditor::printsTheSourceThroughTheDialog()
