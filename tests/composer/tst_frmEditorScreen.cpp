@@ -325,17 +325,6 @@ void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
     });
 }
 
-int main(int argc, char* argv[])
-{
-    // The display first: the application object connects to it.
-    VirtualDisplay display;
-    if (!display.isReady()) {
-        qCritical("%s", qPrintable(display.error()));
-        return 1;
-    }
-    QApplication app(argc, argv);
-    tst_frmEditorScreen test;
-    return QTest::qExec(&test, argc, argv);
-}
+VIRTUAL_DISPLAY_TEST_MAIN(tst_frmEditorScreen)
 
 #include "tst_frmEditorScreen.moc"
