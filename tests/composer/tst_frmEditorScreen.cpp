@@ -223,8 +223,20 @@ void tst_frmEditorScreen::theKeyThatClosedADialogMarksNothing()
     whileShown([&] {
         settle();
         QString title = kNewTitle;
-        MessageBox::setBackend(nullptr);
-        FileDialog::setBackend(nullptr);
+        // The real dialogs, the scripted ones back whatever the row finds.
+        struct RealDialogs {
+            explicit RealDialogs(ScriptedUi* scripted) : scripted(scripted)
+            {
+                MessageBox::setBackend(nullptr);
+                FileDialog::setBackend(nullptr);
+            }
+            ~RealDialogs()
+            {
+                MessageBox::setBackend(scripted);
+                FileDialog::setBackend(scripted);
+            }
+            ScriptedUi* scripted;
+        } real(ui.get());
         // Presses the key in the dialog once it has the keyboard.
         bool pressed = false;
         QTimer press;
@@ -280,8 +292,6 @@ void tst_frmEditorScreen::theKeyThatClosedADialogMarksNothing()
         QTest::qWait(80);
         QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key(key));
         settle();
-        MessageBox::setBackend(ui.get());
-        FileDialog::setBackend(ui.get());
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused && ed->DHTML->isAncestorOf(focused));
         QCOMPARE(ed->windowTitle(), marks ? QStringLiteral("Editor Messaggi - [NuovoFile.mss*]") : title);
