@@ -42,6 +42,8 @@ void EditorDispatcher::execute(const QString& key)
         m_editor.DHTML->ExecCommand(key == u"cmbFontName" ? HtmlEdit::DECMD_SETFONTNAME : HtmlEdit::DECMD_SETFONTSIZE,
                                     commands.GetComboBox(key)->text());
         m_editor.MarkModified();
+        // What the user types next goes into the text in that font, not into the box.
+        m_editor.DHTML->setFocus(Qt::OtherFocusReason);
     } else if (const QString inserted = EditorCommandTable::insertion(key); !inserted.isNull()) {
         // What they insert into the design view would be lost behind the source
         // or the preview: they act on the design tab only.

@@ -292,8 +292,24 @@ void frmEditor::tabSwitched(int previous, int current)
         m_switchingTabs = false;
         if (m_settingUpTabs)
             return;
-        Guard::discardFailure(CORVENA_COMPOSER, "copying the message between the views",
-                              [&] { copyBetweenViews(previous, current); });
+        if (!m_returningToTab) {
+            try {
+                copyBetweenViews(previous, current);
+            } catch (const Failure& failure) {
+                // The view left holds the newer text: the user stays on it, so that no
+                // later switch or save copies the older text of the other view over it.
+                m_returningToTab = true;
+                tb->setCurrentIndex(previous);
+                m_returningToTab = false;
+                MessageBox::show(this,
+                                 withReason(QStringLiteral("Impossibile passare alla scheda \"%1\": il messaggio resta "
+                                                           "nella scheda \"%2\".")
+                                                .arg(tb->TabCaption(current), tb->TabCaption(previous)),
+                                            failure),
+                                 kTitle);
+                return;
+            }
+        }
         ShowFormattingBars(current == 0);
         // What the user types next goes into the view just shown, not into the one hidden.
         if (current >= 0 && current <= 2)

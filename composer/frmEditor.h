@@ -116,4 +116,6 @@ private:
     bool m_settingSource = false;
     bool m_settingUpTabs = false;
     bool m_switchingTabs = false;
+    // Back on the tab the user left after a copy between the views failed.
+    bool m_returningToTab = false;
 };

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
@@ -139,6 +140,10 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     layout->addWidget(m_view);
     m_view->setPage(m_page);
     setFocusProxy(m_view);
+    // The keys reach the widget the view makes for its page (its focus proxy).
+    m_view->installEventFilter(this);
+    for (QWidget* child : m_view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->installEventFilter(this);
     // The editor shows its own popup on the right button's release.
     m_view->setContextMenuPolicy(Qt::PreventContextMenu);
 
@@ -216,6 +221,9 @@ void HtmlEdit::setDocumentHTML(const QString& html)
     ++m_generation;
     m_loaded = false;
     m_documentLost = false;
+    m_completed = false;
+    m_holdingKeys = true;
+    ++m_keyWait;
     // Commands and states of the previous document are dropped with it.
     m_pending.clear();
     m_state.clear();
@@ -253,8 +261,14 @@ void HtmlEdit::documentReady()
     const QPointer<HtmlEdit> self(this);
     m_page->runJavaScript(scriptCall(QStringLiteral("setup"), {setupOptions()}), kWorld,
                           [self, generation](const QVariant&) {
+                              if (!self || self->m_generation != generation)
+                                  return;
+                              self->m_completed = true;
+                              emit self->DocumentComplete();
+                              // What was typed meanwhile goes in after what the
+                              // handlers asked of the page (the typing font).
                               if (self && self->m_generation == generation)
-                                  emit self->DocumentComplete();
+                                  self->holdKeysUntilThePageAnswers();
                           });
     const QStringList pending = std::exchange(m_pending, {});
     for (const QString& script : pending)
@@ -267,6 +281,52 @@ void HtmlEdit::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The page learns that it shows only later; the document is laid out now.
     call(QStringLiteral("shown"));
+    // Before that, nothing typed would show. A document not yet complete holds
+    // the keys until then anyway.
+    if (m_completed)
+        holdKeysUntilThePageAnswers();
+}
+
+bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == m_view && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (m_holdingKeys) {
+            m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event)->clone());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HtmlEdit::holdKeysUntilThePageAnswers()
+{
+    m_holdingKeys = true;
+    if (!m_loaded || m_documentLost)
+        return; // the next document releases them
+    const int wait = ++m_keyWait;
+    const QPointer<HtmlEdit> self(this);
+    m_page->runJavaScript(QStringLiteral("0"), kWorld, [self, wait](const QVariant&) {
+        if (self && self->m_keyWait == wait)
+            self->releaseKeys();
+    });
+}
+
+void HtmlEdit::releaseKeys()
+{
+    m_holdingKeys = false;
+    QWidget* target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+    // A key given back that starts another wait is held again, in order.
+    for (const auto& key : std::exchange(m_heldKeys, {}))
+        QCoreApplication::sendEvent(target, key.get());
 }
 
 QVariantMap HtmlEdit::setupOptions() const
@@ -478,7 +538,7 @@ bool HtmlEdit::queryCommandEnabled(const QString& name) const
 
 void HtmlEdit::pasteHTML(const QString& html)
 {
-    call(QStringLiteral("exec"), {QStringLiteral("insertHTML"), html});
+    call(QStringLiteral("paste"), {html});
 }
 
 QString HtmlEdit::bodyAttribute(const QString& name)

@@ -3,12 +3,14 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class FindDialog;
 class HtmlEditBridge;
 class HtmlEditPage;
 class HtmlImageDialog;
 class HtmlLinkDialog;
+class QKeyEvent;
 class QPrinter;
 class QWebEngineView;
 
@@ -18,7 +20,10 @@ class QWebEngineView;
 // for a few seconds at most, until the page has run every command given before.
 // A document is laid out once it is parsed and only where it shows: a hidden view
 // reads it without laying it out. The command states are pushed by the page after
-// every change of a laid-out document and are read here without waiting.
+// every change of a laid-out document and are read here without waiting. Keys
+// typed into the view while its page gets a new document ready, or lays out the
+// one it has as the view comes to show, are held and given to the page in order
+// once it has run what DocumentComplete asked of it.
 class HtmlEdit : public QWidget {
     Q_OBJECT
 public:
@@ -93,7 +98,8 @@ public:
     // "JUSTIFYLEFT", "CUT", "UNDO", "SELECTALL"...), case ignored.
     bool queryCommandState(const QString& name) const;
     bool queryCommandEnabled(const QString& name) const;
-    // Pastes HTML at the selection, replacing it.
+    // Pastes HTML at the selection, replacing it. A word without markup goes in as
+    // typed text would, in the formatting at the caret.
     void pasteHTML(const QString& html);
 
     // Attributes of the BODY element (names without regard to case). The value is
@@ -143,6 +149,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onLoadFinished(bool ok);
@@ -156,6 +163,9 @@ private:
     void openImageDialog();
     void openLinkDialog();
     void openFindDialog();
+    // Keys wait for the page's answer to a script given after every earlier one.
+    void holdKeysUntilThePageAnswers();
+    void releaseKeys();
     static QString withCrLf(const QString& text);
 
     HtmlEditPage* m_page;
@@ -166,6 +176,11 @@ private:
     int m_generation = 0;
     bool m_loaded = false;
     bool m_documentLost = false;
+    // DocumentComplete was raised for the current document.
+    bool m_completed = false;
+    bool m_holdingKeys = true;
+    int m_keyWait = 0;
+    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
     QStringList m_pending;
     QVariantMap m_state;
     bool m_browseMode = false;

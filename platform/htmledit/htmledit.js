@@ -212,7 +212,18 @@
     }, true);
     document.addEventListener('mouseup', function (e) { send('mouseup', { button: e.button }); }, true);
     document.addEventListener('dblclick', function () { send('dblclick'); }, true);
-    document.addEventListener('keyup', function () { send('keyup'); }, true);
+    // A key counts for the document when it was pressed in it: the release of the
+    // Enter or Escape that closed a dialog comes here once the dialog has given
+    // the keyboard back, without its press.
+    const pressed = new Set();
+    const keyOf = e => e.keyCode + ' ' + e.code;
+    document.addEventListener('keydown', function (e) { pressed.add(keyOf(e)); }, true);
+    document.addEventListener('keyup', function (e) {
+        if (pressed.delete(keyOf(e)))
+            send('keyup');
+    }, true);
+    // What was held down when the document lost the keyboard is released elsewhere.
+    window.addEventListener('blur', function () { pressed.clear(); });
     document.addEventListener('mouseover', function () { send('mouseover'); }, true);
     // Neither links (image-map areas included) nor forms take the view away from its document.
     document.addEventListener('click', function (e) {
@@ -372,6 +383,12 @@
             const done = document.execCommand(name, false, value === undefined ? null : value);
             schedulePush();
             return done;
+        },
+        // A word without markup (a mail-merge placeholder) goes in as typed text, in
+        // the formatting at the caret: the browser puts inserted HTML outside the
+        // font element the caret ends.
+        paste: function (html) {
+            return this.exec(/^[^<>&\s]+$/.test(html) ? 'insertText' : 'insertHTML', html);
         },
         table: function (op) {
             layOut();

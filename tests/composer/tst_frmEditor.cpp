@@ -110,6 +110,8 @@ private slots:
     void placeholderMenuIsTheTable();
     void tabSwitchCopies_data();
     void tabSwitchCopies();
+    void aFailedCopyKeepsTheNewerText_data();
+    void aFailedCopyKeepsTheNewerText();
     void viewsKeepTheirMarginsOnResize();
     void closeBoxIsRefused();
     void insertsAtTheCaret_data();
@@ -122,6 +124,8 @@ private slots:
     void whatMarksModified();
     void insertsWithdrawnOnTheSourceTab();
     void defaultFontAfterAClick();
+    void placeholderTakesTheFontAtTheCaret_data();
+    void placeholderTakesTheFontAtTheCaret();
     void printsTheSourceThroughTheDialog();
     void failedPrintIsTold_data();
     void failedPrintIsTold();
@@ -412,6 +416,61 @@ void tst_frmEditor::tabSwitchCopies()
     QVERIFY(bar("Edit")->isEnabled() && bar("File")->isEnabled());
 }
 
+void tst_frmEditor::aFailedCopyKeepsTheNewerText_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("design to source, the design view gives no text") << 0 << 1;
+    QTest::newRow("design to preview, the design view gives no text") << 0 << 2;
+    QTest::newRow("source to design, the design view cannot take the text") << 1 << 0;
+}
+
+// The view left holds the newer text: after a copy that failed, neither a later
+// switch nor a save copies the older text of the other view over it.
+void tst_frmEditor::aFailedCopyKeepsTheNewerText()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QString newer = QStringLiteral("<html><body><p>nuovo</p><!--%1--></body></html>").arg(QString(4000, u'x'));
+    const QString older = QStringLiteral("<html><body><p>vecchio</p></body></html>");
+    switchTo(from);
+    ed->DHTML->setDocumentHTML(from == 0 ? newer : older);
+    ed->CODE->setText(from == 1 ? newer : older);
+    settle();
+    std::optional<FileSizeLimit> limit;
+    if (from == 0) // the design view's page gives no text, once
+        js(ed->DHTML, QStringLiteral("(function () { const html = corvena.html;"
+                                     " corvena.html = function () { corvena.html = html; return null; }; })()"));
+    else // the design view's document cannot be written
+        limit.emplace(1024);
+    switchTo(to);
+    limit.reset();
+    QCOMPARE(ui->messages.size(), 1);
+    const QString told = QStringLiteral("Impossibile passare alla scheda \"%1\": il messaggio resta nella scheda \"%2\".\r\n")
+                             .arg(ed->tb->TabCaption(to), ed->tb->TabCaption(from));
+    QVERIFY2(ui->messages.first().text.startsWith(told) && ui->messages.first().text.size() > told.size(),
+             qPrintable(ui->messages.first().text));
+    QCOMPARE(ui->messages.first().title, QStringLiteral("Attenzione"));
+    // The user stays on the tab left, with its view and bars.
+    QCOMPARE(ed->tb->currentIndex(), from);
+    QVERIFY(ed->findChild<QWidget*>(QStringList{"DHTML", "CODE", "WEB"}.at(from))->isVisible());
+    QVERIFY(!ed->findChild<QWidget*>(QStringList{"DHTML", "CODE", "WEB"}.at(to))->isVisible());
+    QCOMPARE(ed->Dks->CommandBars(QStringLiteral("HTML"))->isAvailable(), from == 0);
+
+    // A switch there and back, then a save: the newer text.
+    switchTo(to);
+    switchTo(from);
+    const QString path = dir.filePath(QStringLiteral("copia.mss"));
+    ui->fileNames << path;
+    run("cmdSalvaAs");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains("<p>nuovo</p>"));
+    QVERIFY(!bytes.contains("vecchio"));
+    QCOMPARE(ui->messages.size(), 1);
+}
+
 void tst_frmEditor::viewsKeepTheirMarginsOnResize()
 {
     ed->resize(900, 700);
@@ -646,6 +705,40 @@ void tst_frmEditor::defaultFontAfterAClick()
              qPrintable(typed));
     // Typing marked the message.
     QTRY_COMPARE(ed->windowTitle(), kModifiedTitle);
+}
+
+void tst_frmEditor::placeholderTakesTheFontAtTheCaret_data()
+{
+    QTest::addColumn<QString>("before"); // typed before the placeholder
+    QTest::newRow("after typed text") << "Gentile cliente, ";
+    QTest::newRow("at the start of a new message") << "";
+}
+
+// A placeholder from the menu goes in as typed text would: in the font at the
+// caret, and what is typed after it too.
+void tst_frmEditor::placeholderTakesTheFontAtTheCaret()
+{
+    QFETCH(QString, before);
+    QWebEngineView* view = ed->DHTML->findChild<QWebEngineView*>();
+    QTRY_VERIFY(view->focusProxy());
+    QTRY_COMPARE(ed->DHTML->ExecCommand(HtmlEdit::DECMD_GETFONTSIZE).toString(), QStringLiteral("2"));
+    QWidget* target = view->focusProxy();
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::qWait(100);
+    QTest::keyClicks(target, before);
+    QTRY_VERIFY(body(ed->DHTML).contains(before.trimmed().toLower()));
+    run("cmdVarNom");
+    QTRY_VERIFY(body(ed->DHTML).contains(QStringLiteral(":::nom:::")));
+    QTest::keyClicks(target, QStringLiteral(" abc"));
+    QTRY_VERIFY(body(ed->DHTML).contains(QStringLiteral("abc")));
+    const QString path = dir.filePath(QStringLiteral("segnaposto.mss"));
+    ui->fileNames << path;
+    run("cmdSalvaAs");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll()).remove(QStringLiteral("\r\n"));
+    const QString expected = QStringLiteral("<body><font face=\"Verdana\" size=\"2\">%1:::nom::: abc</font></body>").arg(before);
+    QVERIFY2(saved.contains(expected), qPrintable(saved));
 }
 
 void tst_frmEditor::printsTheSourceThroughTheDialog()

@@ -216,17 +216,6 @@ void tst_frmMainScreen::whatCoveredTheMainWindowLeavesNoTrace()
     QCOMPARE(waitForScreen(s.main), QString());
 }
 
-int main(int argc, char* argv[])
-{
-    // The display first: the application object connects to it.
-    VirtualDisplay display;
-    if (!display.isReady()) {
-        qCritical("%s", qPrintable(display.error()));
-        return 1;
-    }
-    QApplication app(argc, argv);
-    tst_frmMainScreen test;
-    return QTest::qExec(&test, argc, argv);
-}
+VIRTUAL_DISPLAY_TEST_MAIN(tst_frmMainScreen)
 
 #include "tst_frmMainScreen.moc"

@@ -608,6 +608,11 @@ private slots:
         run(*edit, QStringLiteral("document.querySelector('p').dispatchEvent(new MouseEvent('dblclick', {bubbles: true}))"));
         QTRY_VERIFY(!dbl.isEmpty());
         view->setFocus();
+        // The release of a key pressed elsewhere (the Enter that closed a dialog) is no keystroke.
+        QTest::keyRelease(target, Qt::Key_Return);
+        run(*edit, QStringLiteral("0"));
+        QTest::qWait(100);
+        QCOMPARE(key.size(), 0);
         QTest::keyClick(target, Qt::Key_X);
         QTRY_VERIFY(!key.isEmpty());
         QTRY_VERIFY(body(*edit).contains(u'x'));

@@ -27,3 +27,18 @@ private:
     QString m_name;
     QString m_error;
 };
+
+// QTEST_MAIN for a test on the private X server: the display first, since the
+// application object connects to it. The test includes QApplication and QtTest.
+#define VIRTUAL_DISPLAY_TEST_MAIN(TestObject)                   \
+    int main(int argc, char* argv[])                            \
+    {                                                           \
+        VirtualDisplay display;                                 \
+        if (!display.isReady()) {                               \
+            qCritical("%s", qPrintable(display.error()));       \
+            return 1;                                           \
+        }                                                       \
+        QApplication app(argc, argv);                           \
+        TestObject test;                                        \
+        return QTest::qExec(&test, argc, argv);                 \
+    }

@@ -1,0 +1,340 @@
+// The message editor on a real X server (Xvfb with openbox): the keys a user types
+// reach the window the window system gives them to, in the order typed, pressed
+// and released as a hand does. What the editor makes of them must be what the
+// user meant: text typed at once after the design view gets a new page, a key
+// that closed a dialog, typing after a pick from a font box.
+#include "CodeEdit.h"
+#include "DockingFrame.h"
+#include "FileDialog.h"
+#include "HtmlEdit.h"
+#include "MessageBox.h"
+#include "ScriptedUi.h"
+#include "TabStrip.h"
+#include "TestHome.h"
+#include "VirtualDisplay.h"
+#include "WindowRegistry.h"
+#include "frmEditor.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <QtTest>
+#include <functional>
+
+namespace {
+constexpr int kPageMilliseconds = 20000;
+const QString kNewTitle = QStringLiteral("Editor Messaggi - [NuovoFile.mss]");
+const QString kTyped = QStringLiteral("Gentile cliente");
+
+// A key as a hand gives it: pressed in the window that has the keyboard, held a
+// moment, released in the window that has the keyboard then.
+void stroke(QChar c)
+{
+    QTest::keyPress(QGuiApplication::focusWindow(), c.toLatin1());
+    QTest::qWait(20);
+    QTest::keyRelease(QGuiApplication::focusWindow(), c.toLatin1());
+    QTest::qWait(30);
+}
+
+// The design view's body, line breaks dropped.
+QString body(HtmlEdit* view)
+{
+    const QString html = view->DocumentHTML().remove(QStringLiteral("\r\n"));
+    const qsizetype open = html.indexOf(u'>', html.indexOf(QStringLiteral("<body"))) + 1;
+    return html.mid(open, html.lastIndexOf(QStringLiteral("</body>")) - open);
+}
+}
+
+class tst_frmEditorScreen : public QObject {
+    Q_OBJECT
+public:
+    enum Start { FirstOpening, LaterOpening, NewOverALargeBody, OpenedMessage, BackFromTheSource };
+    Q_ENUM(Start)
+    enum Closer { SaveAsEnter, OpenEscape, QuestionEscape, LinkEscape, FindEscape, ColourEscape, InView };
+    Q_ENUM(Closer)
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void typedAtOnceReachesTheMessage_data();
+    void typedAtOnceReachesTheMessage();
+    void theKeyThatClosedADialogMarksNothing_data();
+    void theKeyThatClosedADialogMarksNothing();
+    void typingAfterAFontPickGoesIntoTheText_data();
+    void typingAfterAFontPickGoesIntoTheText();
+
+private:
+    void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
+    // Runs the script once the editor is shown over its owner and has the keyboard,
+    // then hides it.
+    void whileShown(const std::function<void()>& script);
+    // Keeps the design view's page from answering for a while, as on a busy machine.
+    void holdUpThePage()
+    {
+        ed->DHTML->findChild<QWebEngineView*>()->page()->runJavaScript(
+            QStringLiteral("(function () { const end = Date.now() + 1500; while (Date.now() < end); })()"),
+            QWebEngineScript::ApplicationWorld);
+    }
+    // The design view has its page and the keys go straight to it.
+    void settle()
+    {
+        ed->DHTML->DocumentHTML();
+        QTest::qWait(200);
+    }
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<ScriptedUi> ui;
+    // Stands for the main window, which has the keyboard while the editor is hidden.
+    std::unique_ptr<QWidget> owner;
+    QTemporaryDir dir;
+    frmEditor* ed = nullptr;
+};
+
+void tst_frmEditorScreen::initTestCase()
+{
+    home = std::make_unique<TestHome>();
+    ui = std::make_unique<ScriptedUi>();
+    owner = std::make_unique<QWidget>();
+    owner->resize(300, 200);
+    owner->show();
+    QVERIFY(QTest::qWaitForWindowActive(owner.get()));
+    // Created and loaded hidden, as the main window does at its start.
+    ed = WindowRegistry::get<frmEditor>();
+}
+
+void tst_frmEditorScreen::cleanupTestCase()
+{
+    WindowRegistry::closeAll();
+    owner.reset();
+}
+
+void tst_frmEditorScreen::whileShown(const std::function<void()>& script)
+{
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, ed, [&] {
+        if (!ed->isActiveWindow() && waited.elapsed() < 10000)
+            return;
+        poll.stop();
+        ran = ed->isActiveWindow();
+        if (ran)
+            script();
+        ed->hide();
+    });
+    poll.start();
+    ed->openOver(owner.get());
+    QVERIFY(ran);
+    // The keyboard back with the owner, as the window manager gives it.
+    QTRY_VERIFY(owner->isActiveWindow());
+}
+
+void tst_frmEditorScreen::typedAtOnceReachesTheMessage_data()
+{
+    QTest::addColumn<Start>("start");
+    QTest::newRow("the first opening") << FirstOpening;
+    QTest::newRow("a later opening") << LaterOpening;
+    QTest::newRow("a new message over a large body") << NewOverALargeBody;
+    QTest::newRow("an opened message") << OpenedMessage;
+    QTest::newRow("back from the source tab") << BackFromTheSource;
+}
+
+// Typed from the moment the design view gets a new page: every key arrives, in
+// order, in the default font.
+void tst_frmEditorScreen::typedAtOnceReachesTheMessage()
+{
+    QFETCH(Start, start);
+    const QString path = dir.filePath(QStringLiteral("vuoto.mss"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[<INI-SUBJ>]Vuoto[<END-SUBJ>]\r\n[<INI-PRIO>]NR[<END-PRIO>]\r\n[<INI-ALLG>]\r\n[<END-ALLG>]\r\n"
+               "[<INI-MESS>]\r\n<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>\r\n[<END-MESS>]\r\n");
+    file.close();
+    QSignalSpy complete(ed->DHTML, &HtmlEdit::DocumentComplete);
+    bool beforeThePage = false;
+    const bool opening = start == FirstOpening || start == LaterOpening;
+    if (opening)
+        holdUpThePage();
+    whileShown([&] {
+        // An opening gave the view a new page before the window showed.
+        if (!opening) {
+            settle();
+            ui->answers << MessageBox::Answer::No;
+            if (start == NewOverALargeBody) {
+                ed->DHTML->setDocumentHTML(QStringLiteral("<html><body>%1</body></html>")
+                                               .arg(QStringLiteral("<p>Lorem ipsum dolor sit amet.</p>").repeated(60000)));
+                settle();
+                holdUpThePage();
+                run("cmdNewMess");
+            } else if (start == OpenedMessage) {
+                holdUpThePage();
+                ui->fileNames << path;
+                run("cmdApriMess");
+            } else {
+                ed->tb->setCurrentIndex(1);
+                ed->CODE->setText(frmEditor::EmptyDocument);
+                holdUpThePage();
+                ed->tb->setCurrentIndex(0);
+            }
+            complete.clear();
+        }
+        beforeThePage = complete.isEmpty();
+        for (QChar c : kTyped)
+            stroke(c);
+        QTRY_COMPARE_WITH_TIMEOUT(body(ed->DHTML), QStringLiteral("<font face=\"Verdana\" size=\"2\">%1</font>").arg(kTyped),
+                                  kPageMilliseconds);
+        QVERIFY(ed->IsModified());
+    });
+    QVERIFY2(beforeThePage, "the keys came after the page");
+}
+
+void tst_frmEditorScreen::theKeyThatClosedADialogMarksNothing_data()
+{
+    QTest::addColumn<Closer>("closer");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("marks");
+    QTest::newRow("Salva con nome, Enter") << SaveAsEnter << int(Qt::Key_Return) << false;
+    QTest::newRow("Apri messaggio, Escape") << OpenEscape << int(Qt::Key_Escape) << false;
+    QTest::newRow("the question to save, Escape") << QuestionEscape << int(Qt::Key_Escape) << false;
+    QTest::newRow("the link dialog, Escape") << LinkEscape << int(Qt::Key_Escape) << false;
+    QTest::newRow("the find dialog, Escape") << FindEscape << int(Qt::Key_Escape) << false;
+    QTest::newRow("the colour popup, Escape") << ColourEscape << int(Qt::Key_Escape) << false;
+    QTest::newRow("an arrow in the view") << InView << int(Qt::Key_Right) << true;
+    QTest::newRow("Insert in the view") << InView << int(Qt::Key_Insert) << true;
+}
+
+// The release of a key pressed in a dialog comes to the design view once the
+// dialog has closed; only a key pressed in the view marks the message.
+void tst_frmEditorScreen::theKeyThatClosedADialogMarksNothing()
+{
+    QFETCH(Closer, closer);
+    QFETCH(int, key);
+    QFETCH(bool, marks);
+    const QString saved = dir.filePath(QStringLiteral("newsletter.mss"));
+    QFile::remove(saved);
+    whileShown([&] {
+        settle();
+        QString title = kNewTitle;
+        // The real dialogs, the scripted ones back whatever the row finds.
+        struct RealDialogs {
+            explicit RealDialogs(ScriptedUi* scripted) : scripted(scripted)
+            {
+                MessageBox::setBackend(nullptr);
+                FileDialog::setBackend(nullptr);
+            }
+            ~RealDialogs()
+            {
+                MessageBox::setBackend(scripted);
+                FileDialog::setBackend(scripted);
+            }
+            ScriptedUi* scripted;
+        } real(ui.get());
+        // Presses the key in the dialog once it has the keyboard.
+        bool pressed = false;
+        QTimer press;
+        press.setInterval(10);
+        connect(&press, &QTimer::timeout, ed, [&] {
+            QWidget* dialog = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                : QApplication::activeWindow();
+            if (!dialog || dialog == ed || !dialog->isActiveWindow())
+                return;
+            press.stop();
+            if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->setText(saved);
+                name->setFocus();
+            }
+            QTest::keyPress(dialog->windowHandle(), Qt::Key(key));
+            pressed = true;
+        });
+        if (closer == InView) {
+            QTest::keyPress(QGuiApplication::focusWindow(), Qt::Key(key));
+            pressed = true;
+        } else {
+            press.start();
+        }
+        switch (closer) {
+        case SaveAsEnter:
+            run("cmdSalvaAs");
+            title = QStringLiteral("Editor Messaggi - [newsletter.mss]");
+            break;
+        case OpenEscape:
+            run("cmdApriMess");
+            break;
+        case QuestionEscape:
+            ed->MarkModified();
+            run("cmdNewMess"); // No: a new message
+            break;
+        case LinkEscape:
+            run("cmdLink");
+            break;
+        case FindEscape:
+            run("cmdTrova");
+            break;
+        case ColourEscape:
+            ed->Dks->Commands().Item(QStringLiteral("popColors"))->menu()->popup(ed->mapToGlobal(QPoint(100, 100)));
+            break;
+        case InView:
+            break;
+        }
+        QTRY_VERIFY(pressed);
+        // Released where the keyboard is once the dialog has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle(),
+                                 5000);
+        QTest::qWait(80);
+        QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key(key));
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && ed->DHTML->isAncestorOf(focused));
+        QCOMPARE(ed->windowTitle(), marks ? QStringLiteral("Editor Messaggi - [NuovoFile.mss*]") : title);
+        if (closer == SaveAsEnter)
+            QVERIFY(QFileInfo(saved).size() > 0);
+    });
+}
+
+void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("font name") << "cmbFontName";
+    QTest::newRow("font size") << "cmbFontSize";
+}
+
+// A pick from a font box by keys: the next keys go into the text, in that font.
+void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
+{
+    QFETCH(QString, box);
+    whileShown([&] {
+        settle();
+        QComboBox* combo = ed->Dks->Commands().Item(box)->comboBox();
+        // A click on the box's arrow opens its list.
+        const QPoint arrow(combo->width() - 5, combo->height() / 2);
+        QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, arrow));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_End);
+        const QString picked = combo->view()->currentIndex().data().toString();
+        QVERIFY(!picked.isEmpty());
+        QTest::keyPress(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle());
+        QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Return);
+        for (QChar c : QStringLiteral("abc"))
+            stroke(c);
+        QCOMPARE(combo->currentText(), picked);
+        QTRY_VERIFY_WITH_TIMEOUT(body(ed->DHTML).contains(QStringLiteral("abc")), kPageMilliseconds);
+        const QString text = body(ed->DHTML);
+        QVERIFY2(text.contains(box == u"cmbFontName" ? QStringLiteral("face=\"%1\"").arg(picked)
+                                                     : QStringLiteral("size=\"%1\"").arg(picked)),
+                 qPrintable(text));
+    });
+}
+
+VIRTUAL_DISPLAY_TEST_MAIN(tst_frmEditorScreen)
+
+#include "tst_frmEditorScreen.moc"
