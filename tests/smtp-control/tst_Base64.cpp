@@ -17,6 +17,18 @@ private:
             b.append(char(i * 7 + 1));
         return b;
     }
+    // A file's part as one piece: the whole encoded at once, cut into lines of 76
+    // characters and CR LF, with an empty line after a last line that is full.
+    static QByteArray part(const QByteArray& content)
+    {
+        const QByteArray whole = content.toBase64();
+        QByteArray lines;
+        for (qsizetype at = 0; at < whole.size(); at += 76)
+            lines += whole.mid(at, 76) + "\r\n";
+        if (content.size() % 57 == 0)
+            lines += "\r\n";
+        return lines;
+    }
 
 private slots:
     void wrapped_data()
@@ -66,7 +78,7 @@ private slots:
         QString failure;
         QVERIFY(Base64File::check(f.fileName(), checked, failure));
         QCOMPARE(checked, qint64(size));
-        Base64File file(f.fileName());
+        Base64File file(f.fileName(), checked);
         QVERIFY(file.open());
         QByteArray out;
         QByteArray lines;
@@ -81,16 +93,61 @@ private slots:
         QVERIFY(file.failure().isEmpty());
         QCOMPARE(counted, qint64(size / 57));
         QVERIFY(blocks <= size / (57 * 2048) + 2);
-        // The same as the whole file encoded at once and cut into lines.
-        const QByteArray whole = bytes(size).toBase64();
-        QByteArray expected;
-        for (qsizetype at = 0; at < whole.size(); at += 76)
-            expected += whole.mid(at, 76) + "\r\n";
-        if (size % 57 == 0)
-            expected += "\r\n";
-        QCOMPARE(out, expected);
+        QCOMPARE(out, part(bytes(size)));
         if (size == 58)
             QVERIFY(out.endsWith("==\r\n"));
+    }
+
+    // A file that changes after its check: its part is the bytes it had then. One that has
+    // lost some of them fails before the part's end, however much of it was read; one that
+    // has grown gives no more.
+    void changedFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("blocksBefore"); // blocks read before the change
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<bool>("fails");
+        const int block = 57 * 2048;
+        QTest::newRow("emptied before its first block") << 3 * block << 0 << 0 << true;
+        QTest::newRow("cut in its second block") << 3 * block << 1 << block + 100 << true;
+        QTest::newRow("cut at the end of a block") << 3 * block << 1 << block << true;
+        QTest::newRow("one byte short") << 3 * block + 7 << 2 << 3 * block + 6 << true;
+        QTest::newRow("grown before its first block") << 100 << 0 << 1000 << false;
+        QTest::newRow("grown in its last block") << block + 5 << 1 << 2 * block << false;
+    }
+    void changedFile()
+    {
+        QFETCH(int, size);
+        QFETCH(int, blocksBefore);
+        QFETCH(int, newSize);
+        QFETCH(bool, fails);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("f.bin")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes(size));
+        f.close();
+        qint64 checked = -1;
+        QString failure;
+        QVERIFY(Base64File::check(f.fileName(), checked, failure));
+        Base64File file(f.fileName(), checked);
+        QVERIFY(file.open());
+        QByteArray out;
+        QByteArray lines;
+        qint64 fullLines = 0;
+        for (int blocks = 0;; ++blocks) {
+            if (blocks == blocksBefore)
+                QVERIFY(f.resize(newSize));
+            if (!file.next(lines, fullLines))
+                break;
+            out += lines;
+        }
+        if (fails) {
+            QVERIFY2(file.failure().contains(QString::number(size)), qPrintable(file.failure()));
+            QVERIFY(out.size() < part(bytes(size)).size());
+        } else {
+            QVERIFY(file.failure().isEmpty());
+            QCOMPARE(out, part(bytes(size)));
+        }
     }
 
     // What cannot be read is found before anything is sent: a missing file, a folder, and a
