@@ -5,6 +5,7 @@
 #include "MimeWriter.h"
 #include "PreparedBodies.h"
 #include "Quillet.h"
+#include "QuilletLog.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -183,8 +184,10 @@ bool MailSend::sendFile(const QString& path, qint64 size)
             return false;
         QCoreApplication::processEvents();
     }
-    if (!file.failure().isEmpty())
+    if (!file.failure().isEmpty()) {
+        qCWarning(CORVENA_QUILLET) << "the send stops in the middle of the message:" << path << file.failure();
         return fail(kDeviceIo, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
+    }
     return true;
 }
 

@@ -253,7 +253,8 @@ private slots:
         q.Send();
         QVERIFY(changed);
         QVERIFY2(events.endedOnce(), qPrintable(events.lines.join(u'|')));
-        QVERIFY2(events.outcomes().first().startsWith(outcome.arg(path)), qPrintable(events.outcomes().first()));
+        outcome.replace(QLatin1String("%1"), path);
+        QVERIFY2(events.outcomes().first().startsWith(outcome), qPrintable(events.outcomes().first()));
         if (outcome == u"Sent") {
             QCOMPARE(server.count(), 1);
             QCOMPARE(server.check(1)[u"parts"].toArray().last()[u"sha256"].toString(),
