@@ -53,22 +53,36 @@ private slots:
 
     // A file's part: lines of 76 characters and CR LF, then the last, shorter line and CR
     // LF; an empty file gives CR LF alone. Sizes around the reader's block of 2048 lines too.
+    // A file that changes after its check: its part is the bytes it had then; one that has
+    // lost some of them fails before the part's end, however much of it was read, and one
+    // that has grown gives no more.
     void file_data()
     {
         QTest::addColumn<int>("size");
-        QTest::newRow("empty") << 0;
-        QTest::newRow("1") << 1;
-        QTest::newRow("2") << 2;
-        QTest::newRow("3") << 3;
-        QTest::newRow("57") << 57;
-        QTest::newRow("58") << 58;
-        QTest::newRow("one block") << 57 * 2048;
-        QTest::newRow("one block and 1") << 57 * 2048 + 1;
-        QTest::newRow("a few blocks") << 57 * 2048 * 3 + 100;
+        QTest::addColumn<int>("changedAfter"); // blocks read before the file gets newSize; -1: never
+        QTest::addColumn<int>("newSize");
+        const int block = 57 * 2048;
+        QTest::newRow("empty") << 0 << -1 << 0;
+        QTest::newRow("1") << 1 << -1 << 0;
+        QTest::newRow("2") << 2 << -1 << 0;
+        QTest::newRow("3") << 3 << -1 << 0;
+        QTest::newRow("57") << 57 << -1 << 0;
+        QTest::newRow("58") << 58 << -1 << 0;
+        QTest::newRow("one block") << block << -1 << 0;
+        QTest::newRow("one block and 1") << block + 1 << -1 << 0;
+        QTest::newRow("a few blocks") << block * 3 + 100 << -1 << 0;
+        QTest::newRow("emptied before its first block") << 3 * block << 0 << 0;
+        QTest::newRow("cut in its second block") << 3 * block << 1 << block + 100;
+        QTest::newRow("cut at the end of a block") << 3 * block << 1 << block;
+        QTest::newRow("one byte short") << 3 * block + 7 << 2 << 3 * block + 6;
+        QTest::newRow("grown before its first block") << 100 << 0 << 1000;
+        QTest::newRow("grown in its last block") << block + 5 << 1 << 2 * block;
     }
     void file()
     {
         QFETCH(int, size);
+        QFETCH(int, changedAfter);
+        QFETCH(int, newSize);
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("f.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -85,69 +99,25 @@ private slots:
         qint64 fullLines = 0;
         qint64 counted = 0;
         int blocks = 0;
-        while (file.next(lines, fullLines)) {
-            out += lines;
-            counted += fullLines;
-            ++blocks;
-        }
-        QVERIFY(file.failure().isEmpty());
-        QCOMPARE(counted, qint64(size / 57));
-        QVERIFY(blocks <= size / (57 * 2048) + 2);
-        QCOMPARE(out, part(bytes(size)));
-        if (size == 58)
-            QVERIFY(out.endsWith("==\r\n"));
-    }
-
-    // A file that changes after its check: its part is the bytes it had then. One that has
-    // lost some of them fails before the part's end, however much of it was read; one that
-    // has grown gives no more.
-    void changedFile_data()
-    {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<int>("blocksBefore"); // blocks read before the change
-        QTest::addColumn<int>("newSize");
-        QTest::addColumn<bool>("fails");
-        const int block = 57 * 2048;
-        QTest::newRow("emptied before its first block") << 3 * block << 0 << 0 << true;
-        QTest::newRow("cut in its second block") << 3 * block << 1 << block + 100 << true;
-        QTest::newRow("cut at the end of a block") << 3 * block << 1 << block << true;
-        QTest::newRow("one byte short") << 3 * block + 7 << 2 << 3 * block + 6 << true;
-        QTest::newRow("grown before its first block") << 100 << 0 << 1000 << false;
-        QTest::newRow("grown in its last block") << block + 5 << 1 << 2 * block << false;
-    }
-    void changedFile()
-    {
-        QFETCH(int, size);
-        QFETCH(int, blocksBefore);
-        QFETCH(int, newSize);
-        QFETCH(bool, fails);
-        QTemporaryDir dir;
-        QFile f(dir.filePath(QStringLiteral("f.bin")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes(size));
-        f.close();
-        qint64 checked = -1;
-        QString failure;
-        QVERIFY(Base64File::check(f.fileName(), checked, failure));
-        Base64File file(f.fileName(), checked);
-        QVERIFY(file.open());
-        QByteArray out;
-        QByteArray lines;
-        qint64 fullLines = 0;
-        for (int blocks = 0;; ++blocks) {
-            if (blocks == blocksBefore)
+        for (;; ++blocks) {
+            if (blocks == changedAfter)
                 QVERIFY(f.resize(newSize));
             if (!file.next(lines, fullLines))
                 break;
             out += lines;
+            counted += fullLines;
         }
-        if (fails) {
+        QVERIFY(blocks <= size / (57 * 2048) + 2);
+        if (changedAfter >= 0 && newSize < size) {
             QVERIFY2(file.failure().contains(QString::number(size)), qPrintable(file.failure()));
             QVERIFY(out.size() < part(bytes(size)).size());
-        } else {
-            QVERIFY(file.failure().isEmpty());
-            QCOMPARE(out, part(bytes(size)));
+            return;
         }
+        QVERIFY(file.failure().isEmpty());
+        QCOMPARE(counted, qint64(size / 57));
+        QCOMPARE(out, part(bytes(size)));
+        if (size == 58)
+            QVERIFY(out.endsWith("==\r\n"));
     }
 
     // What cannot be read is found before anything is sent: a missing file, a folder, and a
