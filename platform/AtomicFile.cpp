@@ -142,8 +142,10 @@ std::optional<AtomicFile::Error> replace(const QString& path, const Fill& fill, 
     if (systemCalls().rename(QFile::encodeName(created.name()), targetName) != 0)
         return failed(Step::Replace, systemReason(errno));
     created.keep();
-    // The rename is on disk only once the folder's entries are.
-    if (systemCalls().syncFolder(QFile::encodeName(QFileInfo(target).absolutePath())) != 0 && errno != EINVAL)
+    // The rename is on disk only once the folder's entries are. A folder that cannot
+    // be flushed, or that may be written but not opened to be flushed, gives no more.
+    if (systemCalls().syncFolder(QFile::encodeName(QFileInfo(target).absolutePath())) != 0 && errno != EINVAL &&
+        errno != EACCES && errno != EPERM)
         return failed(Step::Sync, systemReason(errno));
     return std::nullopt;
 }

@@ -9,10 +9,12 @@
 // leaves the old one whole. The write is done only once the folder that holds the file
 // is flushed to disk after the rename, so that a power cut cannot bring the old
 // content back (a file system that cannot flush a folder, which says EINVAL, gives no
-// more). A link is followed, so the link stays and the file it names gets the new
-// content. A folder, a named pipe or a device at the path is refused, and so is an
-// existing file that may not be written. Where the folder allows no new file, an
-// existing file is rewritten in place (then a failure half-way can leave it cut short).
+// more, and neither does a folder that may be written but not read, which cannot be
+// opened for its flush and says EACCES or EPERM). A link is followed, so the link
+// stays and the file it names gets the new content. A folder, a named pipe or a device
+// at the path is refused, and so is an existing file that may not be written. Where
+// the folder allows no new file, an existing file is rewritten in place (then a
+// failure half-way can leave it cut short).
 namespace AtomicFile {
 // Who may read and write the file.
 enum class Access {
@@ -54,7 +56,8 @@ public:
     // Flushes an open file's content to disk.
     virtual int syncFile(int handle);
     virtual int rename(const QByteArray& from, const QByteArray& to);
-    // Flushes a folder's entries to disk, so that a rename in it lasts.
+    // Flushes a folder's entries to disk, so that a rename in it lasts; the folder is
+    // opened for reading to be flushed.
     virtual int syncFolder(const QByteArray& folder);
 };
 // nullptr restores the system's own.

@@ -173,7 +173,8 @@ void AccountStore::load()
     try {
         commit(std::move(moved), false);
     } catch (const Failure& failure) {
-        // The file keeps its passwords; the store holds them too.
+        // The file keeps its passwords, and the store is put back as it was before the
+        // move (a password it could not give back is known, for the next write to settle).
         qCWarning(CORVENA_SENDING) << "the account file keeps its passwords:" << failure.description();
     }
 }

@@ -5,13 +5,15 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 // Bytes read and encoded at a time: whole lines, large enough for few system calls and
 // small enough to stay in the processor's cache.
 constexpr qsizetype kBlockBytes = Base64Encoder::kLineBytes * 2048;
 }
 
-Base64File::Base64File(const QString& path) : m_file(path) {}
+Base64File::Base64File(const QString& path, qint64 size) : m_file(path), m_size(size) {}
 
 bool Base64File::check(const QString& path, qint64& size, QString& failure)
 {
@@ -20,15 +22,19 @@ bool Base64File::check(const QString& path, qint64& size, QString& failure)
         failure = QStringLiteral("not a file");
         return false;
     }
-    Base64File file(path);
-    QByteArray lines;
-    qint64 fullLines = 0;
-    // The first block of a file not yet ended fails only when its read fails.
-    if (!file.open() || !file.next(lines, fullLines)) {
+    Base64File file(path, 0);
+    if (!file.open()) {
         failure = file.failure();
         return false;
     }
-    size = info.size();
+    // A file that opens may still fail to read (a process's memory, a failing disk): its
+    // first block is read, whatever size it gives.
+    QByteArray block(kBlockBytes, Qt::Uninitialized);
+    if (file.m_file.read(block.data(), block.size()) < 0) {
+        failure = file.m_file.errorString();
+        return false;
+    }
+    size = file.m_file.size();
     return true;
 }
 
@@ -43,22 +49,25 @@ bool Base64File::next(QByteArray& lines, qint64& fullLines)
     fullLines = 0;
     if (m_ended)
         return false;
-    m_block.resize(kBlockBytes);
+    const qsizetype wanted = qsizetype(std::min<qint64>(kBlockBytes, m_size - m_read));
+    m_block.resize(wanted);
     qsizetype filled = 0;
-    while (filled < kBlockBytes) {
-        const qint64 n = m_file.read(m_block.data() + filled, kBlockBytes - filled);
-        if (n < 0) {
-            // A file that fails halfway must not go out cut short.
-            m_failure = m_file.errorString();
+    while (filled < wanted) {
+        const qint64 n = m_file.read(m_block.data() + filled, wanted - filled);
+        if (n <= 0) {
+            // A file that fails halfway, or that lost bytes since its check, must not go
+            // out cut short.
+            m_failure = n < 0 ? m_file.errorString()
+                              : QStringLiteral("the file ended after %1 of the %2 bytes it held when it was checked")
+                                    .arg(m_read + filled)
+                                    .arg(m_size);
             m_ended = true;
             return false;
         }
-        if (n == 0) {
-            m_ended = true;
-            break;
-        }
         filled += n;
     }
+    m_read += filled;
+    m_ended = m_read == m_size;
     Base64Encoder::appendLines(m_block.constData(), filled, m_ended, lines);
     fullLines = filled / Base64Encoder::kLineBytes;
     return true;

@@ -7,7 +7,9 @@
 // the part is sent, so that a file of any size costs a few blocks of memory.
 class Base64File {
 public:
-    explicit Base64File(const QString& path);
+    // The part is the first `size` bytes of the file, the size check() gave: no more is
+    // read, and a file that ends before them fails.
+    Base64File(const QString& path, qint64 size);
 
     // Before anything is sent: the path names a regular file that opens and whose first
     // block reads. Gives its size, or false with the reason.
@@ -15,14 +17,16 @@ public:
 
     bool open();
     // The lines of the next block: lines of 76 characters and CR LF, each counted in
-    // `fullLines`; the block that ends the file ends with the last, shorter line and CR LF
-    // (an empty line when the size is a multiple of 57). False once the file has ended,
-    // or when a read fails (see failure()).
+    // `fullLines`; the block that ends the part ends with the last, shorter line and CR LF
+    // (an empty line when the size is a multiple of 57). False once the part has ended,
+    // or when a read fails or the file ends early (see failure()).
     bool next(QByteArray& lines, qint64& fullLines);
     QString failure() const { return m_failure; }
 
 private:
     QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
     QByteArray m_block;
     bool m_ended = false;
     QString m_failure;

@@ -12,6 +12,7 @@ struct MailMessage {
         QByteArray bytes;
         qint64 progress = 0;
         QString file;
+        qint64 fileSize = 0; // the file's size when it was checked: the bytes its part carries
     };
     QList<Piece> pieces;
     // The progress amounts of all pieces, with each file part counted by its file's bytes.

@@ -5,6 +5,7 @@
 #include "MimeWriter.h"
 #include "PreparedBodies.h"
 #include "Quillet.h"
+#include "QuilletLog.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -167,12 +168,12 @@ bool MailSend::sendPart(const QByteArray& bytes)
     return true;
 }
 
-bool MailSend::sendFile(const QString& path)
+bool MailSend::sendFile(const QString& path, qint64 size)
 {
     // Base64 lines never begin with a period: no transparency step. A file that fails
-    // here, after its check, ends the send before the end of the message, which the
-    // server then never takes.
-    Base64File file(path);
+    // here, after its check (it cannot be read, or it ends before the size it had then),
+    // ends the send before the end of the message, which the server then never takes.
+    Base64File file(path, size);
     if (!file.open())
         return fail(kFileNotFound, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
     QByteArray lines;
@@ -183,8 +184,10 @@ bool MailSend::sendFile(const QString& path)
             return false;
         QCoreApplication::processEvents();
     }
-    if (!file.failure().isEmpty())
+    if (!file.failure().isEmpty()) {
+        qCWarning(CORVENA_QUILLET) << "the send stops in the middle of the message:" << path << file.failure();
         return fail(kDeviceIo, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
+    }
     return true;
 }
 
@@ -296,7 +299,7 @@ bool MailSend::run()
     // the message is being sent is out of its turn, and the end is never sent after it.
     for (const MailMessage::Piece& piece : writer.message.pieces) {
         if (!piece.file.isEmpty()) {
-            if (!sendFile(piece.file))
+            if (!sendFile(piece.file, piece.fileSize))
                 return false;
             continue;
         }

@@ -10,7 +10,8 @@ class Quillet;
 // One run of Send: log section, checks, message, then the SMTP dialogue. The message is
 // laid out before connecting and every file it carries is checked then, so a file that
 // cannot be read fails the send before anything goes out; the files' contents are read
-// and encoded while they are sent. The progress counts what is sent.
+// and encoded while they are sent, each up to the size it had at its check. The
+// progress counts what is sent.
 class MailSend {
 public:
     MailSend(Quillet& control, QString& greetingVerb);
@@ -39,8 +40,8 @@ private:
     // Writes a run of the message's lines and waits while too much of it is held: false
     // when the connection fails or a reply comes out of its turn.
     bool sendPart(const QByteArray& bytes);
-    // Sends the Base64 lines of a file as it reads them.
-    bool sendFile(const QString& path);
+    // Sends the Base64 lines of a file's first size bytes as it reads them.
+    bool sendFile(const QString& path, qint64 size);
 
     Quillet& m_control;
     QString& m_greetingVerb;

@@ -48,7 +48,7 @@ void MimeWriter::block(const QByteArray& bytes, qint64 progress)
 void MimeWriter::encodedFile(const QString& path, qint64 size)
 {
     // Read and encoded as it is sent; the estimate counts the file by its bytes.
-    message.pieces.append({{}, 0, path});
+    message.pieces.append({{}, 0, path, size});
     message.estimate += size;
 }
 

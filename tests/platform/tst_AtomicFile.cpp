@@ -162,13 +162,19 @@ void tst_AtomicFile::syncedBeforeAndAfterTheRename_data()
     QTest::addColumn<QString>("written"); // the file that gets the content, relative to the test's folder
     QTest::addColumn<QString>("failing"); // the call that fails, "" for none
     QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("unreadable"); // the folder may be written but not read (0300)
     QTest::addColumn<bool>("done");
-    QTest::newRow("an old file") << "old.imp" << "old.imp" << "" << 0 << true;
-    QTest::newRow("a new file") << "new.imp" << "new.imp" << "" << 0 << true;
-    QTest::newRow("a link to a file of another folder") << "link.imp" << "real/file.imp" << "" << 0 << true;
+    QTest::newRow("an old file") << "old.imp" << "old.imp" << "" << 0 << false << true;
+    QTest::newRow("a new file") << "new.imp" << "new.imp" << "" << 0 << false << true;
+    QTest::newRow("a link to a file of another folder") << "link.imp" << "real/file.imp" << "" << 0 << false << true;
     QTest::newRow("a file system that cannot sync a folder") << "old.imp" << "old.imp" << "sync folder" << EINVAL
-                                                              << true;
-    QTest::newRow("a folder's sync that fails") << "old.imp" << "old.imp" << "sync folder" << EIO << false;
+                                                              << false << true;
+    QTest::newRow("a folder that cannot be opened for its sync") << "old.imp" << "old.imp" << "sync folder" << EACCES
+                                                                  << false << true;
+    QTest::newRow("a folder that may not be opened for its sync") << "old.imp" << "old.imp" << "sync folder" << EPERM
+                                                                   << false << true;
+    QTest::newRow("a folder that may be written but not read") << "new.imp" << "new.imp" << "" << 0 << true << true;
+    QTest::newRow("a folder's sync that fails") << "old.imp" << "old.imp" << "sync folder" << EIO << false << false;
 }
 
 // The content is on disk before it takes the file's name, and the name is on disk
@@ -179,14 +185,26 @@ void tst_AtomicFile::syncedBeforeAndAfterTheRename()
     QFETCH(QString, written);
     QFETCH(QString, failing);
     QFETCH(int, error);
+    QFETCH(bool, unreadable);
     QFETCH(bool, done);
     QTemporaryDir dir;
     put(dir.filePath(QStringLiteral("old.imp")), "vecchio");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("real/file.imp")), dir.filePath(QStringLiteral("link.imp"))));
     const QString file = dir.filePath(written);
+    std::optional<AsUser> user;
+    if (unreadable) {
+        if (getuid() != 0)
+            QSKIP("needs root to check the folder as another user");
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(folder.constData(), 0300), 0);
+        user.emplace(65534);
+        QVERIFY(user->applied());
+    }
     RecordedFileCalls calls(failing, error);
     const std::optional<AtomicFile::Error> result = AtomicFile::write(dir.filePath(target), "nuovo");
+    user.reset();
     QCOMPARE(calls.calls, (QStringList{"sync file 5", "rename " + file, "sync folder " + QFileInfo(file).absolutePath()}));
     QCOMPARE(!result, done);
     if (!done) {

@@ -1,5 +1,6 @@
 #include "AccountFixture.h"
 #include "AccountStore.h"
+#include "AsUser.h"
 #include "Failure.h"
 #include "FileSizeLimit.h"
 #include "KeychainSecretStore.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using AccountFixture::account;
 using AccountFixture::bytesOf;
@@ -67,6 +69,7 @@ private slots:
     void separatorsNeverReachTheFile();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
+    void savesInAFolderThatCannotBeRead();
     void secretNotTakenBackIsTold_data();
     void secretNotTakenBackIsTold();
     void linkIsFollowedAndNoFileRefused();
@@ -423,6 +426,36 @@ void tst_AccountStore::failedWriteChangesNothing()
     AccountStore again(f.path, f.secrets);
     again.load();
     QCOMPARE(fieldsOf(again), fieldsOf(store));
+}
+
+// A data folder that may be written but not read (0300), which cannot be opened to be
+// flushed: the saves go through and last.
+void tst_AccountStore::savesInAFolderThatCannotBeRead()
+{
+    if (getuid() != 0)
+        QSKIP("needs root to check the folder as another user");
+    Files f;
+    QCOMPARE(::chmod(QFile::encodeName(f.home.path()).constData(), 0711), 0);
+    const QByteArray folder = QFile::encodeName(f.home.dataPath());
+    QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(folder.constData(), 0300), 0);
+    const AccountRecord anna = account(QStringLiteral("Anna"), QStringLiteral("a"), QStringLiteral("p1"));
+    const AccountRecord bruno = account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("p2"));
+    {
+        AsUser user(65534);
+        QVERIFY(user.applied());
+        AccountStore store(f.path, f.secrets);
+        store.load();
+        try {
+            store.add(anna);
+            store.add(bruno);
+            store.remove(0);
+        } catch (const Failure& failure) {
+            QFAIL(qPrintable(failure.description()));
+        }
+    }
+    QCOMPARE(bytesOf(f.path), file({withoutPassword(bruno)}));
+    QCOMPARE(f.secrets.entries.keys(), QStringList{AccountStore::loginKey(bruno)});
 }
 
 void tst_AccountStore::secretNotTakenBackIsTold_data()

@@ -17,6 +17,18 @@ private:
             b.append(char(i * 7 + 1));
         return b;
     }
+    // A file's part as one piece: the whole encoded at once, cut into lines of 76
+    // characters and CR LF, with an empty line after a last line that is full.
+    static QByteArray part(const QByteArray& content)
+    {
+        const QByteArray whole = content.toBase64();
+        QByteArray lines;
+        for (qsizetype at = 0; at < whole.size(); at += 76)
+            lines += whole.mid(at, 76) + "\r\n";
+        if (content.size() % 57 == 0)
+            lines += "\r\n";
+        return lines;
+    }
 
 private slots:
     void wrapped_data()
@@ -41,22 +53,36 @@ private slots:
 
     // A file's part: lines of 76 characters and CR LF, then the last, shorter line and CR
     // LF; an empty file gives CR LF alone. Sizes around the reader's block of 2048 lines too.
+    // A file that changes after its check: its part is the bytes it had then; one that has
+    // lost some of them fails before the part's end, however much of it was read, and one
+    // that has grown gives no more.
     void file_data()
     {
         QTest::addColumn<int>("size");
-        QTest::newRow("empty") << 0;
-        QTest::newRow("1") << 1;
-        QTest::newRow("2") << 2;
-        QTest::newRow("3") << 3;
-        QTest::newRow("57") << 57;
-        QTest::newRow("58") << 58;
-        QTest::newRow("one block") << 57 * 2048;
-        QTest::newRow("one block and 1") << 57 * 2048 + 1;
-        QTest::newRow("a few blocks") << 57 * 2048 * 3 + 100;
+        QTest::addColumn<int>("changedAfter"); // blocks read before the file gets newSize; -1: never
+        QTest::addColumn<int>("newSize");
+        const int block = 57 * 2048;
+        QTest::newRow("empty") << 0 << -1 << 0;
+        QTest::newRow("1") << 1 << -1 << 0;
+        QTest::newRow("2") << 2 << -1 << 0;
+        QTest::newRow("3") << 3 << -1 << 0;
+        QTest::newRow("57") << 57 << -1 << 0;
+        QTest::newRow("58") << 58 << -1 << 0;
+        QTest::newRow("one block") << block << -1 << 0;
+        QTest::newRow("one block and 1") << block + 1 << -1 << 0;
+        QTest::newRow("a few blocks") << block * 3 + 100 << -1 << 0;
+        QTest::newRow("emptied before its first block") << 3 * block << 0 << 0;
+        QTest::newRow("cut in its second block") << 3 * block << 1 << block + 100;
+        QTest::newRow("cut at the end of a block") << 3 * block << 1 << block;
+        QTest::newRow("one byte short") << 3 * block + 7 << 2 << 3 * block + 6;
+        QTest::newRow("grown before its first block") << 100 << 0 << 1000;
+        QTest::newRow("grown in its last block") << block + 5 << 1 << 2 * block;
     }
     void file()
     {
         QFETCH(int, size);
+        QFETCH(int, changedAfter);
+        QFETCH(int, newSize);
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("f.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -66,29 +92,30 @@ private slots:
         QString failure;
         QVERIFY(Base64File::check(f.fileName(), checked, failure));
         QCOMPARE(checked, qint64(size));
-        Base64File file(f.fileName());
+        Base64File file(f.fileName(), checked);
         QVERIFY(file.open());
         QByteArray out;
         QByteArray lines;
         qint64 fullLines = 0;
         qint64 counted = 0;
         int blocks = 0;
-        while (file.next(lines, fullLines)) {
+        for (;; ++blocks) {
+            if (blocks == changedAfter)
+                QVERIFY(f.resize(newSize));
+            if (!file.next(lines, fullLines))
+                break;
             out += lines;
             counted += fullLines;
-            ++blocks;
+        }
+        QVERIFY(blocks <= size / (57 * 2048) + 2);
+        if (changedAfter >= 0 && newSize < size) {
+            QVERIFY2(file.failure().contains(QString::number(size)), qPrintable(file.failure()));
+            QVERIFY(out.size() < part(bytes(size)).size());
+            return;
         }
         QVERIFY(file.failure().isEmpty());
         QCOMPARE(counted, qint64(size / 57));
-        QVERIFY(blocks <= size / (57 * 2048) + 2);
-        // The same as the whole file encoded at once and cut into lines.
-        const QByteArray whole = bytes(size).toBase64();
-        QByteArray expected;
-        for (qsizetype at = 0; at < whole.size(); at += 76)
-            expected += whole.mid(at, 76) + "\r\n";
-        if (size % 57 == 0)
-            expected += "\r\n";
-        QCOMPARE(out, expected);
+        QCOMPARE(out, part(bytes(size)));
         if (size == 58)
             QVERIFY(out.endsWith("==\r\n"));
     }

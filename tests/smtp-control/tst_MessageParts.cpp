@@ -152,7 +152,7 @@ private slots:
         for (const auto& piece : writer.message.pieces) {
             if (!piece.file.isEmpty()) {
                 // A file's lines are read and encoded as they are sent.
-                Base64File part(piece.file);
+                Base64File part(piece.file, piece.fileSize);
                 QVERIFY(part.open());
                 QByteArray lines;
                 qint64 fullLines = 0;

@@ -218,6 +218,53 @@ private slots:
         QVERIFY(q.errorFlag());
     }
 
+    // An attachment that changes while it is sent: the message carries the bytes it had
+    // when the send began. One that has lost some of them fails the send, which ends
+    // without the end of the data, so the server takes nothing cut short.
+    void attachmentChangedWhileSent_data()
+    {
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("cut short") << 100000 << "xError 57 Cannot read %1: the file ended after";
+        QTest::newRow("grown") << 3 * 1024 * 1024 << "Sent";
+    }
+    void attachmentChangedWhileSent()
+    {
+        QFETCH(int, newSize);
+        QFETCH(QString, outcome);
+        SmtpTestServer server;
+        QVERIFY(server.isReady());
+        QByteArray content(2 * 1024 * 1024 + 3, Qt::Uninitialized);
+        for (char& c : content)
+            c = char(QRandomGenerator::global()->generate());
+        const QString path = write(QStringLiteral("cambia.bin"), content);
+        Quillet q;
+        configure(q, server.port());
+        q.Attachments()->Add(path, QStringLiteral("cambia.bin"));
+        EventLog events(&q);
+        // Changed once the message is under way, with a few of its blocks already sent.
+        bool changed = false;
+        connect(&q, &Quillet::Progress, this, [&](float p) {
+            if (!changed && p > 30 && p < 100) {
+                changed = true;
+                QVERIFY(QFile::resize(path, newSize));
+            }
+        });
+        q.Send();
+        QVERIFY(changed);
+        QVERIFY2(events.endedOnce(), qPrintable(events.lines.join(u'|')));
+        outcome.replace(QLatin1String("%1"), path);
+        QVERIFY2(events.outcomes().first().startsWith(outcome), qPrintable(events.outcomes().first()));
+        if (outcome == u"Sent") {
+            QCOMPARE(server.count(), 1);
+            QCOMPARE(server.check(1)[u"parts"].toArray().last()[u"sha256"].toString(),
+                     QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+        } else {
+            QCOMPARE(server.count(), 0);
+            QVERIFY(q.errorFlag());
+        }
+    }
+
     // Credentials go only over a verified TLS connection when the server offers STARTTLS.
     void startTlsBeforeLogin_data()
     {
