@@ -67,6 +67,10 @@ void ScriptedSmtpServer::onLine(QTcpSocket* socket, const QByteArray& line)
             m_inData = false;
             reply(socket, ".");
         } else {
+            // The first line of the data has an answer of its own: one that arrives while
+            // the client is still sending the message.
+            if (data.isEmpty() && m_answers.contains("data"))
+                reply(socket, "data");
             data += line + "\r\n";
         }
         return;

@@ -19,8 +19,9 @@ public:
 
     ScriptedSmtpServer();
     quint16 port() const { return m_server.serverPort(); }
-    // The answer to a command verb ("EHLO", "MAIL", ...), to the greeting ("greeting") or
-    // to the end of the data ("."). An answer without chunks nor close is silence.
+    // The answer to a command verb ("EHLO", "MAIL", ...), to the greeting ("greeting"), to
+    // the first line of the data ("data") or to the end of the data ("."). An answer
+    // without chunks nor close is silence.
     void answer(const QByteArray& key, const Answer& a) { m_answers.insert(key, a); }
     // The certificate and key of an answer that starts TLS.
     void useCertificate(const QString& certPath, const QString& keyPath);

@@ -219,22 +219,29 @@ private slots:
         QCOMPARE(server.commands, (QByteArrayList{"EHLO", "STARTTLS", "EHLO", "AUTH", "DQ==", "CA==", "MAIL", "RCPT", "DATA", "QUIT"}));
     }
 
-    // A server that answers 250 right after 354 and refuses the message at its end: the
-    // early acceptance is no outcome, whichever way it arrives.
+    // A server that answers 250 right after 354, or while the message is still coming, and
+    // refuses the message at its end: the early acceptance is no outcome, whichever way it
+    // arrives.
     void earlyAcceptanceIsNoOutcome_data()
     {
         QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<QByteArrayList>("atFirstDataLine");
         QTest::addColumn<int>("attachmentBytes");
-        QTest::newRow("together") << QByteArrayList{"354 go ahead\r\n250 ok\r\n"} << 0;
-        QTest::newRow("apart, short message") << QByteArrayList{"354 go ahead\r\n", "250 ok\r\n"} << 0;
-        QTest::newRow("apart, long message") << QByteArrayList{"354 go ahead\r\n", "250 ok\r\n"} << 8 * 1024 * 1024;
+        QTest::newRow("together") << QByteArrayList{"354 go ahead\r\n250 ok\r\n"} << QByteArrayList{} << 0;
+        QTest::newRow("apart, short message") << QByteArrayList{"354 go ahead\r\n", "250 ok\r\n"}
+                                              << QByteArrayList{} << 0;
+        QTest::newRow("while a long message is sent") << QByteArrayList{"354 go ahead\r\n"}
+                                                      << QByteArrayList{"250 ok\r\n"} << 8 * 1024 * 1024;
     }
     void earlyAcceptanceIsNoOutcome()
     {
         QFETCH(QByteArrayList, chunks);
+        QFETCH(QByteArrayList, atFirstDataLine);
         QFETCH(int, attachmentBytes);
         ScriptedSmtpServer server;
         server.answer("DATA", {chunks});
+        if (!atFirstDataLine.isEmpty())
+            server.answer("data", {atFirstDataLine});
         server.answer(".", {{"554 5.7.1 refused\r\n"}});
         Quillet q;
         configure(q, server.port());
