@@ -125,5 +125,11 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
 
 void DbMailingRecipients::untick(qint64 id)
 {
-    connection().run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
+    const QString statement = QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?");
+    // Outside a walk (an untick still due from the last mailing) a connection of its
+    // own: one kept would stay read-only after the database became writable again.
+    if (!m_claim.held())
+        DbConnection(bGlobal::DbConnectionString).run(statement, {id});
+    else
+        connection().run(statement, {id});
 }

@@ -15,8 +15,8 @@
 // stored values whatever their type or bytes, and makes the sending-order index in a
 // database made without it; each step then reads one row by its id, so a step costs
 // the same whatever the number of ticked recipients. The claim is held until
-// release(). An untick is written on the same connection and has landed on disk when
-// it returns: it comes while the server waits for the client's goodbye, and a program
+// release(). An untick is written on the same connection (outside a walk, on one of
+// its own) and has landed on disk when it returns: it comes while the server waits for the client's goodbye, and a program
 // killed after it does not send the message again.
 class DbMailingRecipients : public MailingRecipients {
 public:

@@ -10,6 +10,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace {
+QString cannotClaim(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Impossibile avviare l'invio: il file %1, che segnala agli altri programmi l'invio in corso "
+                          "sul database, non può essere creato o bloccato.\r\n%2")
+        .arg(path, reason);
+}
+}
+
 MailingClaim::~MailingClaim()
 {
     release();
@@ -36,7 +45,7 @@ void MailingClaim::take(const QString& databasePath)
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         const int error = errno;
-        throw Failure(PathAccess, QStringLiteral("Impossibile creare il file %1: %2").arg(path, qt_error_string(error)));
+        throw Failure(PathAccess, cannotClaim(path, qt_error_string(error)));
     }
     int locked = -1;
     do
@@ -49,7 +58,7 @@ void MailingClaim::take(const QString& databasePath)
             throw Failure(Taken, QStringLiteral("Un altro invio di messaggi è in corso sul database %1: attendere che "
                                                 "finisca prima di avviarne uno nuovo.")
                                      .arg(databasePath));
-        throw Failure(PathAccess, QStringLiteral("Impossibile bloccare il file %1: %2").arg(path, qt_error_string(error)));
+        throw Failure(PathAccess, cannotClaim(path, qt_error_string(error)));
     }
     m_descriptor = descriptor;
 }

@@ -22,7 +22,8 @@ public:
 
     // Takes the database at databasePath for this mailing. Throws Failure Taken when
     // another mailing holds it, and Failure PathAccess with the system's reason when the
-    // claim's file cannot be made or locked (a read-only folder where it is missing).
+    // claim's file cannot be made or locked (a read-only folder where it is missing);
+    // each description is the whole message for the user.
     void take(const QString& databasePath);
     // Gives it back; nothing when it is not held.
     void release();

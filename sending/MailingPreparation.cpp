@@ -83,7 +83,7 @@ MailingPreparation::Outcome MailingPreparation::prepare(const Input& input, Prep
         toSend = window.countRecipients();
     } catch (const Failure& failure) {
         qCWarning(CORVENA_SENDING) << "the ticked recipients cannot be counted:" << failure.description();
-        if (failure.number() == MailingClaim::Taken)
+        if (failure.number() == MailingClaim::Taken || failure.number() == MailingClaim::PathAccess)
             return refused(outcome, failure.description(), kFixedTitle);
         return refused(outcome, QStringLiteral("Impossibile contare i destinatari selezionati.") + kCrLf
                                     + failure.description(),

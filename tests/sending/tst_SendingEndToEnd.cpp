@@ -2,7 +2,9 @@
 #include "DnsmasqServer.h"
 #include "ScriptedSmtpServer.h"
 #include "SendingFixture.h"
+#include "SmallDisk.h"
 #include "SmtpTestServer.h"
+#include "bGlobal.h"
 #include "bVAR.h"
 #include "frmInvia.h"
 
@@ -55,7 +57,8 @@ class tst_SendingEndToEnd : public QObject {
 private slots:
     void throughAnAccountWithLoginAndStartTls();
     void directDeliveryThroughTheExchanger();
-    void failingUntickSendsEachRecipientOnce();
+    void untickThatCannotBeWrittenEndsTheMailing_data();
+    void untickThatCannotBeWrittenEndsTheMailing();
     void untickRetriedPastAnotherProgramsLock();
     void unreadableRecipientsEndTheMailingWithAWord();
     void unsendableAddressesNeverReachTheServer();
@@ -141,27 +144,115 @@ void tst_SendingEndToEnd::directDeliveryThroughTheExchanger()
     QCOMPARE(server.envelope(1).value(QStringLiteral("login")), QJsonValue(QJsonValue::Null));
 }
 
-void tst_SendingEndToEnd::failingUntickSendsEachRecipientOnce()
+// A database that cannot record an untick (a trigger refuses it, the disk fills, the
+// folder is read-only) ends the mailing before the next recipient: one recipient at
+// most is sent without a record. The word at the end names it, not the one the server
+// refused; the window keeps its untick, refuses a start while it cannot write it, and
+// writes it before the next start: nobody gets the message twice.
+void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing_data()
 {
-    SmtpTestServer server;
+    QTest::addColumn<int>("sentBeforeTheEnd"); // messages the server accepted
+    QTest::newRow("a trigger refuses the untick") << 1;
+    QTest::newRow("the disk fills before the 4th message") << 3;
+    QTest::newRow("the disk full from the start") << 1;
+    QTest::newRow("the folder read-only from the start") << 1;
+}
+
+void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
+{
+    QFETCH(int, sentBeforeTheEnd);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    SmtpTestServer server({QStringLiteral("--refuse"), QStringLiteral("r1@example.net")});
     QVERIFY(server.isReady());
     SendingFixture s;
     s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
-    for (const char* name : {"a", "b", "c"})
-        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
-    s.fx.exec(QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
-                             "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+    QStringList everyone;
+    for (int i = 0; i < 8; ++i) {
+        everyone << QStringLiteral("r%1@example.net").arg(i);
+        s.addRecipient(QStringLiteral("R%1").arg(i), everyone.last());
+    }
+    // The database on a small disk of its own.
+    SmallDisk disk(2 * 1024 * 1024);
+    QVERIFY(disk.isMounted());
+    const QString database = disk.path() + QStringLiteral("data.db");
+    QVERIFY(QFile::copy(s.fx.databasePath(), database));
+    bGlobal::UseDatabase(database);
+    const auto ticked = [&] {
+        QStringList list;
+        for (const QVariant& email : StoreFixture::columnOf(
+                 database, QStringLiteral("SELECT email FROM tb_destinatari WHERE sel <> 0 ORDER BY email")))
+            list << email.toString();
+        return list;
+    };
+    if (row.contains(u"trigger"))
+        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
+                                                        "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
     frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Una volta"), QStringLiteral("<p>x</p>")));
+    int sends = 0;
+    connect(&w->mailing(), &Mailing::sending, w, [&] {
+        if (++sends == 4 && row.contains(u"4th"))
+            QVERIFY(disk.fill());
+    });
+    if (row.contains(u"from the start")) {
+        if (row.contains(u"full"))
+            QVERIFY(disk.fill());
+        // the claim's file of an earlier mailing is there
+        QVERIFY(QFile(database + QStringLiteral("-invio")).open(QIODevice::WriteOnly));
+        if (row.contains(u"read-only"))
+            QVERIFY(disk.setReadOnly(true));
+    }
     QVERIFY(s.runMailing());
-    QCOMPARE(recipientsOf(server), (QStringList{"a@example.net", "b@example.net", "c@example.net"}));
-    QCOMPARE(value(w->prgInviate), 3.0);
-    QCOMPARE(s.tickedAddresses().size(), 3);
-    // The user is told how many sent recipients are still ticked.
+    QCOMPARE(server.count(), sentBeforeTheEnd);
+    // The steps run: those accepted and, after the first, the refused r1.
+    const int processed = sentBeforeTheEnd > 1 ? sentBeforeTheEnd + 1 : 1;
+    const QString unrecorded = everyone.at(processed - 1);
+    QStringList expectedTicked = everyone.mid(processed - 1);
+    expectedTicked << everyone.at(1);
+    expectedTicked.sort();
+    expectedTicked.removeDuplicates();
+    QCOMPARE(ticked(), expectedTicked);
+    QCOMPARE(value(w->prgInviate), double(sentBeforeTheEnd));
+    QCOMPARE(value(w->prgFallite), double(processed - sentBeforeTheEnd));
+    QCOMPARE(value(w->prgDaInviare), double(everyone.size() - processed));
     QCOMPARE(s.ui.messages.size(), 1);
     QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
     QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Warning);
-    QVERIFY2(s.ui.messages[0].text.startsWith(QStringLiteral("Il database non ha registrato l'invio di 3 email:")),
+    const QString text = s.ui.messages[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("Il database non ha registrato l'invio a questi destinatari, che hanno "
+                                            "ricevuto il messaggio e sono ancora selezionati:\r\n")
+                             + unrecorded + QStringLiteral("\r\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("L'invio è stato interrotto")), qPrintable(text));
+    QVERIFY2(!text.contains(everyone.at(1)), "the refused recipient is not named as sent");
+    QVERIFY(w->cmdInvia->isEnabled());
+
+    // While the untick still cannot be written, no mailing starts, and the window says why.
+    s.ui.messages.clear();
+    w->cmdInvia->click();
+    QVERIFY(!w->mailing().isRunning());
+    QCOMPARE(server.count(), sentBeforeTheEnd);
+    QCOMPARE(s.ui.messages.size(), 1);
+    QVERIFY2(s.ui.messages[0].text.startsWith(
+                 QStringLiteral("Impossibile avviare l'invio: il database non registra ancora l'invio ai destinatari "
+                                "che hanno già ricevuto il messaggio e sono ancora selezionati:\r\n")
+                 + unrecorded + QStringLiteral("\r\n")),
              qPrintable(s.ui.messages[0].text));
+    QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled());
+
+    // Once it can, the next start writes it first and sends to the others only.
+    if (row.contains(u"trigger"))
+        StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
+    else if (row.contains(u"read-only"))
+        QVERIFY(disk.setReadOnly(false));
+    else
+        QVERIFY(disk.unfill());
+    s.ui.messages.clear();
+    QVERIFY(s.runMailing());
+    QVERIFY2(s.ui.messages.isEmpty(), qPrintable(s.ui.messages.value(0).text));
+    QStringList accepted = everyone;
+    accepted.removeAt(1);
+    QCOMPARE(recipientsOf(server), accepted);
+    QCOMPARE(ticked(), QStringList{everyone.at(1)});
 }
 
 // Another program holds the database's write lock for 8 s from the start: the first
