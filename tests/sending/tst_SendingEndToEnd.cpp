@@ -61,6 +61,11 @@ private slots:
     void untickThatCannotBeWrittenEndsTheMailing();
     void untickRetriedPastAnotherProgramsLock();
     void unreadableRecipientsEndTheMailingWithAWord();
+    void aMailingCoversTheOrderTakenAtItsStart_data();
+    void aMailingCoversTheOrderTakenAtItsStart();
+    void twoMailingsAtOnceSendOnce();
+    void aKilledMailingLeavesNoClaim();
+    void rowsTickedByAnotherProgramDuringTheStart();
     void unsendableAddressesNeverReachTheServer();
     void aRecipientsValueMailsNoLocalFile();
     void stopDuringASend();
@@ -308,6 +313,73 @@ void tst_SendingEndToEnd::unreadableRecipientsEndTheMailingWithAWord()
     QVERIFY(w->cmdInvia->isEnabled());
 }
 
+namespace {
+// Runs a step of the test before the scripted answer of each message box.
+class MessageHook : public MessageBox::Backend {
+public:
+    MessageHook(ScriptedUi& ui, std::function<void()> hook) : m_ui(ui), m_hook(std::move(hook))
+    {
+        MessageBox::setBackend(this);
+    }
+    ~MessageHook() override { MessageBox::setBackend(&m_ui); }
+    MessageBox::Answer ask(const MessageBox::Request& request) override
+    {
+        m_hook();
+        return m_ui.ask(request);
+    }
+
+private:
+    ScriptedUi& m_ui;
+    std::function<void()> m_hook;
+};
+}
+
+// The mailing walks the order taken at its start to its end, counted from it: a row
+// ticked while the start waits for the user (the notice of a missing attachment) waits
+// for the next mailing and pushes nobody out; rows unticked or deleted by another
+// program on the way are passed over and taken off the count, neither sent nor failed.
+void tst_SendingEndToEnd::aMailingCoversTheOrderTakenAtItsStart_data()
+{
+    QTest::addColumn<QString>("change"); // by another program, after the first message
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("nothing") << "" << QStringList{"b@example.net", "c@example.net", "d@example.net"};
+    QTest::newRow("the last unticked") << "UPDATE tb_destinatari SET sel = 0 WHERE email = 'd@example.net'"
+                                       << QStringList{"b@example.net", "c@example.net"};
+    QTest::newRow("the next deleted") << "DELETE FROM tb_destinatari WHERE email = 'c@example.net'"
+                                      << QStringList{"b@example.net", "d@example.net"};
+    QTest::newRow("the rest unticked") << "UPDATE tb_destinatari SET sel = 0 WHERE rgs <> 'a'"
+                                       << QStringList{"b@example.net"};
+}
+
+void tst_SendingEndToEnd::aMailingCoversTheOrderTakenAtItsStart()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, sent);
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (const char* name : {"b", "c", "d"})
+        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Ordine"), QStringLiteral("<p>x</p>"),
+                                           {s.fx.home().path() + QStringLiteral("manca.pdf")}));
+    // While the notice waits, another program ticks a row that sorts first.
+    MessageHook hook(s.ui, [&] { s.addRecipient(QStringLiteral("a"), QStringLiteral("a@example.net")); });
+    connect(&w->mailing(), &Mailing::sentChanged, w, [&](int n) {
+        if (n == 1 && !change.isEmpty())
+            s.fx.exec(change);
+    });
+    QVERIFY(s.runMailing());
+    QCOMPARE(s.ui.messages.size(), 1); // the notice, nothing at the end
+    QCOMPARE(recipientsOf(server), sent);
+    QCOMPARE(value(w->prgInviate), double(sent.size()));
+    QCOMPARE(value(w->prgFallite), 0.0);
+    QCOMPARE(value(w->prgDaInviare), 0.0);
+    QCOMPARE(w->mailing().toSend(), 0);
+    QVERIFY(w->lblDaInviare->text().endsWith(QStringLiteral(": 0")));
+    QVERIFY(s.tickedAddresses().contains(QStringLiteral("a@example.net")));
+}
+
 // An address that is no single mailbox is counted as failed before any command, and
 // stays ticked; a server that takes anything sees none of them.
 void tst_SendingEndToEnd::unsendableAddressesNeverReachTheServer()
@@ -486,6 +558,117 @@ void tst_SendingEndToEnd::namedPipesAnswerAtOnce()
              qPrintable(out));
     QCOMPARE(host.exitCode(), 1);
     QCOMPARE(s.tickedAddresses(), QStringList{"a@example.net"});
+}
+
+namespace {
+// A data folder whose default database is the fixture's, with recipients r00 ... and a message.
+QString hostFolder(SendingFixture& s, const SmtpTestServer& server, int recipients, QStringList& everyone)
+{
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (int i = 0; i < recipients; ++i) {
+        everyone << QStringLiteral("r%1@example.net").arg(i, 2, 10, QLatin1Char('0'));
+        s.addRecipient(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), everyone.last());
+    }
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
+    return s.writeMessage(QStringLiteral("Due"), QStringLiteral("<p>x</p>"));
+}
+
+const QString kTaken = QStringLiteral("message: Attenzione | Un altro invio di messaggi è in corso sul database %1: "
+                                      "attendere che finisca prima di avviarne uno nuovo.\n");
+}
+
+// Two programs started together on one data folder, with a server slow to accept: one
+// mailing runs, the other is refused with a word; nobody gets two messages.
+void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
+{
+    SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.15")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    QStringList everyone;
+    const QString message = hostFolder(s, server, 20, everyone);
+    QProcess first;
+    QProcess second;
+    for (QProcess* host : {&first, &second}) {
+        host->setProcessEnvironment(hostEnvironment(s));
+        host->start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    }
+    QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
+    const QString outFirst = QString::fromUtf8(first.readAllStandardOutput());
+    const QString outSecond = QString::fromUtf8(second.readAllStandardOutput());
+    const QString taken = kTaken.arg(s.fx.databasePath());
+    QVERIFY2(outFirst.contains(taken) != outSecond.contains(taken), qPrintable(outFirst + outSecond));
+    const QString& ran = outFirst.contains(taken) ? outSecond : outFirst;
+    QVERIFY2(ran.endsWith(QStringLiteral("sent 20\nfailed 0\nto-send 0\n")), qPrintable(ran));
+    QCOMPARE((outFirst.contains(taken) ? first : second).exitCode(), 1);
+    QCOMPARE((outFirst.contains(taken) ? second : first).exitCode(), 0);
+    QCOMPARE(recipientsOf(server), everyone);
+    QVERIFY(s.tickedAddresses().isEmpty());
+}
+
+// The claim goes with the program, however it ends: after a program killed during its
+// mailing, the next mailing runs.
+void tst_SendingEndToEnd::aKilledMailingLeavesNoClaim()
+{
+    SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.3")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    QStringList everyone;
+    const QString message = hostFolder(s, server, 6, everyone);
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(QTest::qWaitFor([&] { return server.count() >= 2; }, 60000));
+    ::kill(pid_t(host.processId()), SIGKILL);
+    QVERIFY(host.waitForFinished(5000));
+    QVERIFY(!s.tickedAddresses().isEmpty());
+    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QVERIFY2(!out.contains(QStringLiteral("Un altro invio")), qPrintable(out));
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY(s.tickedAddresses().isEmpty());
+}
+
+// Another program ticks a row that sorts first every 30 ms while a program starts and
+// runs its mailing: every row ticked before the start is sent once, the counters end
+// at "to-send 0", and the rows ticked later wait for the next mailing.
+void tst_SendingEndToEnd::rowsTickedByAnotherProgramDuringTheStart()
+{
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    QStringList everyone;
+    const QString message = hostFolder(s, server, 10, everyone);
+    QProcess ticker;
+    ticker.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sqlite3, sys, time\n"
+                                 "db = sqlite3.connect(sys.argv[1], timeout=5, isolation_level=None)\n"
+                                 "n = 0\n"
+                                 "while True:\n"
+                                 "    db.execute(\"INSERT INTO tb_destinatari (id_grp, rgs, email, sel) VALUES (0, ?, ?, 1)\",\n"
+                                 "               ('A%05d' % n, 'a%05d@example.net' % n))\n"
+                                 "    n += 1\n"
+                                 "    time.sleep(0.03)\n"),
+                  s.fx.databasePath()});
+    QVERIFY(ticker.waitForStarted());
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(host.waitForFinished(60000));
+    ::kill(pid_t(ticker.processId()), SIGTERM);
+    ticker.waitForFinished(5000);
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(out.endsWith(QStringLiteral("failed 0\nto-send 0\n")), qPrintable(out));
+    const QStringList received = recipientsOf(server);
+    QVERIFY2(out.endsWith(QStringLiteral("sent %1\nfailed 0\nto-send 0\n").arg(received.size())), qPrintable(out));
+    QCOMPARE(QSet<QString>(received.begin(), received.end()).size(), received.size());
+    for (const QString& address : everyone)
+        QVERIFY2(received.contains(address), qPrintable(address));
+    for (const QString& address : received)
+        QVERIFY2(!s.tickedAddresses().contains(address), qPrintable(address));
 }
 
 void tst_SendingEndToEnd::killedAtRandomMomentsLosesNobody()
