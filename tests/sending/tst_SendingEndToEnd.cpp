@@ -64,7 +64,6 @@ private slots:
     void aMailingCoversTheOrderTakenAtItsStart_data();
     void aMailingCoversTheOrderTakenAtItsStart();
     void twoMailingsAtOnceSendOnce();
-    void aKilledMailingLeavesNoClaim();
     void rowsTickedByAnotherProgramDuringTheStart();
     void unsendableAddressesNeverReachTheServer();
     void aRecipientsValueMailsNoLocalFile();
@@ -579,7 +578,9 @@ const QString kTaken = QStringLiteral("message: Attenzione | Un altro invio di m
 }
 
 // Two programs started together on one data folder, with a server slow to accept: one
-// mailing runs, the other is refused with a word; nobody gets two messages.
+// mailing runs, the other is refused with a word; nobody gets two messages. The claim
+// goes with the program, however it ends: after a program killed during its mailing,
+// the next mailing runs.
 void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
 {
     SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.15")});
@@ -604,29 +605,18 @@ void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
     QCOMPARE((outFirst.contains(taken) ? second : first).exitCode(), 0);
     QCOMPARE(recipientsOf(server), everyone);
     QVERIFY(s.tickedAddresses().isEmpty());
-}
 
-// The claim goes with the program, however it ends: after a program killed during its
-// mailing, the next mailing runs.
-void tst_SendingEndToEnd::aKilledMailingLeavesNoClaim()
-{
-    SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.3")});
-    QVERIFY(server.isReady());
-    SendingFixture s;
-    QStringList everyone;
-    const QString message = hostFolder(s, server, 6, everyone);
-    QProcess host;
-    host.setProcessEnvironment(hostEnvironment(s));
-    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
-    QVERIFY(QTest::qWaitFor([&] { return server.count() >= 2; }, 60000));
-    ::kill(pid_t(host.processId()), SIGKILL);
-    QVERIFY(host.waitForFinished(5000));
+    s.fx.exec(QStringLiteral("UPDATE tb_destinatari SET sel = 1"));
+    first.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(QTest::qWaitFor([&] { return server.count() >= 22; }, 60000));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(5000));
     QVERIFY(!s.tickedAddresses().isEmpty());
-    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
-    QVERIFY(host.waitForFinished(60000));
-    const QString out = QString::fromUtf8(host.readAllStandardOutput());
-    QVERIFY2(!out.contains(QStringLiteral("Un altro invio")), qPrintable(out));
-    QCOMPARE(host.exitCode(), 0);
+    first.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(first.waitForFinished(60000));
+    const QString out = QString::fromUtf8(first.readAllStandardOutput());
+    QVERIFY2(!out.contains(taken), qPrintable(out));
+    QCOMPARE(first.exitCode(), 0);
     QVERIFY(s.tickedAddresses().isEmpty());
 }
 
