@@ -1,6 +1,7 @@
 #include "DbMailingRecipients.h"
 
 #include "DbConnection.h"
+#include "Failure.h"
 #include "Guard.h"
 #include "SendingLog.h"
 #include "bGlobal.h"
@@ -44,7 +45,7 @@ const QString& selectedColumns()
 
 DbMailingRecipients::~DbMailingRecipients()
 {
-    flush();
+    release();
 }
 
 DbConnection& DbMailingRecipients::connection()
@@ -54,26 +55,33 @@ DbConnection& DbMailingRecipients::connection()
     return *m_connection;
 }
 
-void DbMailingRecipients::flush()
+void DbMailingRecipients::release()
 {
     m_recipient.reset();
     m_connection.reset();
+    m_claim.release();
+    m_order.clear();
+    m_position = 0;
 }
 
-void DbMailingRecipients::restart()
+qsizetype DbMailingRecipients::restart()
 {
-    flush();
-    m_order.reset();
-    m_position = 0;
-    // A database made before the index existed gets it here; one that cannot take it
-    // (read-only) is still walked, only more slowly.
-    Guard::discardFailure(CORVENA_SENDING, "creating the send-order index", [] {
-        DbConnection db(bGlobal::DbConnectionString);
-        db.run(sendOrderIndex());
-    });
-    // The order is taken with the mailing's count of the ticked recipients; when it
-    // cannot be read now, the first step reads it again and reports the failure.
-    Guard::discardFailure(CORVENA_SENDING, "reading the sending order", [this] { takeOrder(); });
+    release();
+    try {
+        // The database is opened first: a missing one is named as such, and gets no
+        // claim's file beside it.
+        connection();
+        m_claim.take(DbConnection::pathOf(bGlobal::DbConnectionString));
+        takeOrder();
+    } catch (const Failure&) {
+        release();
+        throw;
+    }
+    // A database made before the index existed gets it here, for the next mailings; one
+    // that cannot take it (read-only) is still walked.
+    Guard::discardFailure(CORVENA_SENDING, "creating the send-order index",
+                          [this] { connection().run(sendOrderIndex()); });
+    return m_order.size();
 }
 
 void DbMailingRecipients::takeOrder()
@@ -90,17 +98,17 @@ void DbMailingRecipients::takeOrder()
 
 std::optional<RecipientRecord> DbMailingRecipients::next()
 {
-    if (!m_order)
-        takeOrder();
+    if (m_position >= m_order.size())
+        return std::nullopt;
     if (!m_recipient)
         m_recipient = std::make_unique<DbConnection::Statement>(
             connection(),
             QStringLiteral("SELECT %1 FROM tb_destinatari WHERE id = ? AND sel <> 0 LIMIT 1").arg(selectedColumns()));
     // A recipient unticked or deleted by another program since the order was taken is
     // passed over; one changed is read as it is now, at its place in the order.
-    while (m_position < m_order->size()) {
+    while (m_position < m_order.size()) {
         std::optional<RecipientRecord> found;
-        m_recipient->read({m_order->at(m_position)}, [&found](const DbConnection::Row& row) {
+        m_recipient->read({m_order.at(m_position)}, [&found](const DbConnection::Row& row) {
             RecipientRecord record;
             record.id = row.integer(0);
             for (int field = 0; field < RecipientRecord::TextCount; ++field)
@@ -117,5 +125,11 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
 
 void DbMailingRecipients::untick(qint64 id)
 {
-    connection().run(QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?"), {id});
+    const QString statement = QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?");
+    // Outside a walk (an untick still due from the last mailing) a connection of its
+    // own: one kept would stay read-only after the database became writable again.
+    if (!m_claim.held())
+        DbConnection(bGlobal::DbConnectionString).run(statement, {id});
+    else
+        connection().run(statement, {id});
 }

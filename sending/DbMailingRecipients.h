@@ -1,5 +1,6 @@
 #pragma once
 #include "DbConnection.h"
+#include "MailingClaim.h"
 #include "MailingRecipients.h"
 
 #include <QList>
@@ -7,30 +8,33 @@
 #include <optional>
 
 // The ticked recipients of the recipient database: a recipient is ticked when its
-// sel is not 0. The walk reads on one connection to DbConnectionString, opened by its
-// first read and kept, with its prepared query, until flush(). restart() takes the ids
-// of the ticked recipients in the sending order, as SQLite sorts the stored values
-// whatever their type or bytes, through the sending-order index (which it makes in a
-// database made without it); each step then reads one row by its id, so a step costs
-// the same whatever the number of ticked recipients. An untick is written on the same
-// connection and has landed on disk when it returns: it comes while the server waits
-// for the client's goodbye, and a program killed after it does not send the message
-// again.
+// sel is not 0. The walk reads on one connection to DbConnectionString, opened by
+// restart() and kept, with its prepared query, until release(). restart() claims the
+// database for the mailing (MailingClaim: a second mailing on it is refused), then
+// takes the ids of the ticked recipients in the sending order, as SQLite sorts the
+// stored values whatever their type or bytes, and makes the sending-order index in a
+// database made without it; each step then reads one row by its id, so a step costs
+// the same whatever the number of ticked recipients. The claim is held until
+// release(). An untick is written on the same connection (outside a walk, on one of
+// its own) and has landed on disk when it returns: it comes while the server waits for the client's goodbye, and a program
+// killed after it does not send the message again.
 class DbMailingRecipients : public MailingRecipients {
 public:
     ~DbMailingRecipients() override;
 
-    void restart() override;
+    qsizetype restart() override;
+    qsizetype remaining() const override { return m_order.size() - m_position; }
     std::optional<RecipientRecord> next() override;
     void untick(qint64 id) override;
-    void flush() override;
+    void release() override;
 
 private:
     DbConnection& connection();
     void takeOrder();
 
+    MailingClaim m_claim;
     // The ids of the walk in the sending order; m_position is the next one to read.
-    std::optional<QList<qint64>> m_order;
+    QList<qint64> m_order;
     qsizetype m_position = 0;
     std::unique_ptr<DbConnection> m_connection;
     // The read of one ticked recipient by its id, prepared once on m_connection.

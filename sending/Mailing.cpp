@@ -9,6 +9,8 @@
 #include "RecipientAddress.h"
 #include "SendingLog.h"
 
+#include <limits>
+
 Mailing::Mailing(MailingRecipients& recipients, MailSender& sender, MxLookup& mx, MailingClock& clock)
     : m_recipients(recipients), m_sender(sender), m_mx(mx), m_clock(clock)
 {
@@ -22,18 +24,35 @@ int Mailing::directPort()
     return ok && port >= 1 && port <= 65535 ? port : 25;
 }
 
-void Mailing::start(const Settings& settings, int toSend)
+bool Mailing::recordUnticksDue()
+{
+    while (!m_unticksDue.isEmpty() && tryUntick(m_unticksDue.first().id))
+        m_unticksDue.removeFirst();
+    return m_unticksDue.isEmpty();
+}
+
+int Mailing::takeOrder()
+{
+    return int(qMin<qsizetype>(m_recipients.restart(), std::numeric_limits<int>::max()));
+}
+
+void Mailing::dropOrder()
+{
+    if (!m_running)
+        m_recipients.release();
+}
+
+void Mailing::start(const Settings& settings)
 {
     m_settings = settings;
     m_templateImages = MailMerge::localImages(settings.htmlTemplate);
-    m_toSend = qMax(0, toSend);
+    m_toSend = int(qMin<qsizetype>(m_recipients.remaining(), std::numeric_limits<int>::max()));
     m_failed = 0;
     m_sent = 0;
     m_readFailed = false;
-    m_unticksDue.clear();
+    m_untickStopped = false;
     m_stopRequested = false;
     m_running = true;
-    m_recipients.restart();
     const qint64 now = m_clock.nowMs();
     m_block.start(now, settings.blockMaxMessages, settings.blockWindowSeconds);
     m_dueMs = now + settings.pauseMs;
@@ -80,7 +99,14 @@ void Mailing::step()
 
 void Mailing::runStep()
 {
-    retryUnticks();
+    // The last recipient's untick, tried once more: while the database does not record
+    // what was sent, nobody else is sent to.
+    if (!recordUnticksDue()) {
+        qCWarning(CORVENA_SENDING) << "The mailing ends: the database does not record the recipients sent to";
+        m_untickStopped = true;
+        finish();
+        return;
+    }
     std::optional<RecipientRecord> recipient;
     try {
         recipient = m_recipients.next();
@@ -92,8 +118,10 @@ void Mailing::runStep()
         return;
     }
     if (!recipient) {
-        // No recipient left to send to (the database changed under the mailing): nothing
-        // is sent and the mailing ends.
+        // No recipient left to send to (another program unticked or deleted the rest of
+        // the order): nothing is sent and the mailing ends.
+        m_toSend = 0;
+        emit toSendChanged(m_toSend);
         finish();
         return;
     }
@@ -112,7 +140,9 @@ void Mailing::runStep()
         m_failed += 1;
         emit failedChanged(m_failed);
     }
-    m_toSend = qMax(0, m_toSend - 1);
+    // The recipients passed over on the way (unticked or deleted by another program)
+    // are off the count with this one: they were neither sent nor failed.
+    m_toSend = int(qMin<qsizetype>(m_recipients.remaining(), std::numeric_limits<int>::max()));
     emit toSendChanged(m_toSend);
 }
 
@@ -132,7 +162,7 @@ bool Mailing::send(const RecipientRecord& recipient, const QString& address)
     mail.server = serverFor(mail.toEmail);
     emit sending(mail.toEmail);
     const qint64 id = recipient.id;
-    return m_sender.send(mail, [this, id] { untick(id); });
+    return m_sender.send(mail, [this, id, address] { untick(id, address); });
 }
 
 MailServer Mailing::serverFor(const QString& address)
@@ -154,12 +184,12 @@ MailServer Mailing::serverFor(const QString& address)
     return server;
 }
 
-void Mailing::untick(qint64 id)
+void Mailing::untick(qint64 id, const QString& address)
 {
     // At the server's acceptance, before its goodbye: a program killed from here on has
     // already cleared the tick, and the next mailing does not send the message again.
     if (!tryUntick(id))
-        m_unticksDue.append(id);
+        m_unticksDue.append({id, address});
 }
 
 bool Mailing::tryUntick(qint64 id)
@@ -170,14 +200,17 @@ bool Mailing::tryUntick(qint64 id)
     } catch (const Failure& failure) {
         qCWarning(CORVENA_SENDING) << "Recipient" << id << "was sent but its tick could not be cleared:"
                                    << failure.number() << failure.description();
+        m_untickFailure = failure.description();
         return false;
     }
 }
 
-void Mailing::retryUnticks()
+QStringList Mailing::sentButTicked() const
 {
-    while (!m_unticksDue.isEmpty() && tryUntick(m_unticksDue.first()))
-        m_unticksDue.removeFirst();
+    QStringList addresses;
+    for (const UntickDue& due : m_unticksDue)
+        addresses << due.address;
+    return addresses;
 }
 
 void Mailing::finish()
@@ -185,7 +218,9 @@ void Mailing::finish()
     if (!m_running)
         return;
     m_running = false;
-    retryUnticks();
-    Guard::discardFailure(CORVENA_SENDING, "releasing the recipient query", [this] { m_recipients.flush(); });
+    // The last recipient's untick, tried once more (not again when that was just tried).
+    if (!m_untickStopped)
+        recordUnticksDue();
+    Guard::discardFailure(CORVENA_SENDING, "releasing the recipients", [this] { m_recipients.release(); });
     emit ended();
 }

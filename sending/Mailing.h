@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class MailingClock;
@@ -17,9 +18,14 @@ struct RecipientRecord;
 // ticked recipient, paced by a pause and an optional block limit, counted, and
 // stoppable. It talks to the recipients, the sender, the exchanger lookup and the
 // clock only through their interfaces; the sending window wires the real ones.
-// A recipient is unticked the moment the server accepts its message, before the
-// dialogue's goodbye; an untick that fails is tried again at each later step and at
-// the end, and what never landed is counted for the window's word at the end.
+// A mailing covers the order of recipients taken at its start and ends at its end; its
+// count of messages to send is that order's, less the recipients passed over. A
+// recipient is unticked the moment the server accepts its message, before the
+// dialogue's goodbye; an untick that fails is tried once more before the next
+// recipient (a short lock of another program has passed by then), and when that fails
+// too the mailing ends without a further send: at most one recipient is ever sent
+// without a record. The unticks that did not land are kept, with the addresses, for
+// the window's word at the end, and written before the next start.
 class Mailing : public QObject {
     Q_OBJECT
 public:
@@ -45,8 +51,17 @@ public:
 
     Mailing(MailingRecipients& recipients, MailSender& sender, MxLookup& mx, MailingClock& clock);
 
-    // Starts a mailing of toSend messages: counters reset, first step one pause later.
-    void start(const Settings& settings, int toSend);
+    // Writes the unticks still due from earlier mailings, in order, until one fails:
+    // true when none is left due.
+    bool recordUnticksDue();
+    // Takes the order of a new mailing (the recipients ticked now) and returns the
+    // number of recipients in it. Throws Failure when they cannot be read or another
+    // mailing has taken them.
+    int takeOrder();
+    // Lets go of an order taken for a mailing that does not start.
+    void dropOrder();
+    // Starts the mailing of the order just taken: counters reset, first step one pause later.
+    void start(const Settings& settings);
     // Stops the mailing: at once while it waits for its next step; after the send of
     // a running step otherwise.
     void stop();
@@ -56,10 +71,14 @@ public:
     int failed() const { return m_failed; }
     int sent() const { return m_sent; }
     // How the last mailing ended: the recipients could not be read, so it ended early;
-    // and the recipients the server accepted that are still ticked, their untick never
-    // having landed (the next mailing would send to them again).
+    // an untick did not land, so it ended before the next recipient.
     bool readFailed() const { return m_readFailed; }
-    int sentButTicked() const { return int(m_unticksDue.size()); }
+    bool untickStopped() const { return m_untickStopped; }
+    // The addresses of the recipients the server accepted that are still ticked, their
+    // untick not having landed (a mailing would send to them again), and the
+    // database's reason for the last untick that failed.
+    QStringList sentButTicked() const;
+    const QString& untickFailure() const { return m_untickFailure; }
     const BlockLimit& blockLimit() const { return m_block; }
     const Settings& settings() const { return m_settings; }
 
@@ -80,10 +99,8 @@ private:
     // Merges and sends the recipient's message: true when the server accepted it.
     bool send(const RecipientRecord& recipient, const QString& address);
     MailServer serverFor(const QString& address);
-    void untick(qint64 id);
+    void untick(qint64 id, const QString& address);
     bool tryUntick(qint64 id);
-    // The unticks that failed, in order, until one fails again.
-    void retryUnticks();
     void finish();
 
     MailingRecipients& m_recipients;
@@ -102,5 +119,11 @@ private:
     int m_failed = 0;
     int m_sent = 0;
     bool m_readFailed = false;
-    QList<qint64> m_unticksDue; // sent, but their untick has not landed yet
+    bool m_untickStopped = false;
+    struct UntickDue {
+        qint64 id;
+        QString address;
+    };
+    QList<UntickDue> m_unticksDue; // sent, but their untick has not landed yet
+    QString m_untickFailure;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "RecipientRecord.h"
 
+#include <QtGlobal>
 #include <optional>
 
 // The ticked recipients of a mailing, walked once in the sending order: by rgs,
@@ -13,14 +14,18 @@
 class MailingRecipients {
 public:
     virtual ~MailingRecipients() = default;
-    // Starts a new walk from the top of the order.
-    virtual void restart() = 0;
+    // Starts a new walk from the top of the order, which it takes now, and returns the
+    // number of recipients in it. Throws Failure when the recipients cannot be read or
+    // are taken by another mailing; the walk is then over.
+    virtual qsizetype restart() = 0;
+    // The recipients of the walk not yet handed out nor passed over.
+    virtual qsizetype remaining() const = 0;
     // The next recipient of the walk that is still ticked; none when the walk is
     // over. Throws Failure when the recipients cannot be read.
     virtual std::optional<RecipientRecord> next() = 0;
     // Clears the recipient's tick; written when this returns. Throws Failure when the
     // write fails, and the recipient stays ticked.
     virtual void untick(qint64 id) = 0;
-    // Lets go of the database until the walk reads again.
-    virtual void flush() {}
+    // Ends the walk: lets go of the database and of the recipients taken for it.
+    virtual void release() {}
 };

@@ -29,8 +29,9 @@ public:
     virtual void setLog(const QString& file, bool write) = 0;
     // Locks the settings for the mailing.
     virtual void lock() = 0;
-    // Resets the counters to the ticked recipients and returns their number. Throws
-    // Failure when the database cannot be read.
+    // Takes the order of the mailing's recipients, resets the counters to it and
+    // returns their number. Throws Failure when the database cannot be read, and
+    // Failure MailingClaim::Taken when another mailing runs on it.
     virtual qint64 countRecipients() = 0;
     virtual void setPriority(int priority) = 0;
     // Rebuilds the control's attachment list, showing the notice of each missing file

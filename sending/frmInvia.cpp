@@ -248,6 +248,12 @@ void frmInvia::setBar(QWidget* bar, const char* property, double value)
 qint64 frmInvia::SetPrgBar()
 {
     const qint64 n = RecipientStore::tickedCount();
+    resetCounters(n);
+    return n;
+}
+
+void frmInvia::resetCounters(qint64 n)
+{
     for (QWidget* bar : {prgDaInviare, prgFallite, prgInviate})
         setBar(bar, "MaxValue", double(n));
     setBar(prgDaInviare, "Value", double(n));
@@ -256,7 +262,6 @@ qint64 frmInvia::SetPrgBar()
     ShowToSendCount(n);
     ShowFailedCount(0);
     ShowSentCount(0);
-    return n;
 }
 
 void frmInvia::CaricaDati()
@@ -391,7 +396,11 @@ void frmInvia::lock()
 
 qint64 frmInvia::countRecipients()
 {
-    return SetPrgBar();
+    // The count is the order's that the mailing then walks: a row ticked later, while
+    // a notice of the start waits for the user, waits for the next mailing.
+    const int n = m_mailing->takeOrder();
+    resetCounters(n);
+    return n;
 }
 
 void frmInvia::setPriority(int priority)
@@ -432,6 +441,16 @@ void frmInvia::cmdInvia_Click()
     }
     if (m_mailing->isRunning())
         return;
+    // What the last mailing sent without the database recording it is recorded first:
+    // a new mailing would send to those recipients again.
+    if (!m_mailing->recordUnticksDue()) {
+        MessageBox::show(this,
+                         QStringLiteral("Impossibile avviare l'invio: il database non registra ancora l'invio ai "
+                                        "destinatari che hanno già ricevuto il messaggio e sono ancora selezionati:")
+                             + kCrLf + sentButTickedText(),
+                         kFixedTitle, MessageBox::Icon::Warning);
+        return;
+    }
     MailingPreparation::Input input;
     input.messageFile = txtFile->text();
     if (cmbAccount->currentIndex() >= 0) {
@@ -448,8 +467,10 @@ void frmInvia::cmdInvia_Click()
     // Whatever ends the start before the mailing runs leaves the window unlocked (as
     // it was before a refusal that comes ahead of the lock).
     const auto unlock = qScopeGuard([this] {
-        if (!m_mailing->isRunning())
+        if (!m_mailing->isRunning()) {
+            m_mailing->dropOrder();
             EnableControls(true);
+        }
     });
     const MailingPreparation::Outcome outcome = m_preparation.prepare(input, *this);
     if (!outcome.start) {
@@ -467,7 +488,12 @@ void frmInvia::cmdInvia_Click()
         Dispatch::set(SMTP, QStringLiteral("Format"), 1);
     });
     // Start: the first step one pause later.
-    m_mailing->start(outcome.settings, outcome.toSend);
+    m_mailing->start(outcome.settings);
+}
+
+QString frmInvia::sentButTickedText() const
+{
+    return m_mailing->sentButTicked().join(kCrLf) + kCrLf + m_mailing->untickFailure();
 }
 
 void frmInvia::reportMailingEnd()
@@ -475,13 +501,21 @@ void frmInvia::reportMailingEnd()
     if (m_mailing->readFailed())
         MessageBox::show(this, QStringLiteral("Impossibile leggere i destinatari dal database: l'invio è stato interrotto."),
                          kFixedTitle, MessageBox::Icon::Warning);
-    if (const int n = m_mailing->sentButTicked(); n > 0)
+    if (!m_mailing->sentButTicked().isEmpty()) {
+        const QString stopped = m_mailing->untickStopped()
+                                    ? QStringLiteral("L'invio è stato interrotto per non inviare altre email senza "
+                                                     "registrarle.")
+                                          + kCrLf
+                                    : QString();
         MessageBox::show(this,
-                         QStringLiteral("Il database non ha registrato l'invio di %1 email: i destinatari sono ancora "
-                                        "selezionati. Deselezionarli prima del prossimo invio, per non inviare loro il "
-                                        "messaggio una seconda volta.")
-                             .arg(n),
+                         QStringLiteral("Il database non ha registrato l'invio a questi destinatari, che hanno ricevuto "
+                                        "il messaggio e sono ancora selezionati:")
+                             + kCrLf + sentButTickedText() + kCrLf + stopped
+                             + QStringLiteral("Il prossimo invio da questa finestra li deselezionerà prima di iniziare. "
+                                              "Se si chiude il programma prima, deselezionarli per non inviare loro il "
+                                              "messaggio una seconda volta."),
                          kFixedTitle, MessageBox::Icon::Warning);
+    }
 }
 
 void frmInvia::cmdFerma_Click()

@@ -38,6 +38,8 @@ public:
     // Counts the ticked recipients and resets the three counters; returns the count.
     // Throws Failure when the database cannot be read.
     qint64 SetPrgBar();
+    // The three counters reset for n messages to send.
+    void resetCounters(qint64 n);
     // Accounts, pause list and time-out list.
     void CaricaDati();
     void LoadAccounts();
@@ -99,6 +101,8 @@ private:
     // The word at the end of a mailing that could not read its recipients or left sent
     // recipients ticked.
     void reportMailingEnd();
+    // The recipients sent to and still ticked, one address a line, and the database's reason.
+    QString sentButTickedText() const;
     void showCount(QLabel* label, qint64 n);
     void setBar(QWidget* bar, const char* property, double value);
     void attention(const QString& text, const QString& title);

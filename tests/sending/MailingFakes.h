@@ -80,20 +80,38 @@ public:
     std::function<void(int)> atGoodbye;
 };
 
-// Ticked recipients in memory, already in the sending order.
+// Recipients in memory, already in the sending order: a walk takes those ticked at its
+// start and passes over those unticked since.
 class FakeRecipients : public MailingRecipients {
 public:
-    void restart() override { position = 0; }
+    qsizetype restart() override
+    {
+        order.clear();
+        position = 0;
+        for (const RecipientRecord& row : rows) {
+            if (row.sel)
+                order << row.id;
+        }
+        return order.size();
+    }
+    qsizetype remaining() const override { return order.size() - position; }
     std::optional<RecipientRecord> next() override
     {
         if (unreadable)
             throw Failure(-2147467259, QStringLiteral("unreadable"));
-        while (position < rows.size()) {
-            const RecipientRecord& row = rows.at(position++);
-            if (row.sel)
-                return row;
+        while (position < order.size()) {
+            const qint64 id = order.at(position++);
+            for (const RecipientRecord& row : rows) {
+                if (row.id == id && row.sel)
+                    return row;
+            }
         }
         return std::nullopt;
+    }
+    void release() override
+    {
+        order.clear();
+        position = 0;
     }
     void untick(qint64 id) override
     {
@@ -127,6 +145,7 @@ public:
     }
 
     QList<RecipientRecord> rows;
+    QList<qint64> order; // the ids of the walk
     qsizetype position = 0;
     int failingUnticks = 0; // the next so many unticks fail
     bool unreadable = false;

@@ -109,7 +109,8 @@ std::optional<double> stepTime(int ticked, int steps)
     settings.pauseMs = 0;
     settings.account.useSmtp = true;
     settings.account.server = QStringLiteral("127.0.0.1");
-    mailing.start(settings, ticked);
+    mailing.takeOrder();
+    mailing.start(settings);
     QElapsedTimer timer;
     timer.start();
     clock.run(steps);

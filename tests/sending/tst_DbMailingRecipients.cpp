@@ -1,9 +1,12 @@
+#include "DbConnection.h"
 #include "DbMailingRecipients.h"
+#include "MailingClaim.h"
 #include "Failure.h"
 #include "StoreFixture.h"
 #include "TestHome.h"
 #include "bGlobal.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -82,7 +85,8 @@ private slots:
     void walkFollowsTheSendingOrder();
     void untickedOnTheWayAndFailingUntick();
     void restartCreatesTheIndexAndStartsAgain();
-    void anOrderUnreadableAtTheStartIsReadByTheFirstStep();
+    void anOrderUnreadableAtTheStartFailsTheStart();
+    void oneMailingAtATimeOnADatabase();
     void theBuildsDatabaseHasTheSameIndex();
     void anotherProgramChangesTheRowsDuringTheWalk_data();
     void anotherProgramChangesTheRowsDuringTheWalk();
@@ -155,7 +159,7 @@ void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick()
         }
         QVERIFY(walked.size() <= expected.size());
     }
-    recipients.flush();
+    recipients.release();
     QCOMPARE(walked, expected);
     QCOMPARE(failed, QList<qint64>{locked});
     QCOMPARE(db.column(QStringLiteral("SELECT id FROM tb_destinatari WHERE sel <> 0")), QList<QVariant>{locked});
@@ -176,20 +180,60 @@ void tst_DbMailingRecipients::restartCreatesTheIndexAndStartsAgain()
     QCOMPARE(recipients.next()->id, expected.at(0));
 }
 
-// The start never throws: what it cannot read, the first step reads again, and reports.
-void tst_DbMailingRecipients::anOrderUnreadableAtTheStartIsReadByTheFirstStep()
+// The count of a mailing is its order's: an order that cannot be read fails the start,
+// which leaves no claim behind; the next start reads it.
+void tst_DbMailingRecipients::anOrderUnreadableAtTheStartFailsTheStart()
 {
     ForeignDatabase db;
     db.fill(30);
     db.exec(QStringLiteral("ALTER TABLE tb_destinatari RENAME TO tb_altrove"));
     DbMailingRecipients recipients;
-    recipients.restart();
-    QVERIFY_THROWS_EXCEPTION(Failure, recipients.next());
+    QVERIFY_THROWS_EXCEPTION(Failure, recipients.restart());
+    QCOMPARE(recipients.remaining(), 0);
+    QVERIFY(!recipients.next());
     db.exec(QStringLiteral("ALTER TABLE tb_altrove RENAME TO tb_destinatari"));
+    DbMailingRecipients other;
+    QCOMPARE(other.restart(), db.expectedOrder().size());
     QList<qint64> walked;
-    while (const auto recipient = recipients.next())
+    while (const auto recipient = other.next())
         walked << recipient->id;
     QCOMPARE(walked, db.expectedOrder());
+}
+
+// A walk claims its database until it is released: a second one on the same file, by
+// any name, is refused as taken by another mailing, and reads nothing.
+void tst_DbMailingRecipients::oneMailingAtATimeOnADatabase()
+{
+    ForeignDatabase db;
+    db.fill(30);
+    const QString path = DbConnection::pathOf(bGlobal::DbConnectionString);
+    DbMailingRecipients first;
+    QCOMPARE(first.restart(), db.expectedOrder().size());
+    const QString link = QFileInfo(path).absolutePath() + QStringLiteral("/collegamento.db");
+    QVERIFY(QFile::link(path, link));
+    for (const QString& name : {path, link}) {
+        bGlobal::UseDatabase(name);
+        DbMailingRecipients second;
+        try {
+            second.restart();
+            QFAIL("a second mailing took the database");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.number(), MailingClaim::Taken);
+            QCOMPARE(failure.description(),
+                     QStringLiteral("Un altro invio di messaggi è in corso sul database %1: attendere che finisca prima "
+                                    "di avviarne uno nuovo.")
+                         .arg(name));
+        }
+        QCOMPARE(second.remaining(), 0);
+    }
+    // the first goes on; once it ends, the next takes the database
+    QVERIFY(first.next());
+    first.release();
+    DbMailingRecipients next;
+    QCOMPARE(next.restart(), db.expectedOrder().size());
+    // the claim is a file of its own: the database's content is untouched by it
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-invio")));
+    QCOMPARE(QFileInfo(path + QStringLiteral("-invio")).size(), 0);
 }
 
 // The build seeds a data folder (never replacing its database) with the index that a
@@ -253,8 +297,9 @@ void tst_DbMailingRecipients::anotherProgramChangesTheRowsDuringTheWalk()
     db.exec(QStringLiteral("INSERT INTO tb_destinatari (rgs, email, sel) VALUES ('b', 'b', 1), ('c', 'c', 1), "
                            "('d', 'd', 1), ('a', 'a', 0), ('e', 'e', 0)"));
     DbMailingRecipients recipients;
-    recipients.restart();
+    QCOMPARE(recipients.restart(), 3);
     QCOMPARE(recipients.next()->text[RecipientRecord::Email], QStringLiteral("b"));
+    QCOMPARE(recipients.remaining(), 2);
     if (!change.isEmpty())
         db.exec(change);
     QStringList walked;
@@ -263,6 +308,7 @@ void tst_DbMailingRecipients::anotherProgramChangesTheRowsDuringTheWalk()
         QVERIFY(walked.size() <= 5);
     }
     QCOMPARE(walked, rest);
+    QCOMPARE(recipients.remaining(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DbMailingRecipients)

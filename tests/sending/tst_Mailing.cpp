@@ -27,7 +27,11 @@ struct Harness {
         settings.account.server = QStringLiteral("smtp.x.it");
         settings.account.port = 587;
     }
-    void start() { mailing.start(settings, int(list.ticked().size())); }
+    void start()
+    {
+        mailing.takeOrder();
+        mailing.start(settings);
+    }
     void run()
     {
         start();
@@ -70,8 +74,10 @@ private slots:
     void stopDuringASend();
     void stopDuringThePause();
     void stopDuringTheBlockWait();
-    void failingUntickSendsEachRecipientOnce();
-    void untickAtTheAcceptanceRetriedUntilItLands();
+    void untickThatFails_data();
+    void untickThatFails();
+    void unticksDueWrittenBeforeTheNextOrder();
+    void aMailingCoversTheOrderTakenAtItsStart();
     void unreadableRecipientsEndTheMailingAndSaySo();
     void noRecipientLeftEndsWithoutSending();
     void addressRule_data();
@@ -362,43 +368,108 @@ void tst_Mailing::stopDuringTheBlockWait()
     QVERIFY(!h.mailing.isRunning());
 }
 
-void tst_Mailing::failingUntickSendsEachRecipientOnce()
+// An untick comes with the acceptance, before the dialogue's goodbye, and is tried once
+// more before the next recipient: when that fails too, the mailing ends there, so at
+// most one recipient is sent without a record; it is kept, with its address.
+void tst_Mailing::untickThatFails_data()
 {
-    Harness h(3);
-    h.list.failingUnticks = 1000;
-    h.run();
-    QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a2@x.it", "a3@x.it"}));
-    QCOMPARE(h.mailing.sent(), 3);
-    QCOMPARE(h.list.ticked().size(), 3);
-    // each sent recipient is counted for the word at the end
-    QCOMPARE(h.mailing.sentButTicked(), 3);
+    QTest::addColumn<int>("failing"); // the next so many unticks fail
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QList<qint64>>("unticks");
+    QTest::addColumn<QStringList>("tickedAtGoodbye");
+    QTest::addColumn<QStringList>("sentButTicked");
+    QTest::newRow("none") << 0 << QStringList{"a1@x.it", "a2@x.it", "a3@x.it"} << QList<qint64>{1, 2, 3}
+                          << QStringList{"a2@x.it,a3@x.it", "a3@x.it", ""} << QStringList{};
+    QTest::newRow("a short lock: the retry lands")
+        << 1 << QStringList{"a1@x.it", "a2@x.it", "a3@x.it"} << QList<qint64>{1, 1, 2, 3}
+        << QStringList{"a1@x.it,a2@x.it,a3@x.it", "a3@x.it", ""} << QStringList{};
+    QTest::newRow("the retry fails: no further send")
+        << 2 << QStringList{"a1@x.it"} << QList<qint64>{1, 1} << QStringList{"a1@x.it,a2@x.it,a3@x.it"}
+        << QStringList{"a1@x.it"};
+    QTest::newRow("every untick fails") << 1000 << QStringList{"a1@x.it"} << QList<qint64>{1, 1}
+                                        << QStringList{"a1@x.it,a2@x.it,a3@x.it"} << QStringList{"a1@x.it"};
 }
 
-void tst_Mailing::untickAtTheAcceptanceRetriedUntilItLands()
+void tst_Mailing::untickThatFails()
 {
+    QFETCH(int, failing);
+    QFETCH(QStringList, sent);
+    QFETCH(QList<qint64>, unticks);
+    QFETCH(QStringList, tickedAtGoodbye);
+    QFETCH(QStringList, sentButTicked);
     Harness h(3);
-    // The untick comes with the acceptance, before the dialogue's goodbye.
-    QStringList tickedAtGoodbye;
-    h.sender.atGoodbye = [&](int) { tickedAtGoodbye << h.list.ticked().join(u','); };
-    h.list.failingUnticks = 2; // the first untick and its first retry fail
+    QStringList ticked;
+    h.sender.atGoodbye = [&](int) { ticked << h.list.ticked().join(u','); };
+    h.list.failingUnticks = failing;
     // each failed attempt is written to the log
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < qMin(failing, 2); ++i)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Recipient 1 was sent but its tick could not be cleared")));
     h.run();
-    QCOMPARE(tickedAtGoodbye, (QStringList{"a1@x.it,a2@x.it,a3@x.it", "a1@x.it,a3@x.it", ""}));
-    // at a1's acceptance, then before the second step, then before the third
-    QCOMPARE(h.list.unticks, (QList<qint64>{1, 1, 2, 1, 3}));
-    QVERIFY(h.list.ticked().isEmpty());
-    QCOMPARE(h.mailing.sentButTicked(), 0);
-    QCOMPARE(h.mailing.sent(), 3);
+    QCOMPARE(h.sender.addresses(), sent);
+    QCOMPARE(h.list.unticks, unticks);
+    QCOMPARE(ticked, tickedAtGoodbye);
+    QCOMPARE(h.mailing.sentButTicked(), sentButTicked);
+    QCOMPARE(h.mailing.untickStopped(), !sentButTicked.isEmpty());
+    QCOMPARE(h.mailing.untickFailure().isEmpty(), failing == 0);
+    QCOMPARE(h.mailing.sent(), sent.size());
+    QCOMPARE(h.mailing.failed(), 0);
+    QCOMPARE(h.mailing.toSend(), 3 - sent.size());
+    QVERIFY(!h.mailing.isRunning());
 
-    // The last chance is the end of the mailing.
+    // The last chance of the last recipient is the end of the mailing.
     Harness last(1);
     last.list.failingUnticks = 1;
     last.run();
     QCOMPARE(last.list.unticks, (QList<qint64>{1, 1}));
     QVERIFY(last.list.ticked().isEmpty());
-    QCOMPARE(last.mailing.sentButTicked(), 0);
+    QVERIFY(last.mailing.sentButTicked().isEmpty());
+}
+
+// What was sent without a record stays due, with its address, until it is written: a
+// new mailing writes it before it takes its order, and never sends to it again.
+void tst_Mailing::unticksDueWrittenBeforeTheNextOrder()
+{
+    Harness h(3);
+    h.list.failingUnticks = 3;
+    h.run();
+    QCOMPARE(h.mailing.sentButTicked(), QStringList{"a1@x.it"});
+    // still failing: nothing is written, the window does not start
+    QVERIFY(!h.mailing.recordUnticksDue());
+    QCOMPARE(h.mailing.sentButTicked(), QStringList{"a1@x.it"});
+    QVERIFY(h.mailing.recordUnticksDue());
+    QVERIFY(h.mailing.sentButTicked().isEmpty());
+    QCOMPARE(h.list.unticks, (QList<qint64>{1, 1, 1, 1}));
+    h.run();
+    QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a2@x.it", "a3@x.it"}));
+    QVERIFY(h.list.ticked().isEmpty());
+    QVERIFY(!h.mailing.untickStopped());
+}
+
+// The mailing walks the order taken at its start to its end, and counts from it: a
+// recipient ticked later (while a notice of the start waits for the user) waits for
+// the next mailing; one unticked by another program on the way is passed over and
+// taken off the count, neither sent nor failed.
+void tst_Mailing::aMailingCoversTheOrderTakenAtItsStart()
+{
+    Harness h(4);
+    QCOMPARE(h.mailing.takeOrder(), 4);
+    h.list.add(QStringLiteral("a0@x.it"));
+    h.list.rows.move(h.list.rows.size() - 1, 0); // it sorts first
+    h.mailing.start(h.settings);
+    QList<int> toSend;
+    connect(&h.mailing, &Mailing::toSendChanged, this, [&](int n) { toSend << n; });
+    h.sender.atGoodbye = [&](int n) {
+        if (n == 1)
+            h.list.rows[3].sel = false; // a3, ahead of the walk
+    };
+    QSignalSpy ended(&h.mailing, &Mailing::ended);
+    h.clock.run();
+    QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a2@x.it", "a4@x.it"}));
+    QCOMPARE(toSend, (QList<int>{3, 2, 0}));
+    QCOMPARE(h.mailing.sent(), 3);
+    QCOMPARE(h.mailing.failed(), 0);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(h.list.ticked(), QStringList{"a0@x.it"});
 }
 
 void tst_Mailing::unreadableRecipientsEndTheMailingAndSaySo()
@@ -430,7 +501,8 @@ void tst_Mailing::noRecipientLeftEndsWithoutSending()
     QSignalSpy ended(&h.mailing, &Mailing::ended);
     h.clock.run();
     QCOMPARE(h.sender.mails.size(), 1);
-    QCOMPARE(h.mailing.toSend(), 2);
+    // the rows passed over are off the count
+    QCOMPARE(h.mailing.toSend(), 0);
     QCOMPARE(ended.size(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "Failure.h"
+#include "MailingClaim.h"
 #include "MailingPreparation.h"
 #include "MessageFile.h"
 #include "PreparationWindow.h"
@@ -17,6 +18,7 @@ namespace {
 struct FakeWindow : PreparationWindow {
     QString logAnswer;                // the log dialog's file; empty: cancelled
     std::optional<qint64> ticked = 3; // none: the database cannot be read
+    int countFailure = -1;            // the number of the count's failure
     bool attachmentsTaken = true;
     bool documentAnswers = true;
     QStringList asked;
@@ -35,7 +37,7 @@ struct FakeWindow : PreparationWindow {
     {
         asked << QStringLiteral("count");
         if (!ticked)
-            throw Failure(-1, QStringLiteral("database is locked"));
+            throw Failure(countFailure, QStringLiteral("database is locked"));
         return *ticked;
     }
     void setPriority(int priority) override { asked << QStringLiteral("priority %1").arg(priority); }
@@ -211,6 +213,13 @@ void tst_MailingPreparation::refusals_data()
     QTest::newRow("recipients cannot be counted")
         << Change([](Scene& s) { s.window.ticked.reset(); })
         << "Impossibile contare i destinatari selezionati.\r\ndatabase is locked" << "Attenzione" << counted;
+    // the claim's own failures are the whole message
+    for (const int number : {MailingClaim::Taken, MailingClaim::PathAccess}) {
+        QTest::addRow("the database claimed: %d", number) << Change([number](Scene& s) {
+            s.window.ticked.reset();
+            s.window.countFailure = number;
+        }) << "database is locked" << "Attenzione" << counted;
+    }
     QTest::newRow("nobody ticked") << Change([](Scene& s) { s.window.ticked = 0; }) << "Nessun destinatario"
                                    << "Avviso" << counted;
     QTest::newRow("message file gone") << Change([](Scene& s) { s.input.messageFile = s.path("gone.mss"); })

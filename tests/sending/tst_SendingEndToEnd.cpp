@@ -2,7 +2,9 @@
 #include "DnsmasqServer.h"
 #include "ScriptedSmtpServer.h"
 #include "SendingFixture.h"
+#include "SmallDisk.h"
 #include "SmtpTestServer.h"
+#include "bGlobal.h"
 #include "bVAR.h"
 #include "frmInvia.h"
 
@@ -55,9 +57,14 @@ class tst_SendingEndToEnd : public QObject {
 private slots:
     void throughAnAccountWithLoginAndStartTls();
     void directDeliveryThroughTheExchanger();
-    void failingUntickSendsEachRecipientOnce();
+    void untickThatCannotBeWrittenEndsTheMailing_data();
+    void untickThatCannotBeWrittenEndsTheMailing();
     void untickRetriedPastAnotherProgramsLock();
     void unreadableRecipientsEndTheMailingWithAWord();
+    void aMailingCoversTheOrderTakenAtItsStart_data();
+    void aMailingCoversTheOrderTakenAtItsStart();
+    void twoMailingsAtOnceSendOnce();
+    void rowsTickedByAnotherProgramDuringTheStart();
     void unsendableAddressesNeverReachTheServer();
     void aRecipientsValueMailsNoLocalFile();
     void stopDuringASend();
@@ -141,27 +148,115 @@ void tst_SendingEndToEnd::directDeliveryThroughTheExchanger()
     QCOMPARE(server.envelope(1).value(QStringLiteral("login")), QJsonValue(QJsonValue::Null));
 }
 
-void tst_SendingEndToEnd::failingUntickSendsEachRecipientOnce()
+// A database that cannot record an untick (a trigger refuses it, the disk fills, the
+// folder is read-only) ends the mailing before the next recipient: one recipient at
+// most is sent without a record. The word at the end names it, not the one the server
+// refused; the window keeps its untick, refuses a start while it cannot write it, and
+// writes it before the next start: nobody gets the message twice.
+void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing_data()
 {
-    SmtpTestServer server;
+    QTest::addColumn<int>("sentBeforeTheEnd"); // messages the server accepted
+    QTest::newRow("a trigger refuses the untick") << 1;
+    QTest::newRow("the disk fills before the 4th message") << 3;
+    QTest::newRow("the disk full from the start") << 1;
+    QTest::newRow("the folder read-only from the start") << 1;
+}
+
+void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
+{
+    QFETCH(int, sentBeforeTheEnd);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    SmtpTestServer server({QStringLiteral("--refuse"), QStringLiteral("r1@example.net")});
     QVERIFY(server.isReady());
     SendingFixture s;
     s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
-    for (const char* name : {"a", "b", "c"})
-        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
-    s.fx.exec(QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
-                             "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+    QStringList everyone;
+    for (int i = 0; i < 8; ++i) {
+        everyone << QStringLiteral("r%1@example.net").arg(i);
+        s.addRecipient(QStringLiteral("R%1").arg(i), everyone.last());
+    }
+    // The database on a small disk of its own.
+    SmallDisk disk(2 * 1024 * 1024);
+    QVERIFY(disk.isMounted());
+    const QString database = disk.path() + QStringLiteral("data.db");
+    QVERIFY(QFile::copy(s.fx.databasePath(), database));
+    bGlobal::UseDatabase(database);
+    const auto ticked = [&] {
+        QStringList list;
+        for (const QVariant& email : StoreFixture::columnOf(
+                 database, QStringLiteral("SELECT email FROM tb_destinatari WHERE sel <> 0 ORDER BY email")))
+            list << email.toString();
+        return list;
+    };
+    if (row.contains(u"trigger"))
+        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
+                                                        "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
     frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Una volta"), QStringLiteral("<p>x</p>")));
+    int sends = 0;
+    connect(&w->mailing(), &Mailing::sending, w, [&] {
+        if (++sends == 4 && row.contains(u"4th"))
+            QVERIFY(disk.fill());
+    });
+    if (row.contains(u"from the start")) {
+        if (row.contains(u"full"))
+            QVERIFY(disk.fill());
+        // the claim's file of an earlier mailing is there
+        QVERIFY(QFile(database + QStringLiteral("-invio")).open(QIODevice::WriteOnly));
+        if (row.contains(u"read-only"))
+            QVERIFY(disk.setReadOnly(true));
+    }
     QVERIFY(s.runMailing());
-    QCOMPARE(recipientsOf(server), (QStringList{"a@example.net", "b@example.net", "c@example.net"}));
-    QCOMPARE(value(w->prgInviate), 3.0);
-    QCOMPARE(s.tickedAddresses().size(), 3);
-    // The user is told how many sent recipients are still ticked.
+    QCOMPARE(server.count(), sentBeforeTheEnd);
+    // The steps run: those accepted and, after the first, the refused r1.
+    const int processed = sentBeforeTheEnd > 1 ? sentBeforeTheEnd + 1 : 1;
+    const QString unrecorded = everyone.at(processed - 1);
+    QStringList expectedTicked = everyone.mid(processed - 1);
+    expectedTicked << everyone.at(1);
+    expectedTicked.sort();
+    expectedTicked.removeDuplicates();
+    QCOMPARE(ticked(), expectedTicked);
+    QCOMPARE(value(w->prgInviate), double(sentBeforeTheEnd));
+    QCOMPARE(value(w->prgFallite), double(processed - sentBeforeTheEnd));
+    QCOMPARE(value(w->prgDaInviare), double(everyone.size() - processed));
     QCOMPARE(s.ui.messages.size(), 1);
     QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
     QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Warning);
-    QVERIFY2(s.ui.messages[0].text.startsWith(QStringLiteral("Il database non ha registrato l'invio di 3 email:")),
+    const QString text = s.ui.messages[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("Il database non ha registrato l'invio a questi destinatari, che hanno "
+                                            "ricevuto il messaggio e sono ancora selezionati:\r\n")
+                             + unrecorded + QStringLiteral("\r\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("L'invio è stato interrotto")), qPrintable(text));
+    QVERIFY2(!text.contains(everyone.at(1)), "the refused recipient is not named as sent");
+    QVERIFY(w->cmdInvia->isEnabled());
+
+    // While the untick still cannot be written, no mailing starts, and the window says why.
+    s.ui.messages.clear();
+    w->cmdInvia->click();
+    QVERIFY(!w->mailing().isRunning());
+    QCOMPARE(server.count(), sentBeforeTheEnd);
+    QCOMPARE(s.ui.messages.size(), 1);
+    QVERIFY2(s.ui.messages[0].text.startsWith(
+                 QStringLiteral("Impossibile avviare l'invio: il database non registra ancora l'invio ai destinatari "
+                                "che hanno già ricevuto il messaggio e sono ancora selezionati:\r\n")
+                 + unrecorded + QStringLiteral("\r\n")),
              qPrintable(s.ui.messages[0].text));
+    QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled());
+
+    // Once it can, the next start writes it first and sends to the others only.
+    if (row.contains(u"trigger"))
+        StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
+    else if (row.contains(u"read-only"))
+        QVERIFY(disk.setReadOnly(false));
+    else
+        QVERIFY(disk.unfill());
+    s.ui.messages.clear();
+    QVERIFY(s.runMailing());
+    QVERIFY2(s.ui.messages.isEmpty(), qPrintable(s.ui.messages.value(0).text));
+    QStringList accepted = everyone;
+    accepted.removeAt(1);
+    QCOMPARE(recipientsOf(server), accepted);
+    QCOMPARE(ticked(), QStringList{everyone.at(1)});
 }
 
 // Another program holds the database's write lock for 8 s from the start: the first
@@ -215,6 +310,73 @@ void tst_SendingEndToEnd::unreadableRecipientsEndTheMailingWithAWord()
     QCOMPARE(s.ui.messages[0].text,
              QStringLiteral("Impossibile leggere i destinatari dal database: l'invio è stato interrotto."));
     QVERIFY(w->cmdInvia->isEnabled());
+}
+
+namespace {
+// Runs a step of the test before the scripted answer of each message box.
+class MessageHook : public MessageBox::Backend {
+public:
+    MessageHook(ScriptedUi& ui, std::function<void()> hook) : m_ui(ui), m_hook(std::move(hook))
+    {
+        MessageBox::setBackend(this);
+    }
+    ~MessageHook() override { MessageBox::setBackend(&m_ui); }
+    MessageBox::Answer ask(const MessageBox::Request& request) override
+    {
+        m_hook();
+        return m_ui.ask(request);
+    }
+
+private:
+    ScriptedUi& m_ui;
+    std::function<void()> m_hook;
+};
+}
+
+// The mailing walks the order taken at its start to its end, counted from it: a row
+// ticked while the start waits for the user (the notice of a missing attachment) waits
+// for the next mailing and pushes nobody out; rows unticked or deleted by another
+// program on the way are passed over and taken off the count, neither sent nor failed.
+void tst_SendingEndToEnd::aMailingCoversTheOrderTakenAtItsStart_data()
+{
+    QTest::addColumn<QString>("change"); // by another program, after the first message
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("nothing") << "" << QStringList{"b@example.net", "c@example.net", "d@example.net"};
+    QTest::newRow("the last unticked") << "UPDATE tb_destinatari SET sel = 0 WHERE email = 'd@example.net'"
+                                       << QStringList{"b@example.net", "c@example.net"};
+    QTest::newRow("the next deleted") << "DELETE FROM tb_destinatari WHERE email = 'c@example.net'"
+                                      << QStringList{"b@example.net", "d@example.net"};
+    QTest::newRow("the rest unticked") << "UPDATE tb_destinatari SET sel = 0 WHERE rgs <> 'a'"
+                                       << QStringList{"b@example.net"};
+}
+
+void tst_SendingEndToEnd::aMailingCoversTheOrderTakenAtItsStart()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, sent);
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (const char* name : {"b", "c", "d"})
+        s.addRecipient(QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.net"));
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Ordine"), QStringLiteral("<p>x</p>"),
+                                           {s.fx.home().path() + QStringLiteral("manca.pdf")}));
+    // While the notice waits, another program ticks a row that sorts first.
+    MessageHook hook(s.ui, [&] { s.addRecipient(QStringLiteral("a"), QStringLiteral("a@example.net")); });
+    connect(&w->mailing(), &Mailing::sentChanged, w, [&](int n) {
+        if (n == 1 && !change.isEmpty())
+            s.fx.exec(change);
+    });
+    QVERIFY(s.runMailing());
+    QCOMPARE(s.ui.messages.size(), 1); // the notice, nothing at the end
+    QCOMPARE(recipientsOf(server), sent);
+    QCOMPARE(value(w->prgInviate), double(sent.size()));
+    QCOMPARE(value(w->prgFallite), 0.0);
+    QCOMPARE(value(w->prgDaInviare), 0.0);
+    QCOMPARE(w->mailing().toSend(), 0);
+    QVERIFY(w->lblDaInviare->text().endsWith(QStringLiteral(": 0")));
+    QVERIFY(s.tickedAddresses().contains(QStringLiteral("a@example.net")));
 }
 
 // An address that is no single mailbox is counted as failed before any command, and
@@ -395,6 +557,108 @@ void tst_SendingEndToEnd::namedPipesAnswerAtOnce()
              qPrintable(out));
     QCOMPARE(host.exitCode(), 1);
     QCOMPARE(s.tickedAddresses(), QStringList{"a@example.net"});
+}
+
+namespace {
+// A data folder whose default database is the fixture's, with recipients r00 ... and a message.
+QString hostFolder(SendingFixture& s, const SmtpTestServer& server, int recipients, QStringList& everyone)
+{
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (int i = 0; i < recipients; ++i) {
+        everyone << QStringLiteral("r%1@example.net").arg(i, 2, 10, QLatin1Char('0'));
+        s.addRecipient(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), everyone.last());
+    }
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
+    return s.writeMessage(QStringLiteral("Due"), QStringLiteral("<p>x</p>"));
+}
+
+const QString kTaken = QStringLiteral("message: Attenzione | Un altro invio di messaggi è in corso sul database %1: "
+                                      "attendere che finisca prima di avviarne uno nuovo.\n");
+}
+
+// Two programs started together on one data folder, with a server slow to accept: one
+// mailing runs, the other is refused with a word; nobody gets two messages. The claim
+// goes with the program, however it ends: after a program killed during its mailing,
+// the next mailing runs.
+void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
+{
+    SmtpTestServer server({QStringLiteral("--delay"), QStringLiteral("0.15")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    QStringList everyone;
+    const QString message = hostFolder(s, server, 20, everyone);
+    QProcess first;
+    QProcess second;
+    for (QProcess* host : {&first, &second}) {
+        host->setProcessEnvironment(hostEnvironment(s));
+        host->start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    }
+    QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
+    const QString outFirst = QString::fromUtf8(first.readAllStandardOutput());
+    const QString outSecond = QString::fromUtf8(second.readAllStandardOutput());
+    const QString taken = kTaken.arg(s.fx.databasePath());
+    QVERIFY2(outFirst.contains(taken) != outSecond.contains(taken), qPrintable(outFirst + outSecond));
+    const QString& ran = outFirst.contains(taken) ? outSecond : outFirst;
+    QVERIFY2(ran.endsWith(QStringLiteral("sent 20\nfailed 0\nto-send 0\n")), qPrintable(ran));
+    QCOMPARE((outFirst.contains(taken) ? first : second).exitCode(), 1);
+    QCOMPARE((outFirst.contains(taken) ? second : first).exitCode(), 0);
+    QCOMPARE(recipientsOf(server), everyone);
+    QVERIFY(s.tickedAddresses().isEmpty());
+
+    s.fx.exec(QStringLiteral("UPDATE tb_destinatari SET sel = 1"));
+    first.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(QTest::qWaitFor([&] { return server.count() >= 22; }, 60000));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(5000));
+    QVERIFY(!s.tickedAddresses().isEmpty());
+    first.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(first.waitForFinished(60000));
+    const QString out = QString::fromUtf8(first.readAllStandardOutput());
+    QVERIFY2(!out.contains(taken), qPrintable(out));
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(s.tickedAddresses().isEmpty());
+}
+
+// Another program ticks a row that sorts first every 30 ms while a program starts and
+// runs its mailing: every row ticked before the start is sent once, the counters end
+// at "to-send 0", and the rows ticked later wait for the next mailing.
+void tst_SendingEndToEnd::rowsTickedByAnotherProgramDuringTheStart()
+{
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    QStringList everyone;
+    const QString message = hostFolder(s, server, 10, everyone);
+    QProcess ticker;
+    ticker.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sqlite3, sys, time\n"
+                                 "db = sqlite3.connect(sys.argv[1], timeout=5, isolation_level=None)\n"
+                                 "n = 0\n"
+                                 "while True:\n"
+                                 "    db.execute(\"INSERT INTO tb_destinatari (id_grp, rgs, email, sel) VALUES (0, ?, ?, 1)\",\n"
+                                 "               ('A%05d' % n, 'a%05d@example.net' % n))\n"
+                                 "    n += 1\n"
+                                 "    time.sleep(0.03)\n"),
+                  s.fx.databasePath()});
+    QVERIFY(ticker.waitForStarted());
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(host.waitForFinished(60000));
+    ::kill(pid_t(ticker.processId()), SIGTERM);
+    ticker.waitForFinished(5000);
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(out.endsWith(QStringLiteral("failed 0\nto-send 0\n")), qPrintable(out));
+    const QStringList received = recipientsOf(server);
+    QVERIFY2(out.endsWith(QStringLiteral("sent %1\nfailed 0\nto-send 0\n").arg(received.size())), qPrintable(out));
+    QCOMPARE(QSet<QString>(received.begin(), received.end()).size(), received.size());
+    for (const QString& address : everyone)
+        QVERIFY2(received.contains(address), qPrintable(address));
+    for (const QString& address : received)
+        QVERIFY2(!s.tickedAddresses().contains(address), qPrintable(address));
 }
 
 void tst_SendingEndToEnd::killedAtRandomMomentsLosesNobody()

@@ -352,8 +352,10 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
     QTest::newRow("message file unreadable") << "Impossibile leggere il File messaggio %1messaggio.mss.";
     QTest::newRow("database missing") << "Impossibile contare i destinatari selezionati.\r\nImpossibile trovare il "
                                          "file '%1data/data.db'.";
-    QTest::newRow("database locked") << "Impossibile contare i destinatari selezionati.\r\ndatabase is locked "
-                                        "Unable to execute statement";
+    QTest::newRow("database locked") << "Impossibile contare i destinatari selezionati.\r\ndatabase is locked";
+    QTest::newRow("claim's file is a folder")
+        << "Impossibile avviare l'invio: il file %1data/data.db-invio, che segnala agli altri programmi l'invio in "
+           "corso sul database, non può essere creato o bloccato.\r\nIs a directory";
     QTest::newRow("password not in the secret store")
         << "Impossibile leggere la password dell'account Ufficio Vendite [vendite@example.org]: il portachiavi del "
            "sistema è bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.";
@@ -412,6 +414,8 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), message));
     } else if (row == u"database missing") {
         QVERIFY(QFile::remove(s.fx.databasePath()));
+    } else if (row.startsWith(u"claim")) {
+        QVERIFY(QDir().mkpath(s.fx.databasePath() + QStringLiteral("-invio")));
     } else if (row == u"database locked") {
         locker.emplace(s.fx.databasePath());
         QVERIFY(locker->held());
