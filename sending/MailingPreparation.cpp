@@ -154,6 +154,5 @@ MailingPreparation::Outcome MailingPreparation::prepare(const Input& input, Prep
         m_settings.blockWindowSeconds = *windowSeconds;
     outcome.start = true;
     outcome.settings = m_settings;
-    outcome.toSend = int(qMin<qint64>(toSend, std::numeric_limits<int>::max()));
     return outcome;
 }

@@ -41,7 +41,6 @@ public:
         QString refusalTitle;
         Mailing::Settings settings;
         ControlValues control;
-        int toSend = 0;
     };
 
     Outcome prepare(const Input& input, PreparationWindow& window);

@@ -105,7 +105,6 @@ QStringList described(const MailingPreparation::Outcome& o)
     const Mailing::Settings& s = o.settings;
     const auto port = [](const std::optional<int>& p) { return p ? QString::number(*p) : QStringLiteral("none"); };
     return {QStringLiteral("start %1").arg(o.start),
-            QStringLiteral("to send %1").arg(o.toSend),
             QStringLiteral("pause %1 ms").arg(s.pauseMs),
             QStringLiteral("block %1: %2 every %3 s").arg(s.blockMode).arg(s.blockMaxMessages).arg(s.blockWindowSeconds),
             QStringLiteral("subject [%1]").arg(s.subjectTemplate),
@@ -362,8 +361,7 @@ void tst_MailingPreparation::settings_data()
         s.writeMessage(QStringLiteral("Offerta per :::rgs:::"), {}, MessageFile::Priority::Low);
     }) << Expect([](Expected& e) { e.asked[3] = QStringLiteral("priority 5"); });
     QTest::newRow("more recipients than a count holds")
-        << Change([](Scene& s) { s.window.ticked = qint64(1) << 40; })
-        << Expect([](Expected& e) { e.outcome.toSend = std::numeric_limits<int>::max(); });
+        << Change([](Scene& s) { s.window.ticked = qint64(1) << 40; }) << Expect([](Expected&) {});
 }
 
 void tst_MailingPreparation::settings()
@@ -373,7 +371,6 @@ void tst_MailingPreparation::settings()
     Scene s;
     Expected e;
     e.outcome.start = true;
-    e.outcome.toSend = 3;
     Mailing::Settings& settings = e.outcome.settings;
     settings.pauseMs = 200;
     settings.blockMaxMessages = 50;
