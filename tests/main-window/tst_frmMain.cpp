@@ -120,6 +120,8 @@ private slots:
     void messagesOfTheCommands_data();
     void messagesOfTheCommands();
     void groupCommandsNeedASelectedGroup();
+    void failedCommandsAreToldOnce_data();
+    void failedCommandsAreToldOnce();
     void openMailingList_data();
     void openMailingList();
     void aSubgroupTheRebuildHidesIsNoLongerSelected();
@@ -519,6 +521,68 @@ void tst_frmMain::groupCommandsNeedASelectedGroup()
     QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi")), 3);
     QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 3);
     QCOMPARE(RecipientStore::tickedCount(), 1);
+}
+
+void tst_frmMain::failedCommandsAreToldOnce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("locked"); // else the database file is gone
+    QTest::addColumn<int>("questions"); // asked and answered yes before the failing write
+    QTest::addColumn<QString>("told"); // the start of the one message that tells the failure
+    const QString failed = QStringLiteral("Impossibile completare l'operazione.\n");
+    QTest::newRow("select the group, locked") << "cmdPopMailingSelAllGRP" << true << 0 << failed;
+    QTest::newRow("unselect the group") << "cmdPopMailingSelNotGRP" << false << 0 << failed;
+    QTest::newRow("select the database") << "cmdPopMailingSelAllDB" << false << 0 << failed;
+    QTest::newRow("new group") << "cmdPopMailingNew" << false << 0 << failed;
+    QTest::newRow("copy the group") << "cmdPopMailingCopia" << false << 0 << failed;
+    QTest::newRow("delete the group") << "cmdPopMailingDel" << false << 0 << failed;
+    QTest::newRow("group to the top level") << "cmdPopMailingHead" << false << 0 << failed;
+    QTest::newRow("empty the group") << "cmdPopMailingSvuotaCartella" << false << 1 << failed;
+    QTest::newRow("delete the recipient") << "cmdPopMailingUserDel" << false << 1 << failed;
+    QTest::newRow("edit the recipient") << "cmdPopMailingUserMod" << false << 0 << failed;
+    // Commands that tell their own failure are not told a second time.
+    QTest::newRow("send") << "cmdInvia" << false << 0 << "Impossibile contare i destinatari selezionati.\n";
+    QTest::newRow("save a copy") << "cmdMailingSalva" << false << 0 << "Impossibile salvare la copia del database.\n";
+}
+
+// A command that fails is told once, with the database's reason, and the grid
+// still shows the rows of the selected group.
+void tst_frmMain::failedCommandsAreToldOnce()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, locked);
+    QFETCH(int, questions);
+    QFETCH(QString, told);
+    Started s;
+    s.click(s.beta);
+    s.main->grd->setCurrentIndex(s.main->Adodc->index(0, RecipientGridModel::FirstTextColumn));
+    s.ui.fileNames << s.fx.home().path() + QStringLiteral("copia.db");
+    std::optional<DatabaseLock> lock;
+    if (locked) {
+        lock.emplace(s.fx.databasePath());
+        QVERIFY(lock->held());
+    } else {
+        QVERIFY(QFile::remove(s.fx.databasePath()));
+    }
+    s.run(key.toLatin1().constData());
+    lock.reset();
+    QVERIFY(QTest::qWaitFor([&] { return s.ui.messages.size() > questions; }));
+    QTest::qWait(20);
+    QCOMPARE(s.ui.messages.size(), questions + 1);
+    const MessageBox::Request& message = s.ui.messages.last();
+    const QString reason = locked ? QStringLiteral("database is locked")
+                                  : QStringLiteral("Impossibile trovare il file '%1'.").arg(s.fx.databasePath());
+    QVERIFY2(message.text.startsWith(told + reason), qPrintable(message.text));
+    QCOMPARE(message.title, QStringLiteral("Attenzione"));
+    QCOMPARE(SelectedGroupNode::id(), s.beta);
+    QCOMPARE(s.main->Adodc->groupId(), s.beta);
+    QCOMPARE(s.main->Adodc->rowCount(), 1);
+    QCOMPARE(s.tree->node(GroupNodeKey::of(s.beta))->parent(), s.tree->node(GroupNodeKey::of(0)));
+    QCOMPARE(s.children(s.beta), QStringList());
+    auto* form = WindowRegistry::existing(QStringLiteral("frmDestinatario"));
+    QVERIFY(!form || !form->isVisible());
+    if (locked)
+        QCOMPARE(RecipientStore::tickedCount(), 1);
 }
 
 void tst_frmMain::openMailingList_data()
