@@ -63,8 +63,14 @@ GroupRecord readGroup(const QSqlQuery& query)
 void updateRecipientRow(DbConnection& db, const QString& statement, const QVariantList& values)
 {
     if (db.run(statement, values).numRowsAffected() == 0)
-        refuse(QStringLiteral("Il destinatario non è più presente nel database."));
+        refuse(RecipientStore::recipientGone());
 }
+}
+
+const QString& RecipientStore::recipientGone()
+{
+    static const QString text = QStringLiteral("Il destinatario non è più presente nel database.");
+    return text;
 }
 
 QList<GroupRecord> RecipientStore::childGroups(qint64 parentId)

@@ -35,7 +35,9 @@ public:
     static std::optional<RecipientRecord> recipient(qint64 id);
     static qint64 insertRecipient(const RecipientRecord& record); // returns the new id
     // updateRecipient, moveRecipient and setRecipientSel refuse (Failure) a
-    // recipient that is no longer in the database: nothing was written.
+    // recipient that is no longer in the database, with this description:
+    // nothing was written.
+    static const QString& recipientGone();
     static void updateRecipient(const RecipientRecord& record);   // every column but id
     static void deleteRecipient(qint64 id);
     static void emptyGroup(qint64 groupId);

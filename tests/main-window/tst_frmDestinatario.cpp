@@ -416,6 +416,10 @@ void tst_frmDestinatario::aRecipientDeletedMeanwhileOpensNoForm()
     f.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {f.verdi});
     QVERIFY(!f.edit(f.verdi, [](frmDestinatario* form) { form->cmdAnnulla->click(); }));
     QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), 1);
+    // The user is told why nothing opened.
+    QTRY_COMPARE(f.ui.messages.size(), 1);
+    QCOMPARE(f.ui.messages[0].text, QStringLiteral("Impossibile completare l'operazione.\nIl destinatario non è "
+                                                   "più presente nel database."));
 }
 
 void tst_frmDestinatario::missingValuesShowEmptyAndStoreEmpty()
