@@ -577,7 +577,8 @@ void tst_frmMain::failedCommandsAreToldOnce()
     QCOMPARE(SelectedGroupNode::id(), s.beta);
     QCOMPARE(s.main->Adodc->groupId(), s.beta);
     QCOMPARE(s.main->Adodc->rowCount(), 1);
-    QCOMPARE(s.tree->node(GroupNodeKey::of(s.beta))->parent(), s.tree->node(GroupNodeKey::of(0)));
+    // The tree shows no group that was not written.
+    QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta"}));
     QCOMPARE(s.children(s.beta), QStringList());
     auto* form = WindowRegistry::existing(QStringLiteral("frmDestinatario"));
     QVERIFY(!form || !form->isVisible());
