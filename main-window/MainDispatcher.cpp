@@ -1,6 +1,7 @@
 #include "MainDispatcher.h"
 
 #include "AppVersion.h"
+#include "DbConnection.h"
 #include "DockingFrame.h"
 #include "Failure.h"
 #include "GroupNodeKey.h"
@@ -267,8 +268,8 @@ void MainDispatcher::openRecipientForm(qint64 groupId, qint64 recipientId)
     form->txtIDuser->setText(QString::number(recipientId));
     if (!existing)
         form->PulisciCampi();
-    else if (!form->CaricaUser(recipientId))
-        return; // deleted since the grid was read: nothing to edit
+    else if (!form->CaricaUser(recipientId)) // deleted since the grid was read
+        throw Failure(DbConnection::ErrorNumber, RecipientStore::recipientGone());
     form->EditMode = existing ? 1 : 0;
     form->showOver(&m_window);
 }

@@ -8,9 +8,10 @@ class frmMain;
 // The main window's command handler: every tool of its docking frame arrives here
 // by its key. Group commands (a new recipient among them) act on SelectedGroupNode,
 // the commands on a recipient on the grid's current row in the row's own group; a
-// command without its group or row does nothing. Failures pass to the caller's
-// guard. The windows of the other subsystems open by their names through the
-// window registry; the contact imports are those the program sets at start.
+// command without its group or row does nothing. Failures pass to the caller
+// (MainCommand), which tells them. The windows of the other subsystems open by
+// their names through the window registry; the contact imports are those the
+// program sets at start.
 class MainDispatcher {
 public:
     // An import of contacts into the recipient database, over owner, with the

@@ -5,12 +5,11 @@
 
 void RecipientGridModel::reload(qint64 groupId)
 {
-    beginResetModel();
-    m_group = groupId;
-    m_rows.clear();
-    endResetModel();
+    // The rows are read before the shown ones go: a group that cannot be read
+    // leaves the grid with the rows, and the group, it showed.
     QList<RecipientRecord> rows = RecipientStore::groupRecipients(groupId);
     beginResetModel();
+    m_group = groupId;
     m_rows = std::move(rows);
     endResetModel();
     emit refreshed();

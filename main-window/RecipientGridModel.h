@@ -21,7 +21,7 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Reads the group's rows; throws Failure (the grid is left empty then).
+    // Reads the group's rows; throws Failure, leaving the rows and the group shown.
     void reload(qint64 groupId);
     // Reads the group of the last reload again; an empty grid stays empty.
     void refresh();

@@ -6,10 +6,12 @@
 #include "FileDialog.h"
 #include "GroupNodeKey.h"
 #include "Guard.h"
+#include "MainCommand.h"
 #include "MainWindowLog.h"
 #include "MessageBox.h"
 #include "Pointer.h"
 #include "ProgramEnd.h"
+#include "RecipientGridModel.h"
 #include "RecipientStore.h"
 #include "SelectedGroupNode.h"
 #include "WindowRegistry.h"
@@ -24,6 +26,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,9 +87,9 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
     // The group shown as selected is SelectedGroupNode, whatever moved the
     // selection: a click, the keyboard, the press that starts a drag.
     connect(TREE, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { Guard::handler([&] { currentChanged(current); }); });
+            [this](QTreeWidgetItem* current) { MainCommand::run(this, [&] { currentChanged(current); }); });
     connect(TREE, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        Guard::handler([&] {
+        MainCommand::run(this, [&] {
             // The press of this click selected the node already.
             if (std::exchange(m_pressSelected, false))
                 return;
@@ -97,7 +100,7 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
     connect(TREE, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { Guard::handler([&] { collapsed(item); }); });
     connect(TREE, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* item) { Guard::handler([&] { afterLabelEdit(item); }); });
+            [this](QTreeWidgetItem* item) { MainCommand::run(this, [&] { afterLabelEdit(item); }); });
 }
 
 QTreeWidgetItem* frmGruppi::addNode(QTreeWidgetItem* parent, qint64 id, const QString& nome)
@@ -276,14 +279,17 @@ void frmGruppi::nodeClick(QTreeWidgetItem* item)
     if (!id)
         return;
     setDropHighlight(nullptr);
-    CurrentNodeKey = key;
-    SelectedGroupNode::set(*id);
-    {
-        const QSignalBlocker quiet(TREE);
-        TREE->setCurrentItem(item);
+    try {
+        LoadChildGroups(key);
+        showGroup(*id);
+    } catch (const Failure&) {
+        // The selection goes back to the group whose rows the grid shows, also
+        // after the press that moved it has selected the node under the mouse.
+        showSelection();
+        QTimer::singleShot(0, this, [this] { showSelection(); });
+        throw;
     }
-    LoadChildGroups(key);
-    reloadGrid();
+    CurrentNodeKey = key;
 }
 
 void frmGruppi::currentChanged(QTreeWidgetItem* current)
@@ -308,9 +314,11 @@ void frmGruppi::collapsed(QTreeWidgetItem* item)
     }
 }
 
-void frmGruppi::reloadGrid()
+void frmGruppi::showGroup(qint64 id)
 {
-    mainWindow()->ReloadRecipientGrid();
+    mainWindow()->Adodc->reload(id);
+    SelectedGroupNode::set(id);
+    showSelection();
 }
 
 void frmGruppi::afterLabelEdit(QTreeWidgetItem* item)
@@ -351,9 +359,7 @@ void frmGruppi::dropRecipient(qint64 recipientId, QTreeWidgetItem* target)
         return;
     // The row is written first: a failed write leaves grid and selection as they were.
     RecipientStore::moveRecipient(recipientId, *group);
-    SelectedGroupNode::set(*group);
-    showSelection();
-    reloadGrid();
+    showGroup(*group);
 }
 
 void frmGruppi::dropGroup(const QString& key, QTreeWidgetItem* target)
@@ -429,7 +435,7 @@ bool frmGruppi::dragEvent(QEvent* event)
             return true;
         }
         QTreeWidgetItem* target = TREE->itemAt(drop->position().toPoint());
-        Guard::handler([&] {
+        MainCommand::run(this, [&] {
             if (recipient)
                 dropRecipient(*recipient, target);
             else

@@ -10,10 +10,12 @@ class QTreeWidgetItem;
 
 // The group tree docked in the main window's pane "dckGruppi": the root
 // "Database Mailing" (K0) and the groups, keyed by GroupNodeKey, subgroups read
-// when their parent is clicked. A click selects the group and fills the grid;
-// the right button opens the group popups; a recipient row dragged from the grid
-// moves the recipient to the group dropped on; a group node dragged onto another
-// node moves the group there. Drags of another program are refused (DragData).
+// when their parent is clicked. A click fills the grid with the group's rows and
+// then selects the group: a click whose reading fails leaves the selection on the
+// group the grid shows. The right button opens the group popups; a recipient row
+// dragged from the grid moves the recipient to the group dropped on; a group node
+// dragged onto another node moves the group there. Drags of another program are
+// refused (DragData).
 class frmGruppi : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +43,7 @@ public:
     void StartLabelEdit();
 
     // A recipient row dropped on the node: the recipient moves to that group, which
-    // becomes SelectedGroupNode, and the grid shows it. Nothing without a node.
+    // becomes SelectedGroupNode once the grid shows it. Nothing without a node.
     void dropRecipient(qint64 recipientId, QTreeWidgetItem* target);
     // A group node dropped on a node: the group moves under it, the database first.
     // Refused (nothing changes) for the root, the node itself and its descendants.
@@ -66,7 +68,9 @@ private:
     // Shows SelectedGroupNode as the tree's selection (nothing when none), its
     // parents expanded.
     void showSelection();
-    void reloadGrid();
+    // Reads the group's rows into the grid, then makes it SelectedGroupNode and
+    // shows it selected; a read that fails (Failure) changes neither.
+    void showGroup(qint64 id);
     void afterLabelEdit(QTreeWidgetItem* item);
     void showPopup();
     void setDropHighlight(QTreeWidgetItem* item);

@@ -8,6 +8,7 @@
 #include "GroupNodeKey.h"
 #include "Guard.h"
 #include "MailingListFile.h"
+#include "MainCommand.h"
 #include "MainDockDesign.h"
 #include "MainWindowLog.h"
 #include "MessageBox.h"
@@ -67,16 +68,16 @@ frmMain::frmMain()
     layoutGridColumns();
 
     connect(Dks, &DockingFrame::Execute, this,
-            [this](DockTool* tool) { Guard::handler([&] { m_dispatcher.execute(tool->key()); }); });
+            [this](DockTool* tool) { MainCommand::run(this, [&] { m_dispatcher.execute(tool->key()); }); });
     connect(Dks, &DockingFrame::Hover, this, [this](DockTool* tool) {
         Guard::handler([&] { Dks->Commands().GetStatic(QStringLiteral("stcHelp"))->setText(tool->description()); });
     });
     connect(Adodc, &RecipientGridModel::refreshed, this, [this] { Guard::handler([this] { layoutGridColumns(); }); });
     connect(Adodc, &QAbstractItemModel::headerDataChanged, this, [this] { Guard::handler([this] { fitGridHeaders(); }); });
     connect(grd, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { Guard::handler([&] { gridClick(index); }); });
+            [this](const QModelIndex& index) { MainCommand::run(this, [&] { gridClick(index); }); });
     connect(grd, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { Guard::handler([&] { gridDoubleClick(index); }); });
+            [this](const QModelIndex& index) { MainCommand::run(this, [&] { gridDoubleClick(index); }); });
     // What the imports and the sending window changed.
     RecipientEvents& events = RecipientEvents::instance();
     connect(&events, &RecipientEvents::groupAdded, this, [this](qint64 parentId, qint64 id, const QString& name) {
@@ -167,9 +168,10 @@ void frmMain::fitGridHeaders()
 
 void frmMain::ReloadRecipientGrid()
 {
-    ClearRecipientGrid();
     if (const auto id = SelectedGroupNode::id())
         Adodc->reload(*id);
+    else
+        ClearRecipientGrid();
 }
 
 void frmMain::RefreshRecipientGrid()

@@ -28,7 +28,8 @@ public:
     // The window docked in the pane "dckGruppi" (created by the load).
     frmGruppi* groupTree() const;
 
-    // Fills the grid with the recipients of SelectedGroupNode (empty when none).
+    // Fills the grid with the recipients of SelectedGroupNode (empty when none);
+    // throws Failure, the grid as it was, when they cannot be read.
     void ReloadRecipientGrid();
     // Reads the grid's group again.
     void RefreshRecipientGrid();

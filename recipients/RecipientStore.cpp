@@ -57,6 +57,20 @@ GroupRecord readGroup(const QSqlQuery& query)
 {
     throw Failure(DbConnection::ErrorNumber, description);
 }
+
+// Runs an UPDATE of one recipient's row: when no row was changed the recipient is
+// gone (deleted by another program meanwhile), and nothing was saved.
+void updateRecipientRow(DbConnection& db, const QString& statement, const QVariantList& values)
+{
+    if (db.run(statement, values).numRowsAffected() == 0)
+        refuse(RecipientStore::recipientGone());
+}
+}
+
+const QString& RecipientStore::recipientGone()
+{
+    static const QString text = QStringLiteral("Il destinatario non è più presente nel database.");
+    return text;
 }
 
 QList<GroupRecord> RecipientStore::childGroups(qint64 parentId)
@@ -205,9 +219,10 @@ void RecipientStore::updateRecipient(const RecipientRecord& record)
     for (const auto& column : RecipientRecord::TextColumns)
         assignments << QLatin1String(column.name) + QStringLiteral(" = ?");
     DbConnection db = open();
-    db.run(QStringLiteral("UPDATE tb_destinatari SET id_grp = ?, %1, sel = ? WHERE id = ?")
-               .arg(assignments.join(QStringLiteral(", "))),
-           QVariantList{record.idGrp} + textValues(record) + QVariantList{int(record.sel), record.id});
+    updateRecipientRow(db,
+                       QStringLiteral("UPDATE tb_destinatari SET id_grp = ?, %1, sel = ? WHERE id = ?")
+                           .arg(assignments.join(QStringLiteral(", "))),
+                       QVariantList{record.idGrp} + textValues(record) + QVariantList{int(record.sel), record.id});
 }
 
 void RecipientStore::deleteRecipient(qint64 id)
@@ -225,13 +240,13 @@ void RecipientStore::emptyGroup(qint64 groupId)
 void RecipientStore::moveRecipient(qint64 id, qint64 groupId)
 {
     DbConnection db = open();
-    db.run(QStringLiteral("UPDATE tb_destinatari SET id_grp = ? WHERE id = ?"), {groupId, id});
+    updateRecipientRow(db, QStringLiteral("UPDATE tb_destinatari SET id_grp = ? WHERE id = ?"), {groupId, id});
 }
 
 void RecipientStore::setRecipientSel(qint64 id, bool sel)
 {
     DbConnection db = open();
-    db.run(QStringLiteral("UPDATE tb_destinatari SET sel = ? WHERE id = ?"), {int(sel), id});
+    updateRecipientRow(db, QStringLiteral("UPDATE tb_destinatari SET sel = ? WHERE id = ?"), {int(sel), id});
 }
 
 void RecipientStore::setGroupSel(qint64 groupId, bool sel)

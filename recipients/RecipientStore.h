@@ -34,6 +34,10 @@ public:
     static QList<RecipientRecord> groupRecipients(qint64 groupId); // in CompanyNameOrder
     static std::optional<RecipientRecord> recipient(qint64 id);
     static qint64 insertRecipient(const RecipientRecord& record); // returns the new id
+    // updateRecipient, moveRecipient and setRecipientSel refuse (Failure) a
+    // recipient that is no longer in the database, with this description:
+    // nothing was written.
+    static const QString& recipientGone();
     static void updateRecipient(const RecipientRecord& record);   // every column but id
     static void deleteRecipient(qint64 id);
     static void emptyGroup(qint64 groupId);

@@ -13,6 +13,7 @@
 #include "frmGruppi.h"
 #include "frmMain.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +98,8 @@ private slots:
     void layoutAfterEveryRefresh();
     void rowsInCompanyNameOrder();
     void sendClickWritesThenShows();
-    void sendClickRefusedByTheDatabaseLeavesTheBox();
+    void failedClicksLeaveTheRowAndAreTold_data();
+    void failedClicksLeaveTheRowAndAreTold();
     void clickElsewhereWritesNothing();
     void clickThatMovesAPixelStaysAClick();
     void doubleClickOpensTheFormAndTicksNothing();
@@ -190,13 +192,51 @@ void tst_RecipientGrid::sendClickWritesThenShows()
     QCOMPARE(RecipientStore::tickedCount(), 1);
 }
 
-void tst_RecipientGrid::sendClickRefusedByTheDatabaseLeavesTheBox()
+void tst_RecipientGrid::failedClicksLeaveTheRowAndAreTold_data()
 {
+    QTest::addColumn<bool>("tick"); // else a double-click that opens the form
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason"); // %1 stands for the database file
+    QTest::newRow("a tick refused by the database") << true << "refused" << "no";
+    QTest::newRow("a tick of a recipient deleted meanwhile")
+        << true << "deleted" << "Il destinatario non è più presente nel database.";
+    QTest::newRow("a tick with the database gone") << true << "gone" << "Impossibile trovare il file '%1'.";
+    QTest::newRow("a double-click with the database gone") << false << "gone" << "Impossibile trovare il file '%1'.";
+}
+
+// A click that fails changes nothing on the screen and is told once, with its reason.
+void tst_RecipientGrid::failedClicksLeaveTheRowAndAreTold()
+{
+    QFETCH(bool, tick);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
     Grid g;
-    g.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tb_destinatari BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.cell(1, RecipientGridModel::SelColumn));
-    QVERIFY(!g.stored(1));
+    const qint64 rossi = g.main->Adodc->recipient(1).id;
+    if (failure == u"refused")
+        g.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tb_destinatari BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    else if (failure == u"deleted")
+        g.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {rossi});
+    else
+        QVERIFY(QFile::remove(g.fx.databasePath()));
+    if (tick) {
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.cell(1, RecipientGridModel::SelColumn));
+    } else {
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.cell(1, RecipientGridModel::EmailColumn));
+        QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, g.cell(1, RecipientGridModel::EmailColumn));
+    }
+    QCOMPARE(g.main->Adodc->rowCount(), 3);
+    QCOMPARE(g.main->Adodc->recipient(1).id, rossi);
     QVERIFY(!g.shown(1));
+    if (failure == u"refused")
+        QVERIFY(!g.stored(1));
+    auto* form = WindowRegistry::existing(QStringLiteral("frmDestinatario"));
+    QVERIFY(!form || !form->isVisible());
+    QTRY_COMPARE(g.ui.messages.size(), 1);
+    QTest::qWait(20);
+    QCOMPARE(g.ui.messages.size(), 1);
+    const QString told = QStringLiteral("Impossibile completare l'operazione.\n") + reason.arg(g.fx.databasePath());
+    QVERIFY2(g.ui.messages[0].text.startsWith(told), qPrintable(g.ui.messages[0].text));
+    QCOMPARE(g.ui.messages[0].title, QStringLiteral("Attenzione"));
 }
 
 void tst_RecipientGrid::clickElsewhereWritesNothing()

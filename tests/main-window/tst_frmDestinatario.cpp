@@ -118,6 +118,7 @@ private slots:
     void designedTextsFitTheirRoom();
     void aRecipientDeletedMeanwhileOpensNoForm();
     void missingValuesShowEmptyAndStoreEmpty();
+    void refusedStatementKeepsTheFormOpen_data();
     void refusedStatementKeepsTheFormOpen();
 };
 
@@ -415,6 +416,10 @@ void tst_frmDestinatario::aRecipientDeletedMeanwhileOpensNoForm()
     f.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {f.verdi});
     QVERIFY(!f.edit(f.verdi, [](frmDestinatario* form) { form->cmdAnnulla->click(); }));
     QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), 1);
+    // The user is told why nothing opened.
+    QTRY_COMPARE(f.ui.messages.size(), 1);
+    QCOMPARE(f.ui.messages[0].text, QStringLiteral("Impossibile completare l'operazione.\nIl destinatario non è "
+                                                   "più presente nel database."));
 }
 
 void tst_frmDestinatario::missingValuesShowEmptyAndStoreEmpty()
@@ -431,22 +436,50 @@ void tst_frmDestinatario::missingValuesShowEmptyAndStoreEmpty()
              1);
 }
 
+void tst_frmDestinatario::refusedStatementKeepsTheFormOpen_data()
+{
+    QTest::addColumn<bool>("existing"); // else a new recipient
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an insert refused by the database") << false << "no";
+    QTest::newRow("an edit of a recipient deleted meanwhile")
+        << true << "Il destinatario non è più presente nel database.";
+}
+
+// The save is told as failed once, the form keeps what was typed, and the grid
+// shows nothing that was not stored.
 void tst_frmDestinatario::refusedStatementKeepsTheFormOpen()
 {
+    QFETCH(bool, existing);
+    QFETCH(QString, reason);
     Form f;
-    f.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_destinatari BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    if (!existing)
+        f.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_destinatari BEGIN SELECT RAISE(ABORT, 'no'); END"));
     bool open = false;
-    QVERIFY(f.run("cmdPopMailingUserNew", [&](frmDestinatario* form) {
+    QString kept;
+    const Script save = [&](frmDestinatario* form) {
+        if (existing)
+            f.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {f.bianchi});
         set(form, QStringLiteral("Email"), QStringLiteral("nuovo@x.it"));
+        set(form, QStringLiteral("Nome"), QStringLiteral("Giuseppe"));
+        set(form, QStringLiteral("Spedire"), false);
         form->cdmSalva->click();
         open = form->isVisible();
+        kept = form->prp->Item(QStringLiteral("Nome"))->valueText();
         form->cmdAnnulla->click();
-    }));
+    };
+    QVERIFY(existing ? f.edit(f.bianchi, save) : f.run("cmdPopMailingUserNew", save));
     QVERIFY(open);
+    QCOMPARE(kept, QStringLiteral("Giuseppe"));
+    QTest::qWait(20);
     QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY2(f.ui.messages[0].text.startsWith(QStringLiteral("Impossibile salvare il destinatario.\n") + reason),
+             qPrintable(f.ui.messages[0].text));
     QCOMPARE(f.ui.messages[0].icon, MessageBox::Icon::Critical);
-    QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), 2);
-    QCOMPARE(f.main->Adodc->rowCount(), 2);
+    QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), existing ? 1 : 2);
+    QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("nom = 'Giuseppe'")), 0);
+    QCOMPARE(f.gridNames(), (QStringList{"Bianchi", "Verdi"}));
+    QCOMPARE(f.main->Adodc->recipient(0).text[RecipientRecord::Nom], QString());
+    QVERIFY(f.main->Adodc->recipient(0).sel);
 }
 
 QTEST_MAIN(tst_frmDestinatario)

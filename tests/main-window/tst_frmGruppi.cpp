@@ -18,6 +18,7 @@
 #include "frmGruppi.h"
 #include "frmMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -82,6 +83,16 @@ struct Tree {
         }
         return tree->TREE->visualItemRect(item).center();
     }
+    // The one message a failed command told, once the events that follow it ran.
+    QString toldFailure()
+    {
+        if (!QTest::qWaitFor([this] { return !ui.messages.isEmpty(); }))
+            return QStringLiteral("(nothing told)");
+        QTest::qWait(20);
+        if (ui.messages.size() != 1)
+            return QStringLiteral("(told %1 times)").arg(ui.messages.size());
+        return ui.messages[0].text;
+    }
     // Sends the tree a drag's entry and drop at the point; returns whether it took
     // the drag.
     bool enterAndDrop(QMimeData* data, QPoint at)
@@ -129,6 +140,8 @@ private slots:
     void subgroupsAreReadOnceOnClick();
     void aNewChildBeforeTheFirstClickIsNotShownTwice();
     void clickSelectsAndFillsTheGrid();
+    void aClickThatCannotReadLeavesTheShownGroupSelected_data();
+    void aClickThatCannotReadLeavesTheShownGroupSelected();
     void rename_data();
     void rename();
     void renameRefusedByTheDatabaseKeepsTheOldText();
@@ -138,6 +151,8 @@ private slots:
     void groupDrop_data();
     void groupDrop();
     void groupDropRefusedByTheDatabaseLeavesTheTree();
+    void recipientDropThatFailsLeavesGridAndSelection_data();
+    void recipientDropThatFailsLeavesGridAndSelection();
     void dropsFromAnotherProgramAreRefused_data();
     void dropsFromAnotherProgramAreRefused();
     void theSelectedGroupIsTheOneShown_data();
@@ -204,6 +219,67 @@ void tst_frmGruppi::clickSelectsAndFillsTheGrid()
     QCOMPARE(t.main->Adodc->rowCount(), 0);
 }
 
+void tst_frmGruppi::aClickThatCannotReadLeavesTheShownGroupSelected_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("readBefore"); // the clicked group's subgroups and rows were read before
+    QTest::newRow("locked, a group never read") << "locked" << false;
+    QTest::newRow("locked, a group read before") << "locked" << true;
+    QTest::newRow("deleted, a group never read") << "deleted" << false;
+    QTest::newRow("not a database, a group read before") << "text" << true;
+}
+
+// The selection and the grid always show the same group: a click whose reading
+// fails is told and leaves both on the group shown, whose rows stay.
+void tst_frmGruppi::aClickThatCannotReadLeavesTheShownGroupSelected()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, readBefore);
+    Tree t;
+    t.main->show();
+    const qint64 other = t.fx.addRecipient(t.sotto, QStringLiteral("Bruni"), QStringLiteral("b@x.it"), true);
+    t.click(t.alfa);
+    t.node(t.alfa)->setExpanded(true);
+    if (readBefore) {
+        t.click(t.sotto);
+        t.click(t.alfa);
+    }
+    std::optional<DatabaseLock> lock;
+    if (failure == u"locked") {
+        lock.emplace(t.fx.databasePath());
+        QVERIFY(lock->held());
+    } else {
+        QVERIFY(QFile::remove(t.fx.databasePath()));
+        if (failure == u"text")
+            t.fx.home().writeFile(QStringLiteral("data/data.db"), QByteArray("not a database\n").repeated(100));
+    }
+    // A click as the mouse gives it: the press moves the tree's selection first.
+    QTest::mouseClick(t.tree->TREE->viewport(), Qt::LeftButton, {}, t.dropPoint(t.sotto));
+    const QString told = t.toldFailure();
+    QVERIFY2(told.startsWith(QStringLiteral("Impossibile completare l'operazione.\n")) &&
+                 told.size() > QStringLiteral("Impossibile completare l'operazione.\n").size(),
+             qPrintable(told));
+    QCOMPARE(SelectedGroupNode::id(), t.alfa);
+    QCOMPARE(t.tree->currentNodeKey(), GroupNodeKey::of(t.alfa));
+    QCOMPARE(t.tree->TREE->currentItem(), t.node(t.alfa));
+    QCOMPARE(t.tree->TREE->selectedItems(), QList<QTreeWidgetItem*>{t.node(t.alfa)});
+    QCOMPARE(t.main->Adodc->groupId(), t.alfa);
+    QCOMPARE(t.main->Adodc->rowCount(), 1);
+    QCOMPARE(t.main->Adodc->recipient(0).id, t.rossi);
+    if (!lock)
+        return;
+    // Once the database can be read, the same click shows the group.
+    lock.reset();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(t.tree->TREE->viewport(), Qt::LeftButton, {}, t.dropPoint(t.sotto));
+    QCOMPARE(SelectedGroupNode::id(), t.sotto);
+    QCOMPARE(t.main->Adodc->groupId(), t.sotto);
+    QCOMPARE(t.main->Adodc->rowCount(), 1);
+    QCOMPARE(t.main->Adodc->recipient(0).id, other);
+    QCOMPARE(t.children(t.sotto), QStringList{"Fondo"});
+    QCOMPARE(t.ui.messages.size(), 1);
+}
+
 void tst_frmGruppi::rename_data()
 {
     QTest::addColumn<QString>("typed");
@@ -232,6 +308,7 @@ void tst_frmGruppi::renameRefusedByTheDatabaseKeepsTheOldText()
     t.node(t.beta)->setText(0, QStringLiteral("Nuovo"));
     QCOMPARE(t.node(t.beta)->text(0), QStringLiteral("Beta"));
     QCOMPARE(RecipientStore::group(t.beta)->nome, QStringLiteral("Beta"));
+    QVERIFY(t.toldFailure().startsWith(QStringLiteral("Impossibile completare l'operazione.\nno")));
 }
 
 void tst_frmGruppi::rootCannotBeRenamed()
@@ -345,6 +422,35 @@ void tst_frmGruppi::groupDropRefusedByTheDatabaseLeavesTheTree()
     QCOMPARE(t.node(t.beta)->parent(), t.node(0));
     // The target's subgroups were read all the same.
     QCOMPARE(t.children(t.alfa), QStringList{"Sotto"});
+    QVERIFY(t.toldFailure().startsWith(QStringLiteral("Impossibile completare l'operazione.\nno")));
+}
+
+void tst_frmGruppi::recipientDropThatFailsLeavesGridAndSelection_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason"); // %1 stands for the database file
+    QTest::newRow("a recipient deleted meanwhile") << "deleted" << "Il destinatario non è più presente nel database.";
+    QTest::newRow("the database gone") << "gone" << "Impossibile trovare il file '%1'.";
+}
+
+void tst_frmGruppi::recipientDropThatFailsLeavesGridAndSelection()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    Tree t;
+    t.click(t.alfa);
+    if (failure == u"deleted")
+        t.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {t.rossi});
+    else
+        QVERIFY(QFile::remove(t.fx.databasePath()));
+    t.drop(DragData::recipient(t.rossi), t.beta);
+    QCOMPARE(t.toldFailure(), QStringLiteral("Impossibile completare l'operazione.\n") + reason.arg(t.fx.databasePath()));
+    QCOMPARE(SelectedGroupNode::id(), t.alfa);
+    QCOMPARE(t.tree->TREE->currentItem(), t.node(t.alfa));
+    QCOMPARE(t.main->Adodc->groupId(), t.alfa);
+    QCOMPARE(t.main->Adodc->rowCount(), 1);
+    if (failure == u"deleted")
+        QCOMPARE(t.fx.count(QStringLiteral("tb_destinatari")), 0);
 }
 
 void tst_frmGruppi::dropsFromAnotherProgramAreRefused_data()

@@ -120,6 +120,8 @@ private slots:
     void messagesOfTheCommands_data();
     void messagesOfTheCommands();
     void groupCommandsNeedASelectedGroup();
+    void failedCommandsAreToldOnce_data();
+    void failedCommandsAreToldOnce();
     void openMailingList_data();
     void openMailingList();
     void aSubgroupTheRebuildHidesIsNoLongerSelected();
@@ -519,6 +521,79 @@ void tst_frmMain::groupCommandsNeedASelectedGroup()
     QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi")), 3);
     QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 3);
     QCOMPARE(RecipientStore::tickedCount(), 1);
+}
+
+void tst_frmMain::failedCommandsAreToldOnce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("failure"); // locked, read-only, or the database file gone
+    QTest::addColumn<int>("questions"); // asked and answered yes before the failing write
+    QTest::addColumn<QString>("told"); // the start of the one message that tells the failure
+    const QString failed = QStringLiteral("Impossibile completare l'operazione.\n");
+    QTest::newRow("select the group, locked") << "cmdPopMailingSelAllGRP" << "locked" << 0 << failed;
+    QTest::newRow("unselect the group") << "cmdPopMailingSelNotGRP" << "gone" << 0 << failed;
+    QTest::newRow("select the database, read-only") << "cmdPopMailingSelAllDB" << "read-only" << 0 << failed;
+    QTest::newRow("new group") << "cmdPopMailingNew" << "gone" << 0 << failed;
+    QTest::newRow("new group, read-only") << "cmdPopMailingNew" << "read-only" << 0 << failed;
+    QTest::newRow("copy the group") << "cmdPopMailingCopia" << "gone" << 0 << failed;
+    QTest::newRow("delete the group") << "cmdPopMailingDel" << "gone" << 0 << failed;
+    QTest::newRow("group to the top level") << "cmdPopMailingHead" << "gone" << 0 << failed;
+    QTest::newRow("empty the group") << "cmdPopMailingSvuotaCartella" << "gone" << 1 << failed;
+    QTest::newRow("delete the recipient, read-only") << "cmdPopMailingUserDel" << "read-only" << 1 << failed;
+    QTest::newRow("edit the recipient") << "cmdPopMailingUserMod" << "gone" << 0 << failed;
+    // Commands that tell their own failure are not told a second time.
+    QTest::newRow("send") << "cmdInvia" << "gone" << 0 << "Impossibile contare i destinatari selezionati.\n";
+    QTest::newRow("save a copy") << "cmdMailingSalva" << "gone" << 0 << "Impossibile salvare la copia del database.\n";
+}
+
+// A command that fails is told once, with the database's reason, and the grid
+// still shows the rows of the selected group.
+void tst_frmMain::failedCommandsAreToldOnce()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, failure);
+    QFETCH(int, questions);
+    QFETCH(QString, told);
+    Started s;
+    s.click(s.beta);
+    s.main->grd->setCurrentIndex(s.main->Adodc->index(0, RecipientGridModel::FirstTextColumn));
+    s.ui.fileNames << s.fx.home().path() + QStringLiteral("copia.db");
+    std::optional<DatabaseLock> lock;
+    std::optional<AsUser> user;
+    if (failure == u"locked") {
+        lock.emplace(s.fx.databasePath());
+        QVERIFY(lock->held());
+    } else if (failure == u"read-only") {
+        s.fx.makeReadOnly();
+        user.emplace(65534); // root would write it all the same
+    } else {
+        QVERIFY(QFile::remove(s.fx.databasePath()));
+    }
+    s.run(key.toLatin1().constData());
+    lock.reset();
+    QVERIFY(QTest::qWaitFor([&] { return s.ui.messages.size() > questions; }));
+    QTest::qWait(20);
+    QCOMPARE(s.ui.messages.size(), questions + 1);
+    const MessageBox::Request& message = s.ui.messages.last();
+    user.reset();
+    const QString reason = failure == u"locked"      ? QStringLiteral("database is locked")
+                         : failure == u"read-only" ? QStringLiteral("attempt to write a readonly database")
+                                                    : QStringLiteral("Impossibile trovare il file '%1'.").arg(s.fx.databasePath());
+    QVERIFY2(message.text.startsWith(told + reason), qPrintable(message.text));
+    QCOMPARE(message.title, QStringLiteral("Attenzione"));
+    QCOMPARE(SelectedGroupNode::id(), s.beta);
+    QCOMPARE(s.main->Adodc->groupId(), s.beta);
+    QCOMPARE(s.main->Adodc->rowCount(), 1);
+    // The tree shows no group that was not written.
+    QCOMPARE(s.children(0), (QStringList{"Alfa", "Beta"}));
+    QCOMPARE(s.children(s.beta), QStringList());
+    auto* form = WindowRegistry::existing(QStringLiteral("frmDestinatario"));
+    QVERIFY(!form || !form->isVisible());
+    if (failure != u"gone") {
+        QCOMPARE(RecipientStore::tickedCount(), 1);
+        QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi")), 3);
+        QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari")), 3);
+    }
 }
 
 void tst_frmMain::openMailingList_data()

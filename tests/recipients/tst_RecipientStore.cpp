@@ -25,6 +25,8 @@ private slots:
     void tickedCountAgreesWithTheGridOnAForeignDatabase();
     void recipientRoundTrip();
     void recipientCommands();
+    void writesOfARecipientNoLongerThereFail_data();
+    void writesOfARecipientNoLongerThereFail();
     void missingFileIsNeverCreated();
     void notADatabaseFails();
 };
@@ -282,6 +284,49 @@ void tst_RecipientStore::recipientCommands()
     RecipientStore::emptyGroup(group);
     QVERIFY(RecipientStore::groupRecipients(group).isEmpty());
     QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), 1);
+}
+
+void tst_RecipientStore::writesOfARecipientNoLongerThereFail_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("gone");
+    for (const char* write : {"update", "tick", "move"}) {
+        QTest::addRow("%s of a recipient deleted meanwhile", write) << write << true;
+        // A write that stores the values the row holds already is a save all the same.
+        QTest::addRow("%s that changes no value", write) << write << false;
+    }
+}
+
+void tst_RecipientStore::writesOfARecipientNoLongerThereFail()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, gone);
+    StoreFixture fx;
+    const qint64 group = fx.addGroup(0, QStringLiteral("Uno"));
+    const qint64 id = fx.addRecipient(group, QStringLiteral("A"), QStringLiteral("a@x.it"), true);
+    const qint64 other = fx.addRecipient(group, QStringLiteral("B"), QStringLiteral("b@x.it"));
+    if (gone)
+        fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {id});
+    RecipientRecord record = *RecipientStore::recipient(other);
+    record.id = id;
+    record.text[RecipientRecord::Rgs] = QStringLiteral("A");
+    record.text[RecipientRecord::Email] = QStringLiteral("a@x.it");
+    record.sel = true;
+    QString failed;
+    try {
+        if (write == u"update")
+            RecipientStore::updateRecipient(record);
+        else if (write == u"tick")
+            RecipientStore::setRecipientSel(id, true);
+        else
+            RecipientStore::moveRecipient(id, group);
+    } catch (const Failure& failure) {
+        failed = failure.description();
+    }
+    QCOMPARE(failed, gone ? QStringLiteral("Il destinatario non è più presente nel database.") : QString());
+    // Nothing was written anywhere, and no row came back.
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), gone ? 1 : 2);
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("rgs = 'B' AND sel = 0")), 1);
 }
 
 void tst_RecipientStore::missingFileIsNeverCreated()
