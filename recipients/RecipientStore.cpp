@@ -58,12 +58,23 @@ GroupRecord readGroup(const QSqlQuery& query)
     throw Failure(DbConnection::ErrorNumber, description);
 }
 
-// Runs an UPDATE of one recipient's row: when no row was changed the recipient is
-// gone (deleted by another program meanwhile), and nothing was saved.
-void updateRecipientRow(DbConnection& db, const QString& statement, const QVariantList& values)
+// Runs an UPDATE of one row by its id: when no row was changed the row is gone
+// (deleted by another program meanwhile), nothing was saved, and `gone` says so.
+void updateRow(DbConnection& db, const QString& statement, const QVariantList& values, const QString& gone)
 {
     if (db.run(statement, values).numRowsAffected() == 0)
-        refuse(RecipientStore::recipientGone());
+        refuse(gone);
+}
+
+void updateRecipientRow(DbConnection& db, const QString& statement, const QVariantList& values)
+{
+    updateRow(db, statement, values, RecipientStore::recipientGone());
+}
+
+const QString& groupGone()
+{
+    static const QString text = QStringLiteral("Il gruppo non è più presente nel database.");
+    return text;
 }
 }
 
@@ -148,7 +159,7 @@ void RecipientStore::deleteGroup(qint64 id)
 void RecipientStore::renameGroup(qint64 id, const QString& nome)
 {
     DbConnection db = open();
-    db.run(QStringLiteral("UPDATE tb_gruppi SET nome = ? WHERE id = ?"), {nome, id});
+    updateRow(db, QStringLiteral("UPDATE tb_gruppi SET nome = ? WHERE id = ?"), {nome, id}, groupGone());
 }
 
 void RecipientStore::setGroupParent(qint64 id, qint64 parentId)
@@ -169,7 +180,7 @@ void RecipientStore::setGroupParent(qint64 id, qint64 parentId)
                 refuse(QStringLiteral("Il gruppo %1 non esiste.").arg(step));
             step = up.toLongLong();
         }
-        db.run(QStringLiteral("UPDATE tb_gruppi SET id_up = ? WHERE id = ?"), {parentId, id});
+        updateRow(db, QStringLiteral("UPDATE tb_gruppi SET id_up = ? WHERE id = ?"), {parentId, id}, groupGone());
     });
 }
 

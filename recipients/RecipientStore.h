@@ -25,9 +25,11 @@ public:
     // Deletes the group's recipients and then the group; refused (Failure) while
     // the group has subgroups.
     static void deleteGroup(qint64 id);
+    // Refused (Failure) when the group is no longer in the database.
     static void renameGroup(qint64 id, const QString& nome);
     // Makes parentId the group's parent; refused (Failure) when parentId is the
-    // group itself or one of its descendants, or is no group of the database.
+    // group itself or one of its descendants, or is no group of the database, and
+    // when the group is no longer in it.
     static void setGroupParent(qint64 id, qint64 parentId);
 
     // Recipients.

@@ -27,6 +27,8 @@ private slots:
     void recipientCommands();
     void writesOfARecipientNoLongerThereFail_data();
     void writesOfARecipientNoLongerThereFail();
+    void writesOfAGroupNoLongerThereFail_data();
+    void writesOfAGroupNoLongerThereFail();
     void missingFileIsNeverCreated();
     void notADatabaseFails();
 };
@@ -327,6 +329,38 @@ void tst_RecipientStore::writesOfARecipientNoLongerThereFail()
     // Nothing was written anywhere, and no row came back.
     QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), gone ? 1 : 2);
     QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("rgs = 'B' AND sel = 0")), 1);
+}
+
+void tst_RecipientStore::writesOfAGroupNoLongerThereFail_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("gone");
+    for (const char* write : {"rename", "move"}) {
+        QTest::addRow("%s of a group deleted meanwhile", write) << write << true;
+        QTest::addRow("%s that changes no value", write) << write << false;
+    }
+}
+
+void tst_RecipientStore::writesOfAGroupNoLongerThereFail()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, gone);
+    StoreFixture fx;
+    const qint64 parent = fx.addGroup(0, QStringLiteral("Padre"));
+    const qint64 id = fx.addGroup(parent, QStringLiteral("Uno"));
+    if (gone)
+        fx.exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {id});
+    QString failed;
+    try {
+        if (write == u"rename")
+            RecipientStore::renameGroup(id, QStringLiteral("Uno"));
+        else
+            RecipientStore::setGroupParent(id, parent);
+    } catch (const Failure& failure) {
+        failed = failure.description();
+    }
+    QCOMPARE(failed, gone ? QStringLiteral("Il gruppo non è più presente nel database.") : QString());
+    QCOMPARE(fx.count(QStringLiteral("tb_gruppi")), gone ? 1 : 2);
 }
 
 void tst_RecipientStore::missingFileIsNeverCreated()
