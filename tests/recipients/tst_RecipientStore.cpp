@@ -25,10 +25,8 @@ private slots:
     void tickedCountAgreesWithTheGridOnAForeignDatabase();
     void recipientRoundTrip();
     void recipientCommands();
-    void writesOfARecipientNoLongerThereFail_data();
-    void writesOfARecipientNoLongerThereFail();
-    void writesOfAGroupNoLongerThereFail_data();
-    void writesOfAGroupNoLongerThereFail();
+    void writesOfARowNoLongerThereFail_data();
+    void writesOfARowNoLongerThereFail();
     void missingFileIsNeverCreated();
     void notADatabaseFails();
 };
@@ -288,26 +286,30 @@ void tst_RecipientStore::recipientCommands()
     QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), 1);
 }
 
-void tst_RecipientStore::writesOfARecipientNoLongerThereFail_data()
+void tst_RecipientStore::writesOfARowNoLongerThereFail_data()
 {
     QTest::addColumn<QString>("write");
     QTest::addColumn<bool>("gone");
-    for (const char* write : {"update", "tick", "move"}) {
-        QTest::addRow("%s of a recipient deleted meanwhile", write) << write << true;
+    for (const char* write : {"update", "tick", "move", "group rename", "group move"}) {
+        QTest::addRow("%s of a row deleted meanwhile", write) << write << true;
         // A write that stores the values the row holds already is a save all the same.
         QTest::addRow("%s that changes no value", write) << write << false;
     }
 }
 
-void tst_RecipientStore::writesOfARecipientNoLongerThereFail()
+void tst_RecipientStore::writesOfARowNoLongerThereFail()
 {
     QFETCH(QString, write);
     QFETCH(bool, gone);
     StoreFixture fx;
-    const qint64 group = fx.addGroup(0, QStringLiteral("Uno"));
+    const qint64 parent = fx.addGroup(0, QStringLiteral("Padre"));
+    const qint64 group = fx.addGroup(parent, QStringLiteral("Uno"));
     const qint64 id = fx.addRecipient(group, QStringLiteral("A"), QStringLiteral("a@x.it"), true);
     const qint64 other = fx.addRecipient(group, QStringLiteral("B"), QStringLiteral("b@x.it"));
-    if (gone)
+    const bool ofAGroup = write.startsWith(u"group");
+    if (gone && ofAGroup)
+        fx.exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {group});
+    else if (gone)
         fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {id});
     RecipientRecord record = *RecipientStore::recipient(other);
     record.id = id;
@@ -320,47 +322,22 @@ void tst_RecipientStore::writesOfARecipientNoLongerThereFail()
             RecipientStore::updateRecipient(record);
         else if (write == u"tick")
             RecipientStore::setRecipientSel(id, true);
-        else
+        else if (write == u"move")
             RecipientStore::moveRecipient(id, group);
-    } catch (const Failure& failure) {
-        failed = failure.description();
-    }
-    QCOMPARE(failed, gone ? QStringLiteral("Il destinatario non è più presente nel database.") : QString());
-    // Nothing was written anywhere, and no row came back.
-    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), gone ? 1 : 2);
-    QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("rgs = 'B' AND sel = 0")), 1);
-}
-
-void tst_RecipientStore::writesOfAGroupNoLongerThereFail_data()
-{
-    QTest::addColumn<QString>("write");
-    QTest::addColumn<bool>("gone");
-    for (const char* write : {"rename", "move"}) {
-        QTest::addRow("%s of a group deleted meanwhile", write) << write << true;
-        QTest::addRow("%s that changes no value", write) << write << false;
-    }
-}
-
-void tst_RecipientStore::writesOfAGroupNoLongerThereFail()
-{
-    QFETCH(QString, write);
-    QFETCH(bool, gone);
-    StoreFixture fx;
-    const qint64 parent = fx.addGroup(0, QStringLiteral("Padre"));
-    const qint64 id = fx.addGroup(parent, QStringLiteral("Uno"));
-    if (gone)
-        fx.exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {id});
-    QString failed;
-    try {
-        if (write == u"rename")
-            RecipientStore::renameGroup(id, QStringLiteral("Uno"));
+        else if (write == u"group rename")
+            RecipientStore::renameGroup(group, QStringLiteral("Uno"));
         else
-            RecipientStore::setGroupParent(id, parent);
+            RecipientStore::setGroupParent(group, parent);
     } catch (const Failure& failure) {
         failed = failure.description();
     }
-    QCOMPARE(failed, gone ? QStringLiteral("Il gruppo non è più presente nel database.") : QString());
-    QCOMPARE(fx.count(QStringLiteral("tb_gruppi")), gone ? 1 : 2);
+    const QString goneText = ofAGroup ? QStringLiteral("Il gruppo non è più presente nel database.")
+                                      : QStringLiteral("Il destinatario non è più presente nel database.");
+    QCOMPARE(failed, gone ? goneText : QString());
+    // Nothing was written anywhere, and no row came back.
+    QCOMPARE(fx.count(QStringLiteral("tb_gruppi")), gone && ofAGroup ? 1 : 2);
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), gone && !ofAGroup ? 1 : 2);
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("rgs = 'B' AND sel = 0")), 1);
 }
 
 void tst_RecipientStore::missingFileIsNeverCreated()
