@@ -4,6 +4,7 @@
 #include "ComposerLog.h"
 #include "DockingFrame.h"
 #include "EditorCommandTable.h"
+#include "Failure.h"
 #include "FileDialog.h"
 #include "Guard.h"
 #include "HtmlEdit.h"
@@ -42,8 +43,6 @@ void EditorDispatcher::execute(const QString& key)
         m_editor.DHTML->ExecCommand(key == u"cmbFontName" ? HtmlEdit::DECMD_SETFONTNAME : HtmlEdit::DECMD_SETFONTSIZE,
                                     commands.GetComboBox(key)->text());
         m_editor.MarkModified();
-        // What the user types next goes into the text in that font, not into the box.
-        m_editor.DHTML->setFocus(Qt::OtherFocusReason);
     } else if (const QString inserted = EditorCommandTable::insertion(key); !inserted.isNull()) {
         // What they insert into the design view would be lost behind the source
         // or the preview: they act on the design tab only.
@@ -114,10 +113,15 @@ void EditorDispatcher::properties()
 
 void EditorDispatcher::print()
 {
-    // The source tab prints the source as it stands now, as a save writes it.
-    if (tab() == 1)
-        m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
-    m_editor.DHTML->PrintDocument(true);
+    try {
+        // The source tab prints the source as it stands now, as a save writes it; so
+        // does a design view that holds no document, which gets it again.
+        if (tab() == 1 || m_editor.DHTML->documentState() == HtmlEdit::DocumentState::None)
+            m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
+        m_editor.DHTML->PrintDocument(true);
+    } catch (const Failure& failure) {
+        m_editor.tellFailure(QStringLiteral("Impossibile stampare il messaggio."), failure);
+    }
 }
 
 void EditorDispatcher::attachmentNew()

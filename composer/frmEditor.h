@@ -9,6 +9,7 @@
 
 class CodeEdit;
 class DockingFrame;
+class Failure;
 class HtmlEdit;
 class TabStrip;
 class frmAllegati;
@@ -51,6 +52,11 @@ public:
     const EditorDocument& document() const { return m_document; }
     // Pastes HTML at the design view's selection and marks the message modified.
     void InsertHtml(const QString& html);
+    // The body as the design view holds it; from a design view that holds no
+    // document, the source view's text. Throws Failure when the design view cannot be read.
+    QString designBody();
+    // Tells the user of a failure: text, then the failure's reason.
+    void tellFailure(const QString& text, const Failure& failure);
     void UpdateDesignCommands();
     void UpdateSourceCommands();
     // The design view's image and link dialogs mark the message modified when
@@ -103,8 +109,11 @@ private:
     void showViewHelp();
     void presetColor();
     void setSource(const QString& html);
-    // Gives the same HTML to the three views.
+    // Gives the same HTML to the three views; tells the user when the design view
+    // cannot take it.
     void setBody(const QString& html);
+    // A new message with the given body.
+    void newMessage(const QString& html);
     bool saveTo(const QString& path);
     void resetAttachments();
     void wireEvents();

@@ -217,7 +217,12 @@
     // the keyboard back, without its press.
     const pressed = new Set();
     const keyOf = e => e.keyCode + ' ' + e.code;
-    document.addEventListener('keydown', function (e) { pressed.add(keyOf(e)); }, true);
+    // The presses the document has seen: the view reads it only after all it gave.
+    let keysSeen = 0;
+    document.addEventListener('keydown', function (e) {
+        ++keysSeen;
+        pressed.add(keyOf(e));
+    }, true);
     document.addEventListener('keyup', function (e) {
         if (pressed.delete(keyOf(e)))
             send('keyup');
@@ -356,6 +361,9 @@
             if (options.shown && !document.hidden)
                 layOut();
             schedulePush();
+        },
+        keys: function () {
+            return keysSeen;
         },
         shown: function () {
             layOut();
