@@ -29,6 +29,9 @@ int EditorDispatcher::tab() const
 
 void EditorDispatcher::execute(const QString& key)
 {
+    // What was typed into the design view comes before the command, and before
+    // any dialog of the command takes the keyboard.
+    m_editor.DHTML->flushKeys();
     DockCommands& commands = m_editor.Dks->Commands();
     if (const auto* command = EditorCommandTable::findEdit(key)) {
         edit(*command);

@@ -299,14 +299,10 @@ void frmEditor::tabSwitched(int previous, int current)
     Guard::handler([&] {
         QWidget* views[] = {DHTML, CODE, WEB};
         Guard::discardFailure(CORVENA_COMPOSER, "placing the view of the tab", [&] { PlaceView(current); });
-        m_switchingTabs = true;
-        for (int i = 0; i < 3; ++i)
-            views[i]->setVisible(i == current);
-        m_switchingTabs = false;
-        if (m_settingUpTabs)
-            return;
-        if (!m_returningToTab) {
+        if (!m_settingUpTabs && !m_returningToTab) {
             try {
+                // Copied while the view left still shows: the keys typed into it
+                // reach its page only while it has the keyboard.
                 copyBetweenViews(previous, current);
             } catch (const Failure& failure) {
                 // The view left holds the newer text: the user stays on it, so that no
@@ -320,6 +316,12 @@ void frmEditor::tabSwitched(int previous, int current)
                 return;
             }
         }
+        m_switchingTabs = true;
+        for (int i = 0; i < 3; ++i)
+            views[i]->setVisible(i == current);
+        m_switchingTabs = false;
+        if (m_settingUpTabs)
+            return;
         ShowFormattingBars(current == 0);
         // What the user types next goes into the view just shown, not into the one hidden.
         if (current >= 0 && current <= 2)

@@ -38,6 +38,20 @@ static void initResources()
 }
 
 namespace {
+// Writes all of bytes. A write cut short (a full disk) is followed by one that
+// fails with the system's reason.
+bool writeWhole(QFile& file, const QByteArray& bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
 // Whether the PDF file was written to its end ("%%EOF" and a line end).
 bool pdfIsWhole(const QString& path)
 {
@@ -55,8 +69,9 @@ constexpr int kCannotLoad = 75;      // the document could not be handed to the 
 // still reads a large document, yet bounded, so a stuck page cannot hang the program.
 constexpr int kWaitMilliseconds = 20000;
 constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
-// What the page shows while it holds no document of the view's.
-const QUrl kNoDocument(QStringLiteral("data:text/html;charset=utf-8,"));
+// Empties what the page shows: the document it holds is no longer the view's.
+const QString kEmptyThePage = QStringLiteral("document.designMode = 'off';"
+                                             "if (document.documentElement) document.documentElement.replaceChildren();");
 
 QString resourceText(const QString& path)
 {
@@ -172,10 +187,9 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
     // A document the view did not load (the page can be taken to about:blank,
     // which it cannot refuse) is never read as the message. A jump to an anchor
-    // keeps the document; the empty page shown for none is no loss of its own.
+    // keeps the document.
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (url.scheme() != kNoDocument.scheme()
-            && url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
+        if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
             loseDocument(QStringLiteral("The HTML view was taken to another page"));
     });
     // A page whose renderer died holds no document until the next one is loaded.
@@ -230,9 +244,10 @@ void HtmlEdit::setDocumentHTML(const QString& html)
     // document declares.
     QFile file(m_file);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + html.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || !writeWhole(file, bytes)) {
         // Nothing of an earlier message stays on show as if it were this one.
-        m_page->loadDocument(kNoDocument);
+        m_page->triggerAction(QWebEnginePage::Stop);
+        m_page->runJavaScript(kEmptyThePage, kWorld);
         throw Failure(kCannotLoad, QStringLiteral("Cannot hand the document to the page: %1").arg(file.errorString()));
     }
     file.close();
@@ -325,9 +340,8 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
             m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event)->clone());
             return true;
         }
-        // The widget the view makes for its page hands each press to it.
-        if (event->type() == QEvent::KeyPress && watched == m_view->focusProxy()
-            && m_documentState == DocumentState::Ready)
+        // The widget the view makes for its page hands each press and release to it.
+        if (watched == m_view->focusProxy() && m_documentState == DocumentState::Ready)
             ++m_keysGiven;
         break;
     default:
@@ -425,7 +439,13 @@ QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& argumen
     return answer(scriptCall(function, arguments), QDeadlineTimer(kWaitMilliseconds));
 }
 
-void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
+void HtmlEdit::flushKeys()
+{
+    if (!m_heldKeys.empty())
+        awaitHeldKeys(QDeadlineTimer(kWaitMilliseconds));
+}
+
+void HtmlEdit::awaitHeldKeys(const QDeadlineTimer& deadline)
 {
     const auto waitFor = [&](auto signal) {
         QEventLoop loop;
@@ -436,13 +456,18 @@ void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
     };
     while (m_documentState == DocumentState::Loading && !deadline.hasExpired())
         waitFor(&HtmlEdit::loadSettled);
-    // The keys held for the document go to the page before it is read.
     while (m_documentState == DocumentState::Ready && m_holdingKeys && !m_heldKeys.empty() && !deadline.hasExpired())
         waitFor(&HtmlEdit::keysReleased);
+}
+
+void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
+{
+    // The keys held for the document go to the page before it is read.
+    awaitHeldKeys(deadline);
     if (m_documentState != DocumentState::Ready || (m_holdingKeys && !m_heldKeys.empty()))
         throw Failure(kNotReady, QStringLiteral("The HTML document is not ready"));
     // The page takes the keys given to it apart from the scripts: it is read once
-    // it has seen every one.
+    // it has seen every press and release, so also the text of each press.
     while (m_keysSeen < m_keysGiven) {
         const int given = m_keysGiven;
         const int seen = answer(QStringLiteral("corvena.keys()"), deadline).toInt();
@@ -648,6 +673,8 @@ void HtmlEdit::PrintDocument(bool prompt)
     if (m_printer)
         return; // a print run is still going
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The keys typed into the view reach the page while it still has the keyboard.
+    flushKeys();
     if (prompt && !PrintDialog::ask(this, printer.get()))
         return;
     awaitDocument(QDeadlineTimer(kWaitMilliseconds));

@@ -131,6 +131,11 @@ public:
     // Prints the document, through the print dialog when prompt is true, once the
     // page has every key typed into it. Throws Failure like DocumentHTML.
     void PrintDocument(bool prompt);
+    // Gives the page the keys held for its document, waiting for it as a read
+    // does: a key reaches the page only while the view has the keyboard, so a
+    // command that moves the keyboard elsewhere (a dialog, another tab) calls
+    // this first. Does nothing when no key is held.
+    void flushKeys();
     // The redisplay call: the page is always current, and a reload would throw
     // away the edits, so it does nothing.
     void Refresh() {}
@@ -172,6 +177,8 @@ private:
     void runScript(const QString& script);
     void call(const QString& function, const QVariantList& arguments = {});
     QVariant evaluate(const QString& function, const QVariantList& arguments = {});
+    // Waits until the document is no longer being loaded and no key is held for it.
+    void awaitHeldKeys(const QDeadlineTimer& deadline);
     // Waits until the page holds the document and has every key typed into it.
     // Throws Failure when it holds none, or does not get there before the deadline.
     void awaitDocument(const QDeadlineTimer& deadline);
@@ -204,8 +211,8 @@ private:
     bool m_holdingKeys = false;
     int m_keyWait = 0;
     std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
-    // Key presses given to the page's current document, and how many of them it
-    // has reported seeing.
+    // Key presses and releases given to the page's current document, and how many
+    // of them it has reported seeing.
     int m_keysGiven = 0;
     int m_keysSeen = 0;
     QStringList m_pending;

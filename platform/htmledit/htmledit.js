@@ -217,13 +217,15 @@
     // the keyboard back, without its press.
     const pressed = new Set();
     const keyOf = e => e.keyCode + ' ' + e.code;
-    // The presses the document has seen: the view reads it only after all it gave.
+    // The presses and releases the document has seen: the view reads it only after
+    // all it gave (a release comes after the text of its press).
     let keysSeen = 0;
     document.addEventListener('keydown', function (e) {
         ++keysSeen;
         pressed.add(keyOf(e));
     }, true);
     document.addEventListener('keyup', function (e) {
+        ++keysSeen;
         if (pressed.delete(keyOf(e)))
             send('keyup');
     }, true);
