@@ -470,11 +470,13 @@ void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
     // it has seen every press and release, so also the text of each press.
     while (m_keysSeen < m_keysGiven) {
         const int given = m_keysGiven;
-        const int seen = answer(QStringLiteral("corvena.keys()"), deadline).toInt();
+        const QVariant seen = answer(QStringLiteral("corvena.keys()"), deadline);
         if (m_documentState != DocumentState::Ready)
             throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
-        m_keysSeen = std::max(m_keysSeen, seen);
-        if (m_keysSeen < given && deadline.hasExpired()) {
+        bool counted = false;
+        m_keysSeen = std::max(m_keysSeen, seen.toInt(&counted));
+        // A page without the view's script counts nothing (its read fails on its own).
+        if (m_keysSeen < given && (!counted || deadline.hasExpired())) {
             qCWarning(CORVENA_PLATFORM) << "html view: the page saw" << m_keysSeen << "of" << given << "keys";
             m_keysSeen = given;
         }

@@ -1,3 +1,4 @@
+#include "BlockedDocumentFile.h"
 #include "CodeEdit.h"
 #include "DockingFrame.h"
 #include "HtmlEdit.h"
@@ -479,7 +480,7 @@ void tst_frmEditor::aDesignViewWithNoDocumentLeavesTheMessageToTheSource_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("told");
     const QString handOver = QStringLiteral("Impossibile mostrare il messaggio nella scheda \"Modifica\": il messaggio resta "
-                                            "nella scheda \"Origine\".\r\nCannot hand the document to the page: File too large");
+                                            "nella scheda \"Origine\".\r\nCannot hand the document to the page: Is a directory");
     QTest::newRow("open, the body cannot be handed to the design view") << "open" << handOver;
     QTest::newRow("new message, the empty body cannot be handed to it") << "new" << handOver;
     QTest::newRow("the design view's page process ends")
@@ -504,14 +505,14 @@ void tst_frmEditor::aDesignViewWithNoDocumentLeavesTheMessageToTheSource()
     file.close();
     ui->fileNames << path;
     {
-        std::optional<FileSizeLimit> limit;
+        std::optional<BlockedDocumentFile> blocked;
         if (how == u"open")
-            limit.emplace(1024);
+            blocked.emplace(ed->DHTML);
         run("cmdApriMess");
     }
     if (how == u"new") {
         settle();
-        FileSizeLimit limit(16);
+        BlockedDocumentFile blocked(ed->DHTML);
         run("cmdNewMess");
     } else if (how == u"page") {
         settle();
