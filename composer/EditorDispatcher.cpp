@@ -110,7 +110,14 @@ void EditorDispatcher::properties()
     dialog->setViews(m_editor.DHTML, m_editor.CODE);
     // Salva changes the message; Annulla does not.
     QObject::connect(dialog, &frmPropBody::bodyChanged, &m_editor, &frmEditor::MarkModified, Qt::UniqueConnection);
-    dialog->PrendiValori();
+    try {
+        // The properties are read from, and written to, the design view's document.
+        m_editor.restoreDesignView();
+        dialog->PrendiValori();
+    } catch (const Failure& failure) {
+        m_editor.tellFailure(QStringLiteral("Impossibile leggere le proprietà del messaggio."), failure);
+        return;
+    }
     dialog->showOver(&m_editor);
 }
 
@@ -119,8 +126,10 @@ void EditorDispatcher::print()
     try {
         // The source tab prints the source as it stands now, as a save writes it; so
         // does a design view that holds no document, which gets it again.
-        if (tab() == 1 || m_editor.DHTML->documentState() == HtmlEdit::DocumentState::None)
+        if (tab() == 1)
             m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
+        else
+            m_editor.restoreDesignView();
         m_editor.DHTML->PrintDocument(true);
     } catch (const Failure& failure) {
         m_editor.tellFailure(QStringLiteral("Impossibile stampare il messaggio."), failure);

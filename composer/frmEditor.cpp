@@ -134,7 +134,7 @@ void frmEditor::wireEvents()
     // What the user changed in the design view since its text was last copied to
     // the source view is gone with its page; the source view still has the text.
     connect(DHTML, &HtmlEdit::documentLost, this, [this](const QString& reason) {
-        if (tb->currentIndex() != 0)
+        if (tb->currentIndex() != 0 || !isVisible())
             return; // the source view has the newer text, and gives it back to the design view
         MessageBox::show(this,
                          QStringLiteral("La scheda \"Modifica\" ha perso il messaggio: le modifiche fatte lì dopo "
@@ -186,7 +186,9 @@ void frmEditor::load()
     FillFontNames();
     FillFontSizes();
     ApplyEditorTheme();
+    m_loading = true;
     NuovoMessaggio();
+    m_loading = false;
     hostPanes();
 }
 
@@ -357,6 +359,12 @@ QString frmEditor::designBody()
     return DHTML->DocumentHTML();
 }
 
+void frmEditor::restoreDesignView()
+{
+    if (DHTML->documentState() == HtmlEdit::DocumentState::None)
+        DHTML->setDocumentHTML(CODE->text());
+}
+
 void frmEditor::tellFailure(const QString& text, const Failure& failure)
 {
     MessageBox::show(this, text + QStringLiteral("\r\n") + failure.description(), kTitle);
@@ -507,7 +515,7 @@ void frmEditor::setBody(const QString& html)
     }
     Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the source view", [&] { setSource(html); });
     Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the preview", [&] { WEB->setDocumentHTML(html); });
-    if (design)
+    if (design && !m_loading)
         tellFailure(QStringLiteral("Impossibile mostrare il messaggio nella scheda \"Modifica\": il messaggio resta nella "
                                    "scheda \"Origine\"."),
                     *design);

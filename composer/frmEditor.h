@@ -55,6 +55,9 @@ public:
     // The body as the design view holds it; from a design view that holds no
     // document, the source view's text. Throws Failure when the design view cannot be read.
     QString designBody();
+    // A design view that holds no document gets the source view's text again.
+    // Throws Failure when it cannot take it.
+    void restoreDesignView();
     // Tells the user of a failure: text, then the failure's reason.
     void tellFailure(const QString& text, const Failure& failure);
     void UpdateDesignCommands();
@@ -127,4 +130,7 @@ private:
     bool m_switchingTabs = false;
     // Back on the tab the user left after a copy between the views failed.
     bool m_returningToTab = false;
+    // The editor is being loaded, hidden: a failure to show the body is told when
+    // the user opens it.
+    bool m_loading = false;
 };
