@@ -68,6 +68,9 @@ constexpr int kCannotLoad = 75;      // the document could not be handed to the 
 // For the load, then again for the answer: generous, so a slow or busy machine
 // still reads a large document, yet bounded, so a stuck page cannot hang the program.
 constexpr int kWaitMilliseconds = 20000;
+// The page takes a key given to it as soon as it answers scripts again: a count
+// that does not move for this long misses a key that never reached it.
+constexpr int kKeyProgressMilliseconds = 2000;
 constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
 // Empties what the page shows: the document it holds is no longer the view's.
 const QString kEmptyThePage = QStringLiteral("document.designMode = 'off';"
@@ -340,8 +343,12 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
             m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event)->clone());
             return true;
         }
-        // The widget the view makes for its page hands each press and release to it.
-        if (watched == m_view->focusProxy() && m_documentState == DocumentState::Ready)
+        // The widget the view makes for its page hands each press and release of a
+        // key to it; the releases of a held key's repeats and what only an input
+        // method sends are not the page's key events.
+        if (watched == m_view->focusProxy() && m_documentState == DocumentState::Ready
+            && static_cast<QKeyEvent*>(event)->key() != 0
+            && !(event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->isAutoRepeat()))
             ++m_keysGiven;
         break;
     default:
@@ -468,15 +475,20 @@ void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
         throw Failure(kNotReady, QStringLiteral("The HTML document is not ready"));
     // The page takes the keys given to it apart from the scripts: it is read once
     // it has seen every press and release, so also the text of each press.
+    QDeadlineTimer progress(kKeyProgressMilliseconds);
     while (m_keysSeen < m_keysGiven) {
         const int given = m_keysGiven;
         const QVariant seen = answer(QStringLiteral("corvena.keys()"), deadline);
         if (m_documentState != DocumentState::Ready)
             throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
         bool counted = false;
-        m_keysSeen = std::max(m_keysSeen, seen.toInt(&counted));
-        // A page without the view's script counts nothing (its read fails on its own).
-        if (m_keysSeen < given && (!counted || deadline.hasExpired())) {
+        const int count = seen.toInt(&counted);
+        if (count > m_keysSeen)
+            progress.setRemainingTime(kKeyProgressMilliseconds);
+        m_keysSeen = std::max(m_keysSeen, count);
+        // A page without the view's script counts nothing (its read fails on its
+        // own); a key the engine kept from the page is not waited for long.
+        if (m_keysSeen < given && (!counted || progress.hasExpired() || deadline.hasExpired())) {
             qCWarning(CORVENA_PLATFORM) << "html view: the page saw" << m_keysSeen << "of" << given << "keys";
             m_keysSeen = given;
         }
