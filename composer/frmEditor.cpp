@@ -301,10 +301,18 @@ void frmEditor::tabSwitched(int previous, int current)
     Guard::handler([&] {
         QWidget* views[] = {DHTML, CODE, WEB};
         Guard::discardFailure(CORVENA_COMPOSER, "placing the view of the tab", [&] { PlaceView(current); });
-        if (!m_settingUpTabs && !m_returningToTab) {
+        // The keys typed into the design view reach its page only while it shows
+        // and has the keyboard; hidden, it is read without being laid out.
+        if (previous == 0 && !m_settingUpTabs && !m_returningToTab)
+            DHTML->flushKeys();
+        m_switchingTabs = true;
+        for (int i = 0; i < 3; ++i)
+            views[i]->setVisible(i == current);
+        m_switchingTabs = false;
+        if (m_settingUpTabs)
+            return;
+        if (!m_returningToTab) {
             try {
-                // Copied while the view left still shows: the keys typed into it
-                // reach its page only while it has the keyboard.
                 copyBetweenViews(previous, current);
             } catch (const Failure& failure) {
                 // The view left holds the newer text: the user stays on it, so that no
@@ -318,12 +326,6 @@ void frmEditor::tabSwitched(int previous, int current)
                 return;
             }
         }
-        m_switchingTabs = true;
-        for (int i = 0; i < 3; ++i)
-            views[i]->setVisible(i == current);
-        m_switchingTabs = false;
-        if (m_settingUpTabs)
-            return;
         ShowFormattingBars(current == 0);
         // What the user types next goes into the view just shown, not into the one hidden.
         if (current >= 0 && current <= 2)
