@@ -4,6 +4,7 @@
 #include "ComposerLog.h"
 #include "DockingFrame.h"
 #include "EditorCommandTable.h"
+#include "Failure.h"
 #include "FileDialog.h"
 #include "Guard.h"
 #include "HtmlEdit.h"
@@ -28,6 +29,9 @@ int EditorDispatcher::tab() const
 
 void EditorDispatcher::execute(const QString& key)
 {
+    // What was typed into the design view comes before the command, and before
+    // any dialog of the command takes the keyboard.
+    m_editor.DHTML->flushKeys();
     DockCommands& commands = m_editor.Dks->Commands();
     if (const auto* command = EditorCommandTable::findEdit(key)) {
         edit(*command);
@@ -42,8 +46,6 @@ void EditorDispatcher::execute(const QString& key)
         m_editor.DHTML->ExecCommand(key == u"cmbFontName" ? HtmlEdit::DECMD_SETFONTNAME : HtmlEdit::DECMD_SETFONTSIZE,
                                     commands.GetComboBox(key)->text());
         m_editor.MarkModified();
-        // What the user types next goes into the text in that font, not into the box.
-        m_editor.DHTML->setFocus(Qt::OtherFocusReason);
     } else if (const QString inserted = EditorCommandTable::insertion(key); !inserted.isNull()) {
         // What they insert into the design view would be lost behind the source
         // or the preview: they act on the design tab only.
@@ -108,16 +110,30 @@ void EditorDispatcher::properties()
     dialog->setViews(m_editor.DHTML, m_editor.CODE);
     // Salva changes the message; Annulla does not.
     QObject::connect(dialog, &frmPropBody::bodyChanged, &m_editor, &frmEditor::MarkModified, Qt::UniqueConnection);
-    dialog->PrendiValori();
+    try {
+        // The properties are read from, and written to, the design view's document.
+        m_editor.restoreDesignView();
+        dialog->PrendiValori();
+    } catch (const Failure& failure) {
+        m_editor.tellFailure(QStringLiteral("Impossibile leggere le proprietà del messaggio."), failure);
+        return;
+    }
     dialog->showOver(&m_editor);
 }
 
 void EditorDispatcher::print()
 {
-    // The source tab prints the source as it stands now, as a save writes it.
-    if (tab() == 1)
-        m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
-    m_editor.DHTML->PrintDocument(true);
+    try {
+        // The source tab prints the source as it stands now, as a save writes it; so
+        // does a design view that holds no document, which gets it again.
+        if (tab() == 1)
+            m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
+        else
+            m_editor.restoreDesignView();
+        m_editor.DHTML->PrintDocument(true);
+    } catch (const Failure& failure) {
+        m_editor.tellFailure(QStringLiteral("Impossibile stampare il messaggio."), failure);
+    }
 }
 
 void EditorDispatcher::attachmentNew()

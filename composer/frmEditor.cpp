@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 #include <QStyle>
 #include <QWindow>
+#include <optional>
 
 namespace {
 const QString kLayoutFile = QStringLiteral("LayoutEditor.imp");
@@ -41,12 +42,6 @@ constexpr int kFileNotFound = 53;
 QString tool(const char* key)
 {
     return QLatin1String(key);
-}
-
-// The reason of a failure for the user: its description.
-QString withReason(const QString& text, const Failure& failure)
-{
-    return text + QStringLiteral("\r\n") + failure.description();
 }
 
 int pixels(int twips)
@@ -136,6 +131,24 @@ void frmEditor::wireEvents()
         if (!m_switchingTabs)
             MarkModified();
     });
+    // What the user changed in the design view since its text was last copied to
+    // the source view is gone with its page; the source view still has the text.
+    connect(DHTML, &HtmlEdit::documentLost, this, [this](const QString& reason) {
+        if (tb->currentIndex() != 0 || !isVisible())
+            return; // the source view has the newer text, and gives it back to the design view
+        MessageBox::show(this,
+                         QStringLiteral("La scheda \"Modifica\" ha perso il messaggio: le modifiche fatte lì dopo "
+                                        "l'apertura o l'ultimo passaggio a un'altra scheda sono perse. Il messaggio resta "
+                                        "nella scheda \"Origine\".\r\n")
+                             + reason,
+                         kTitle);
+    }, Qt::QueuedConnection);
+    // A pick from a font box, or Enter in it, gives the keyboard back to the text,
+    // which is typed in that font; the arrows on the closed box only step through it.
+    connect(Dks, &DockingFrame::ChoiceEnded, this, [this](DockTool* item) {
+        if (item->key() == u"cmbFontName" || item->key() == u"cmbFontSize")
+            DHTML->setFocus(Qt::OtherFocusReason);
+    });
     connect(DHTML, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
     connect(WEB, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
     // The page prints once the print dialog has closed: a print that fails then
@@ -173,7 +186,9 @@ void frmEditor::load()
     FillFontNames();
     FillFontSizes();
     ApplyEditorTheme();
+    m_loading = true;
     NuovoMessaggio();
+    m_loading = false;
     hostPanes();
 }
 
@@ -286,6 +301,10 @@ void frmEditor::tabSwitched(int previous, int current)
     Guard::handler([&] {
         QWidget* views[] = {DHTML, CODE, WEB};
         Guard::discardFailure(CORVENA_COMPOSER, "placing the view of the tab", [&] { PlaceView(current); });
+        // The keys typed into the design view reach its page only while it shows
+        // and has the keyboard; hidden, it is read without being laid out.
+        if (previous == 0 && !m_settingUpTabs && !m_returningToTab)
+            DHTML->flushKeys();
         m_switchingTabs = true;
         for (int i = 0; i < 3; ++i)
             views[i]->setVisible(i == current);
@@ -301,12 +320,9 @@ void frmEditor::tabSwitched(int previous, int current)
                 m_returningToTab = true;
                 tb->setCurrentIndex(previous);
                 m_returningToTab = false;
-                MessageBox::show(this,
-                                 withReason(QStringLiteral("Impossibile passare alla scheda \"%1\": il messaggio resta "
-                                                           "nella scheda \"%2\".")
-                                                .arg(tb->TabCaption(current), tb->TabCaption(previous)),
-                                            failure),
-                                 kTitle);
+                tellFailure(QStringLiteral("Impossibile passare alla scheda \"%1\": il messaggio resta nella scheda \"%2\".")
+                                .arg(tb->TabCaption(current), tb->TabCaption(previous)),
+                            failure);
                 return;
             }
         }
@@ -319,18 +335,41 @@ void frmEditor::tabSwitched(int previous, int current)
 
 void frmEditor::copyBetweenViews(int previous, int current)
 {
+    const bool designHoldsNone = DHTML->documentState() == HtmlEdit::DocumentState::None;
     if (previous == 0 && (current == 1 || current == 2)) {
-        const QString html = DHTML->DocumentHTML();
-        setSource(html);
+        const QString html = designBody();
+        if (!designHoldsNone)
+            setSource(html);
         if (current == 2)
             WEB->setDocumentHTML(html);
-    } else if (previous == 1 && (current == 0 || current == 2)) {
+    } else if ((previous == 1 && (current == 0 || current == 2)) || (current == 0 && designHoldsNone)) {
+        // Back on the design tab, a design view that holds no document is loaded again.
         const QString html = CODE->text();
         DHTML->setDocumentHTML(html);
         if (current == 2)
             WEB->setDocumentHTML(html);
     }
-    // From the preview nothing is copied.
+    // From the preview nothing else is copied.
+}
+
+QString frmEditor::designBody()
+{
+    // A design view that holds no document never holds the message: its text is
+    // the source view's, as opened or as last copied there.
+    if (DHTML->documentState() == HtmlEdit::DocumentState::None)
+        return CODE->text();
+    return DHTML->DocumentHTML();
+}
+
+void frmEditor::restoreDesignView()
+{
+    if (DHTML->documentState() == HtmlEdit::DocumentState::None)
+        DHTML->setDocumentHTML(CODE->text());
+}
+
+void frmEditor::tellFailure(const QString& text, const Failure& failure)
+{
+    MessageBox::show(this, text + QStringLiteral("\r\n") + failure.description(), kTitle);
 }
 
 void frmEditor::setSource(const QString& html)
@@ -469,15 +508,29 @@ void frmEditor::presetColor()
 
 void frmEditor::setBody(const QString& html)
 {
-    Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the design view",
-                          [&] { DHTML->setDocumentHTML(html); });
+    std::optional<Failure> design;
+    try {
+        DHTML->setDocumentHTML(html);
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_COMPOSER) << "loading the body into the design view:" << failure.description();
+        design = failure;
+    }
     Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the source view", [&] { setSource(html); });
     Guard::discardFailure(CORVENA_COMPOSER, "loading the body into the preview", [&] { WEB->setDocumentHTML(html); });
+    if (design && !m_loading)
+        tellFailure(QStringLiteral("Impossibile mostrare il messaggio nella scheda \"Modifica\": il messaggio resta nella "
+                                   "scheda \"Origine\"."),
+                    *design);
 }
 
 void frmEditor::NuovoMessaggio()
 {
-    setBody(EmptyDocument);
+    newMessage(EmptyDocument);
+}
+
+void frmEditor::newMessage(const QString& html)
+{
+    setBody(html);
     m_document.setNew();
     Guard::discardFailure(CORVENA_COMPOSER, "clearing the subject",
                           [this] { Dks->Commands().GetEdit(tool("txtOggetto"))->setText(QString()); });
@@ -539,9 +592,11 @@ bool frmEditor::removeSelectedAttachment()
 
 void frmEditor::WriteMessageFile(const QString& path)
 {
-    // From the source tab the source's text becomes the document first.
+    // From the source tab the source's text becomes the document first; a design
+    // view that cannot take it leaves the text to the source view.
     if (tb->currentIndex() == 1)
-        DHTML->setDocumentHTML(CODE->text());
+        Guard::discardFailure(CORVENA_COMPOSER, "giving the source to the design view",
+                              [this] { DHTML->setDocumentHTML(CODE->text()); });
     MessageFile::Content content;
     content.subject = Dks->Commands().GetEdit(tool("txtOggetto"))->text();
     if (Dks->Commands().GetToolButton(tool("cmdPriBassa"))->checked())
@@ -550,7 +605,7 @@ void frmEditor::WriteMessageFile(const QString& path)
         content.priority = MessageFile::Priority::High;
     content.attachments = attachmentPaths();
     // A body that cannot be read writes nothing.
-    content.body = DHTML->DocumentHTML();
+    content.body = designBody();
     MessageFile::write(path, content);
 }
 
@@ -559,7 +614,7 @@ bool frmEditor::saveTo(const QString& path)
     try {
         WriteMessageFile(path);
     } catch (const Failure& failure) {
-        MessageBox::show(this, withReason(QStringLiteral("Impossibile salvare il messaggio."), failure), kTitle);
+        tellFailure(QStringLiteral("Impossibile salvare il messaggio."), failure);
         return false;
     }
     m_document.setStored(path);
@@ -596,10 +651,11 @@ void frmEditor::OpenMessage()
     try {
         content = MessageFile::readForEditor(path);
     } catch (const Failure& failure) {
-        MessageBox::show(this, withReason(QStringLiteral("Impossibile aprire il messaggio."), failure), kTitle);
+        tellFailure(QStringLiteral("Impossibile aprire il messaggio."), failure);
         return;
     }
-    NuovoMessaggio();
+    // The body goes into the views with the reset, once.
+    newMessage(content.body);
     DockCommands& commands = Dks->Commands();
     commands.GetEdit(tool("txtOggetto"))->setText(content.subject);
     commands.GetToolButton(tool("cmdPriAlta"))->setChecked(content.priority == MessageFile::Priority::High);
@@ -609,7 +665,6 @@ void frmEditor::OpenMessage()
         if (!addAttachment(attachment))
             missing = true;
     }
-    setBody(content.body);
     m_document.setStored(path);
     UpdateEditorCaption();
     if (missing)

@@ -9,6 +9,7 @@
 
 class CodeEdit;
 class DockingFrame;
+class Failure;
 class HtmlEdit;
 class TabStrip;
 class frmAllegati;
@@ -51,6 +52,14 @@ public:
     const EditorDocument& document() const { return m_document; }
     // Pastes HTML at the design view's selection and marks the message modified.
     void InsertHtml(const QString& html);
+    // The body as the design view holds it; from a design view that holds no
+    // document, the source view's text. Throws Failure when the design view cannot be read.
+    QString designBody();
+    // A design view that holds no document gets the source view's text again.
+    // Throws Failure when it cannot take it.
+    void restoreDesignView();
+    // Tells the user of a failure: text, then the failure's reason.
+    void tellFailure(const QString& text, const Failure& failure);
     void UpdateDesignCommands();
     void UpdateSourceCommands();
     // The design view's image and link dialogs mark the message modified when
@@ -103,8 +112,11 @@ private:
     void showViewHelp();
     void presetColor();
     void setSource(const QString& html);
-    // Gives the same HTML to the three views.
+    // Gives the same HTML to the three views; tells the user when the design view
+    // cannot take it.
     void setBody(const QString& html);
+    // A new message with the given body.
+    void newMessage(const QString& html);
     bool saveTo(const QString& path);
     void resetAttachments();
     void wireEvents();
@@ -118,4 +130,7 @@ private:
     bool m_switchingTabs = false;
     // Back on the tab the user left after a copy between the views failed.
     bool m_returningToTab = false;
+    // The editor is being loaded, hidden: a failure to show the body is told when
+    // the user opens it.
+    bool m_loading = false;
 };

@@ -4,6 +4,7 @@
 #include "LockKeys.h"
 #include "PopupWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -80,7 +82,15 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setEditText(design.text);
-        connect(combo, &QComboBox::activated, this, [this] { emit executed(this); });
+        connect(combo, &QComboBox::activated, this, [this] {
+            emit executed(this);
+            if (m_listOpen)
+                emit choiceEnded(this);
+        });
+        // The list's window tells whether an item comes from it.
+        m_combo = combo;
+        m_list = combo->view()->parentWidget();
+        m_list->installEventFilter(this);
         break;
     }
     case Kind::Edit: {
@@ -356,5 +366,17 @@ bool DockTool::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Enter)
         emit hovered(this);
+    if (m_list && watched == m_list) {
+        // The item picked is activated as the list closes.
+        if (event->type() == QEvent::Show)
+            m_listOpen = true;
+        else if (event->type() == QEvent::Hide)
+            QMetaObject::invokeMethod(this, [this] { m_listOpen = false; }, Qt::QueuedConnection);
+    } else if (m_combo && watched == m_combo && event->type() == QEvent::KeyPress) {
+        // Once the box has taken the Enter (a name typed into it).
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            QMetaObject::invokeMethod(this, [this] { emit choiceEnded(this); }, Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
 }

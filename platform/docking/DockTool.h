@@ -106,6 +106,9 @@ signals:
     void hovered(DockTool* tool);
     // The user changed the text of an edit tool.
     void textEdited(DockTool* tool);
+    // The user ended a choice in a combo tool: picked an item from its opened list,
+    // or pressed Enter in the box. The arrows on the closed box only step through it.
+    void choiceEnded(DockTool* tool);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +133,11 @@ private:
     QWidgetAction* m_widgetAction = nullptr;
     QStringList m_entries;
     QString m_picked;
+    // A combo tool's box and the window of its list; whether the list is open, or
+    // closed by the event being handled.
+    QPointer<QComboBox> m_combo;
+    QPointer<QWidget> m_list;
+    bool m_listOpen = false;
     struct Host {
         QPointer<QMenu> menu;
         QAction* anchor;

@@ -79,6 +79,7 @@ void DockingFrame::build(const DockDesign& design)
         connect(item, &DockTool::executed, this, &DockingFrame::Execute);
         connect(item, &DockTool::hovered, this, &DockingFrame::Hover);
         connect(item, &DockTool::textEdited, this, &DockingFrame::EditChanged);
+        connect(item, &DockTool::choiceEnded, this, &DockingFrame::ChoiceEnded);
         if (PopupWindow* popup = m_popupWindows.value(toolDesign.popupWindow)) {
             item->attachPopupWindow(popup);
             connect(popup, &PopupWindow::aboutToShow, this, [this, popup] { emit PopupWindowShowing(popup); });

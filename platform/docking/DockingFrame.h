@@ -49,6 +49,8 @@ signals:
     void Hover(DockTool* tool);
     // An edit tool's text was changed by the user.
     void EditChanged(DockTool* tool);
+    // The user ended a choice in a combo tool (DockTool::choiceEnded).
+    void ChoiceEnded(DockTool* tool);
     // A popup window is about to show.
     void PopupWindowShowing(PopupWindow* window);
     void ClientAreaChanged(const QRect& area);

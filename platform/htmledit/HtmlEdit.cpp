@@ -38,6 +38,20 @@ static void initResources()
 }
 
 namespace {
+// Writes all of bytes. A write cut short (a full disk) is followed by one that
+// fails with the system's reason.
+bool writeWhole(QFile& file, const QByteArray& bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
 // Whether the PDF file was written to its end ("%%EOF" and a line end).
 bool pdfIsWhole(const QString& path)
 {
@@ -54,7 +68,13 @@ constexpr int kCannotLoad = 75;      // the document could not be handed to the 
 // For the load, then again for the answer: generous, so a slow or busy machine
 // still reads a large document, yet bounded, so a stuck page cannot hang the program.
 constexpr int kWaitMilliseconds = 20000;
+// The page takes a key given to it as soon as it answers scripts again: a count
+// that does not move for this long misses a key that never reached it.
+constexpr int kKeyProgressMilliseconds = 2000;
 constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
+// Empties what the page shows: the document it holds is no longer the view's.
+const QString kEmptyThePage = QStringLiteral("document.designMode = 'off';"
+                                             "if (document.documentElement) document.documentElement.replaceChildren();");
 
 QString resourceText(const QString& path)
 {
@@ -173,10 +193,12 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     // keeps the document.
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
-            m_documentLost = true;
+            loseDocument(QStringLiteral("The HTML view was taken to another page"));
     });
     // A page whose renderer died holds no document until the next one is loaded.
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_documentLost = true; });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        loseDocument(QStringLiteral("The page process of the HTML view ended"));
+    });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
         QString target;
@@ -212,34 +234,56 @@ HtmlEdit::~HtmlEdit() = default;
 void HtmlEdit::setBrowseMode(bool on)
 {
     m_browseMode = on;
-    if (m_loaded)
+    if (m_documentState == DocumentState::Ready)
         applySetup();
 }
 
 void HtmlEdit::setDocumentHTML(const QString& html)
 {
     ++m_generation;
-    m_loaded = false;
-    m_documentLost = false;
-    m_completed = false;
-    m_holdingKeys = true;
-    ++m_keyWait;
-    // Commands and states of the previous document are dropped with it.
-    m_pending.clear();
-    m_state.clear();
+    // The previous document goes with its commands, states and the keys held for it.
+    dropDocument();
     // A byte-order mark makes the page read the text as UTF-8 whatever the
     // document declares.
     QFile file(m_file);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + html.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        m_loaded = true;
-        m_documentLost = true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || !writeWhole(file, bytes)) {
+        // Nothing of an earlier message stays on show as if it were this one.
+        m_page->triggerAction(QWebEnginePage::Stop);
+        m_page->runJavaScript(kEmptyThePage, kWorld);
         throw Failure(kCannotLoad, QStringLiteral("Cannot hand the document to the page: %1").arg(file.errorString()));
     }
     file.close();
     QUrl url = QUrl::fromLocalFile(m_file);
     url.setQuery(QString::number(m_generation));
+    m_documentState = DocumentState::Loading;
+    m_keysGiven = 0;
+    m_keysSeen = 0;
+    holdKeys();
     m_page->loadDocument(url);
+}
+
+void HtmlEdit::dropDocument()
+{
+    m_documentState = DocumentState::None;
+    m_completed = false;
+    m_pending.clear();
+    m_state.clear();
+    // Keys typed for a document that will not show them go nowhere.
+    m_holdingKeys = false;
+    ++m_keyWait;
+    m_heldKeys.clear();
+    // Readers waiting for a load stop waiting.
+    emit loadSettled(QPrivateSignal());
+}
+
+void HtmlEdit::loseDocument(const QString& reason)
+{
+    if (m_documentState == DocumentState::None)
+        return;
+    qCWarning(CORVENA_PLATFORM) << "html view: the document is lost:" << reason;
+    dropDocument();
+    emit documentLost(reason);
 }
 
 void HtmlEdit::onLoadFinished(bool)
@@ -253,10 +297,9 @@ void HtmlEdit::onLoadFinished(bool)
 
 void HtmlEdit::documentReady()
 {
-    if (m_loaded)
+    if (m_documentState != DocumentState::Loading)
         return;
-    m_loaded = true;
-    m_documentLost = false;
+    m_documentState = DocumentState::Ready;
     const int generation = m_generation;
     const QPointer<HtmlEdit> self(this);
     m_page->runJavaScript(scriptCall(QStringLiteral("setup"), {setupOptions()}), kWorld,
@@ -300,6 +343,13 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
             m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event)->clone());
             return true;
         }
+        // The widget the view makes for its page hands each press and release of a
+        // key to it; the releases of a held key's repeats and what only an input
+        // method sends are not the page's key events.
+        if (watched == m_view->focusProxy() && m_documentState == DocumentState::Ready
+            && static_cast<QKeyEvent*>(event)->key() != 0
+            && !(event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->isAutoRepeat()))
+            ++m_keysGiven;
         break;
     default:
         break;
@@ -307,12 +357,18 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void HtmlEdit::holdKeysUntilThePageAnswers()
+void HtmlEdit::holdKeys()
 {
     m_holdingKeys = true;
-    if (!m_loaded || m_documentLost)
-        return; // the next document releases them
-    const int wait = ++m_keyWait;
+    ++m_keyWait;
+}
+
+void HtmlEdit::holdKeysUntilThePageAnswers()
+{
+    if (m_documentState != DocumentState::Ready)
+        return; // a document being loaded releases them once complete; none holds none
+    holdKeys();
+    const int wait = m_keyWait;
     const QPointer<HtmlEdit> self(this);
     m_page->runJavaScript(QStringLiteral("0"), kWorld, [self, wait](const QVariant&) {
         if (self && self->m_keyWait == wait)
@@ -327,6 +383,7 @@ void HtmlEdit::releaseKeys()
     // A key given back that starts another wait is held again, in order.
     for (const auto& key : std::exchange(m_heldKeys, {}))
         QCoreApplication::sendEvent(target, key.get());
+    emit keysReleased(QPrivateSignal());
 }
 
 QVariantMap HtmlEdit::setupOptions() const
@@ -372,9 +429,9 @@ void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QV
 
 void HtmlEdit::runScript(const QString& script)
 {
-    if (m_loaded && !m_documentLost)
+    if (m_documentState == DocumentState::Ready)
         m_page->runJavaScript(script, kWorld);
-    else if (!m_loaded)
+    else if (m_documentState == DocumentState::Loading)
         m_pending.append(script);
 }
 
@@ -385,38 +442,81 @@ void HtmlEdit::call(const QString& function, const QVariantList& arguments)
 
 QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& arguments)
 {
-    const QDeadlineTimer loading(kWaitMilliseconds);
-    while (!m_loaded && !loading.hasExpired()) {
-        QEventLoop loop;
-        connect(this, &HtmlEdit::loadSettled, &loop, &QEventLoop::quit);
-        QTimer::singleShot(loading.remainingTime(), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!m_loaded || m_documentLost)
-        throw Failure(kNotReady, QStringLiteral("The HTML document is not ready"));
+    awaitDocument(QDeadlineTimer(kWaitMilliseconds));
+    return answer(scriptCall(function, arguments), QDeadlineTimer(kWaitMilliseconds));
+}
 
+void HtmlEdit::flushKeys()
+{
+    if (!m_heldKeys.empty())
+        awaitHeldKeys(QDeadlineTimer(kWaitMilliseconds));
+}
+
+void HtmlEdit::awaitHeldKeys(const QDeadlineTimer& deadline)
+{
+    const auto waitFor = [&](auto signal) {
+        QEventLoop loop;
+        connect(this, signal, &loop, &QEventLoop::quit);
+        connect(this, &HtmlEdit::loadSettled, &loop, &QEventLoop::quit);
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+    while (m_documentState == DocumentState::Loading && !deadline.hasExpired())
+        waitFor(&HtmlEdit::loadSettled);
+    while (m_documentState == DocumentState::Ready && m_holdingKeys && !m_heldKeys.empty() && !deadline.hasExpired())
+        waitFor(&HtmlEdit::keysReleased);
+}
+
+void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
+{
+    // The keys held for the document go to the page before it is read.
+    awaitHeldKeys(deadline);
+    if (m_documentState != DocumentState::Ready || (m_holdingKeys && !m_heldKeys.empty()))
+        throw Failure(kNotReady, QStringLiteral("The HTML document is not ready"));
+    // The page takes the keys given to it apart from the scripts: it is read once
+    // it has seen every press and release, so also the text of each press.
+    QDeadlineTimer progress(kKeyProgressMilliseconds);
+    while (m_keysSeen < m_keysGiven) {
+        const int given = m_keysGiven;
+        const QVariant seen = answer(QStringLiteral("corvena.keys()"), deadline);
+        if (m_documentState != DocumentState::Ready)
+            throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
+        bool counted = false;
+        const int count = seen.toInt(&counted);
+        if (count > m_keysSeen)
+            progress.setRemainingTime(kKeyProgressMilliseconds);
+        m_keysSeen = std::max(m_keysSeen, count);
+        // A page without the view's script counts nothing (its read fails on its
+        // own); a key the engine kept from the page is not waited for long.
+        if (m_keysSeen < given && (!counted || progress.hasExpired() || deadline.hasExpired())) {
+            qCWarning(CORVENA_PLATFORM) << "html view: the page saw" << m_keysSeen << "of" << given << "keys";
+            m_keysSeen = given;
+        }
+    }
+}
+
+QVariant HtmlEdit::answer(const QString& script, const QDeadlineTimer& deadline)
+{
     struct Answer {
         bool done = false;
         QVariant value;
     };
-    const QDeadlineTimer deadline(kWaitMilliseconds);
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
-    m_page->runJavaScript(scriptCall(function, arguments), kWorld,
-                          [answer, waiting](const QVariant& value) {
-                              answer->done = true;
-                              answer->value = value;
-                              if (waiting)
-                                  waiting->quit();
-                          });
+    m_page->runJavaScript(script, kWorld, [answer, waiting](const QVariant& value) {
+        answer->done = true;
+        answer->value = value;
+        if (waiting)
+            waiting->quit();
+    });
     if (!answer->done && !deadline.hasExpired()) {
         QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
         // A renderer that dies meanwhile never answers.
         connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!answer->done && m_documentLost)
+    if (!answer->done && m_documentState == DocumentState::None)
         throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
     if (!answer->done)
         throw Failure(kNotReady, QStringLiteral("The HTML document did not answer in time"));
@@ -485,7 +585,7 @@ QVariant HtmlEdit::ExecCommand(int command, const QVariant& value)
 
 int HtmlEdit::QueryStatus(int command) const
 {
-    const bool design = !m_browseMode && m_loaded && !m_documentLost;
+    const bool design = !m_browseMode && m_documentState == DocumentState::Ready;
     if (!tableOperation(command).isEmpty())
         return design && m_state.value(QStringLiteral("inTable")).toBool() ? DECMDF_ENABLED : DECMDF_DISABLED;
     switch (command) {
@@ -523,7 +623,7 @@ bool HtmlEdit::queryCommandState(const QString& name) const
 
 bool HtmlEdit::queryCommandEnabled(const QString& name) const
 {
-    if (!m_loaded || m_documentLost)
+    if (m_documentState != DocumentState::Ready)
         return false;
     const QVariantMap enabled = m_state.value(QStringLiteral("enabled")).toMap();
     for (auto it = enabled.cbegin(); it != enabled.cend(); ++it) {
@@ -587,8 +687,11 @@ void HtmlEdit::PrintDocument(bool prompt)
     if (m_printer)
         return; // a print run is still going
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The keys typed into the view reach the page while it still has the keyboard.
+    flushKeys();
     if (prompt && !PrintDialog::ask(this, printer.get()))
         return;
+    awaitDocument(QDeadlineTimer(kWaitMilliseconds));
     m_printer = std::move(printer);
     m_view->print(m_printer.get());
 }
@@ -598,7 +701,7 @@ void HtmlEdit::openFindDialog()
     if (!m_find) {
         m_find = new FindDialog(this);
         connect(m_find, &FindDialog::findRequested, this, [this](const QString& text, bool matchCase, bool backward) {
-            if (!m_loaded || m_documentLost)
+            if (m_documentState != DocumentState::Ready)
                 return;
             const QPointer<FindDialog> dialog(m_find);
             m_page->runJavaScript(scriptCall(QStringLiteral("find"), {text, matchCase, backward}), kWorld,

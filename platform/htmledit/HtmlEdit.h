@@ -1,4 +1,5 @@
 #pragma once
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <QWidget>
@@ -23,7 +24,10 @@ class QWebEngineView;
 // every change of a laid-out document and are read here without waiting. Keys
 // typed into the view while its page gets a new document ready, or lays out the
 // one it has as the view comes to show, are held and given to the page in order
-// once it has run what DocumentComplete asked of it.
+// once it has run what DocumentComplete asked of it; a read of the document comes
+// after every key given to the page. A view whose page holds no document of its
+// own (its hand-over failed, its page process ended) holds no keys, and reading
+// it fails until the next document is loaded.
 class HtmlEdit : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +71,8 @@ public:
         DECMDF_ENABLED = 3,
         DECMDF_LATCHED = 7,
     };
+    // What the page holds: the view's document being loaded, that document, or none.
+    enum class DocumentState { Loading, Ready, None };
     // The five colours of the document.
     enum class DocumentColor { Background, Text, Link, ActiveLink, VisitedLink };
 
@@ -78,8 +84,10 @@ public:
     void setBrowseMode(bool on);
 
     // Loads a new document; commands given before the page is ready wait for it.
-    // Throws Failure when the document cannot be handed to the page.
+    // Throws Failure when the document cannot be handed to the page, which then
+    // holds none and shows an empty page.
     void setDocumentHTML(const QString& html);
+    DocumentState documentState() const { return m_documentState; }
     // The whole document as the page holds it, lines ended by CR LF. Waits up to
     // five seconds for a document being loaded to be parsed, and as long again for
     // the page's answer. Throws Failure when the page does not answer in time or
@@ -120,8 +128,14 @@ public:
     bool ShowDetails() const { return m_showDetails; }
     void setShowDetails(bool on);
 
-    // Prints the document, through the print dialog when prompt is true.
+    // Prints the document, through the print dialog when prompt is true, once the
+    // page has every key typed into it. Throws Failure like DocumentHTML.
     void PrintDocument(bool prompt);
+    // Gives the page the keys held for its document, waiting for it as a read
+    // does: a key reaches the page only while the view has the keyboard, so a
+    // command that moves the keyboard elsewhere (a dialog, another tab) calls
+    // this first. Does nothing when no key is held.
+    void flushKeys();
     // The redisplay call: the page is always current, and a reload would throw
     // away the edits, so it does nothing.
     void Refresh() {}
@@ -144,8 +158,13 @@ signals:
     void validate();
     // A print run ended; target is the file it printed to, or the printer's name.
     void printFinished(bool success, const QString& target);
-    // The page settled after a load (for the waits of the readers).
+    // The page lost the document it held or was loading (its process ended): what
+    // was changed in it since it was last read is gone. reason says why.
+    void documentLost(const QString& reason);
+    // The page settled after a load, or lost its document (for the waits of the readers).
     void loadSettled(QPrivateSignal);
+    // The keys held were given to the page.
+    void keysReleased(QPrivateSignal);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -158,12 +177,23 @@ private:
     void runScript(const QString& script);
     void call(const QString& function, const QVariantList& arguments = {});
     QVariant evaluate(const QString& function, const QVariantList& arguments = {});
+    // Waits until the document is no longer being loaded and no key is held for it.
+    void awaitHeldKeys(const QDeadlineTimer& deadline);
+    // Waits until the page holds the document and has every key typed into it.
+    // Throws Failure when it holds none, or does not get there before the deadline.
+    void awaitDocument(const QDeadlineTimer& deadline);
+    // The page's answer to a script. Throws Failure when none comes before the deadline.
+    QVariant answer(const QString& script, const QDeadlineTimer& deadline);
+    // The page holds no document of the view's: readers fail and keys are not held.
+    void dropDocument();
+    void loseDocument(const QString& reason);
     void applySetup();
     QVariantMap setupOptions() const;
     void openImageDialog();
     void openLinkDialog();
     void openFindDialog();
     // Keys wait for the page's answer to a script given after every earlier one.
+    void holdKeys();
     void holdKeysUntilThePageAnswers();
     void releaseKeys();
     static QString withCrLf(const QString& text);
@@ -174,13 +204,17 @@ private:
     QTemporaryDir m_folder;
     QString m_file;
     int m_generation = 0;
-    bool m_loaded = false;
-    bool m_documentLost = false;
+    DocumentState m_documentState = DocumentState::None;
     // DocumentComplete was raised for the current document.
     bool m_completed = false;
-    bool m_holdingKeys = true;
+    // Keys are held only for a document handed to the page, which will show them.
+    bool m_holdingKeys = false;
     int m_keyWait = 0;
     std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    // Key presses and releases given to the page's current document, and how many
+    // of them it has reported seeing.
+    int m_keysGiven = 0;
+    int m_keysSeen = 0;
     QStringList m_pending;
     QVariantMap m_state;
     bool m_browseMode = false;

@@ -217,8 +217,15 @@
     // the keyboard back, without its press.
     const pressed = new Set();
     const keyOf = e => e.keyCode + ' ' + e.code;
-    document.addEventListener('keydown', function (e) { pressed.add(keyOf(e)); }, true);
+    // The presses and releases the document has seen: the view reads it only after
+    // all it gave (a release comes after the text of its press).
+    let keysSeen = 0;
+    document.addEventListener('keydown', function (e) {
+        ++keysSeen;
+        pressed.add(keyOf(e));
+    }, true);
     document.addEventListener('keyup', function (e) {
+        ++keysSeen;
         if (pressed.delete(keyOf(e)))
             send('keyup');
     }, true);
@@ -356,6 +363,9 @@
             if (options.shown && !document.hidden)
                 layOut();
             schedulePush();
+        },
+        keys: function () {
+            return keysSeen;
         },
         shown: function () {
             layOut();

@@ -1,3 +1,4 @@
+#include "BlockedDocumentFile.h"
 #include "CodeEdit.h"
 #include "DockingFrame.h"
 #include "HtmlEdit.h"
@@ -33,6 +34,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+#include <csignal>
 #include <optional>
 #include <sys/stat.h>
 
@@ -112,6 +114,8 @@ private slots:
     void tabSwitchCopies();
     void aFailedCopyKeepsTheNewerText_data();
     void aFailedCopyKeepsTheNewerText();
+    void aDesignViewWithNoDocumentLeavesTheMessageToTheSource_data();
+    void aDesignViewWithNoDocumentLeavesTheMessageToTheSource();
     void viewsKeepTheirMarginsOnResize();
     void closeBoxIsRefused();
     void insertsAtTheCaret_data();
@@ -468,6 +472,89 @@ void tst_frmEditor::aFailedCopyKeepsTheNewerText()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.contains("<p>nuovo</p>"));
     QVERIFY(!bytes.contains("vecchio"));
+    QCOMPARE(ui->messages.size(), 1);
+}
+
+void tst_frmEditor::aDesignViewWithNoDocumentLeavesTheMessageToTheSource_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("told");
+    const QString handOver = QStringLiteral("Impossibile mostrare il messaggio nella scheda \"Modifica\": il messaggio resta "
+                                            "nella scheda \"Origine\".\r\nCannot hand the document to the page: Is a directory");
+    QTest::newRow("open, the body cannot be handed to the design view") << "open" << handOver;
+    QTest::newRow("new message, the empty body cannot be handed to it") << "new" << handOver;
+    QTest::newRow("the design view's page process ends")
+        << "page"
+        << "La scheda \"Modifica\" ha perso il messaggio: le modifiche fatte lì dopo l'apertura o l'ultimo passaggio a "
+           "un'altra scheda sono perse. Il messaggio resta nella scheda \"Origine\".\r\n"
+           "The page process of the HTML view ended";
+}
+
+// The user is told at once; the source tab shows the text the editor still holds,
+// the save writes it, the design tab loads it again, and keys typed into the view
+// meanwhile go into no message.
+void tst_frmEditor::aDesignViewWithNoDocumentLeavesTheMessageToTheSource()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, told);
+    const QString opened = QStringLiteral("<html><body><p>aperto</p><!--%1--></body></html>").arg(QString(4000, u'x'));
+    const QString path = dir.filePath(QStringLiteral("grande.mss"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(messageBytes(QStringLiteral("Grande"), "NR", {}, opened));
+    file.close();
+    ui->fileNames << path;
+    {
+        std::optional<BlockedDocumentFile> blocked;
+        if (how == u"open")
+            blocked.emplace(ed->DHTML);
+        run("cmdApriMess");
+    }
+    if (how == u"new") {
+        settle();
+        BlockedDocumentFile blocked(ed->DHTML);
+        run("cmdNewMess");
+    } else if (how == u"page") {
+        settle();
+        QSignalSpy lost(ed->DHTML, &HtmlEdit::documentLost);
+        QWebEngineView* view = ed->DHTML->findChild<QWebEngineView*>();
+        QVERIFY(::kill(view->page()->renderProcessPid(), SIGKILL) == 0);
+        QVERIFY(lost.wait(10000));
+    }
+    QTRY_COMPARE(ui->messages.size(), 1);
+    QCOMPARE(ui->messages.first().text, told);
+    QCOMPARE(ui->messages.first().title, QStringLiteral("Attenzione"));
+    QCOMPARE(ed->DHTML->documentState(), HtmlEdit::DocumentState::None);
+    const QString title = how == u"new" ? kNewTitle : QStringLiteral("Editor Messaggi - [grande.mss]");
+    QCOMPARE(ed->windowTitle(), title);
+    QWidget* keys = ed->DHTML->findChild<QWebEngineView*>()->focusProxy();
+    QTest::keyClicks(keys, QStringLiteral("xyz"));
+
+    // The text the editor holds: the body as opened, or the new message's.
+    const QString text = how == u"new" ? frmEditor::EmptyDocument : opened + QStringLiteral("\r\n");
+    switchTo(1);
+    QCOMPARE(ed->tb->currentIndex(), 1);
+    QCOMPARE(ed->CODE->text(), text);
+    QCOMPARE(ui->messages.size(), 1);
+    const QString saved = dir.filePath(QStringLiteral("salvato.mss"));
+    ui->fileNames << saved;
+    run("cmdSalvaAs");
+    QFile written(saved);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().contains(how == u"new" ? QByteArray("<body>") : QByteArray("<p>aperto</p>")), true);
+    QCOMPARE(ui->messages.size(), 1);
+    switchTo(0);
+    QCOMPARE(ed->tb->currentIndex(), 0);
+    QVERIFY(ed->DHTML->documentState() != HtmlEdit::DocumentState::None);
+    QVERIFY(body(ed->DHTML).contains(how == u"new" ? QString() : QStringLiteral("<p>aperto</p>")));
+    QVERIFY(!body(ed->DHTML).contains(QStringLiteral("xyz")));
+    // The keys typed into the empty view reach no later message either.
+    run("cmdNewMess");
+    settle();
+    QTest::qWait(300);
+    QVERIFY(!body(ed->DHTML).contains(QStringLiteral("xyz")));
+    QVERIFY(!body(ed->DHTML).contains(QStringLiteral("aperto")));
+    QCOMPARE(ed->windowTitle(), kNewTitle);
     QCOMPARE(ui->messages.size(), 1);
 }
 

@@ -54,7 +54,7 @@ QString body(HtmlEdit* view)
 class tst_frmEditorScreen : public QObject {
     Q_OBJECT
 public:
-    enum Start { FirstOpening, LaterOpening, NewOverALargeBody, OpenedMessage, BackFromTheSource };
+    enum Start { FirstOpening, LaterOpening, NewOverALargeBody, OpenedMessage, BackFromTheSource, SourceAtOnce, SavedAtOnce };
     Q_ENUM(Start)
     enum Closer { SaveAsEnter, OpenEscape, QuestionEscape, LinkEscape, FindEscape, ColourEscape, InView };
     Q_ENUM(Closer)
@@ -145,6 +145,8 @@ void tst_frmEditorScreen::typedAtOnceReachesTheMessage_data()
     QTest::newRow("a new message over a large body") << NewOverALargeBody;
     QTest::newRow("an opened message") << OpenedMessage;
     QTest::newRow("back from the source tab") << BackFromTheSource;
+    QTest::newRow("a new message, read at once by the source tab") << SourceAtOnce;
+    QTest::newRow("a new message, saved at once") << SavedAtOnce;
 }
 
 // Typed from the moment the design view gets a new page: every key arrives, in
@@ -168,7 +170,7 @@ void tst_frmEditorScreen::typedAtOnceReachesTheMessage()
         if (!opening) {
             settle();
             ui->answers << MessageBox::Answer::No;
-            if (start == NewOverALargeBody) {
+            if (start == NewOverALargeBody || start == SourceAtOnce || start == SavedAtOnce) {
                 ed->DHTML->setDocumentHTML(QStringLiteral("<html><body>%1</body></html>")
                                                .arg(QStringLiteral("<p>Lorem ipsum dolor sit amet.</p>").repeated(60000)));
                 settle();
@@ -189,6 +191,26 @@ void tst_frmEditorScreen::typedAtOnceReachesTheMessage()
         beforeThePage = complete.isEmpty();
         for (QChar c : kTyped)
             stroke(c);
+        // The source tab reads the design view while the keys are still held.
+        if (start == SourceAtOnce) {
+            QVERIFY(complete.isEmpty());
+            ed->tb->setCurrentIndex(1);
+            QCOMPARE(ed->tb->currentIndex(), 1);
+            QVERIFY2(ed->CODE->text().contains(QStringLiteral("<font face=\"Verdana\" size=\"2\">%1</font>").arg(kTyped)),
+                     qPrintable(ed->CODE->text()));
+            ed->tb->setCurrentIndex(0);
+        } else if (start == SavedAtOnce) {
+            QVERIFY(complete.isEmpty());
+            const QString saved = dir.filePath(QStringLiteral("subito.mss"));
+            ui->fileNames << saved;
+            run("cmdSalvaAs");
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(bytes.contains(QStringLiteral("<font face=\"Verdana\" size=\"2\">%1</font>").arg(kTyped).toUtf8()),
+                     bytes.constData());
+            ed->MarkModified(); // as typed; the save took the mark away
+        }
         QTRY_COMPARE_WITH_TIMEOUT(body(ed->DHTML), QStringLiteral("<font face=\"Verdana\" size=\"2\">%1</font>").arg(kTyped),
                                   kPageMilliseconds);
         QVERIFY(ed->IsModified());
@@ -303,34 +325,68 @@ void tst_frmEditorScreen::theKeyThatClosedADialogMarksNothing()
 void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::newRow("font name") << "cmbFontName";
-    QTest::newRow("font size") << "cmbFontSize";
+    QTest::addColumn<bool>("arrows"); // Down, Down and Enter on the closed box, or End and Enter in the list
+    QTest::newRow("font name, from the list") << "cmbFontName" << false;
+    QTest::newRow("font size, from the list") << "cmbFontSize" << false;
+    QTest::newRow("font name, arrows on the closed box") << "cmbFontName" << true;
+    QTest::newRow("font size, arrows on the closed box") << "cmbFontSize" << true;
 }
 
 // A pick from a font box by keys: the next keys go into the text, in that font.
+// The arrows on the closed box step through it, each step applied; Enter ends the
+// choice without a new line in the text.
 void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
 {
     QFETCH(QString, box);
+    QFETCH(bool, arrows);
     whileShown([&] {
         settle();
         QComboBox* combo = ed->Dks->Commands().Item(box)->comboBox();
-        // A click on the box's arrow opens its list.
-        const QPoint arrow(combo->width() - 5, combo->height() / 2);
-        QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, arrow));
-        QTRY_VERIFY(QApplication::activePopupWidget());
-        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_End);
-        const QString picked = combo->view()->currentIndex().data().toString();
+        QString picked;
+        if (arrows) {
+            // A click into the box's text, then the keys a hand gives.
+            QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, QPoint(8, combo->height() / 2)));
+            QTRY_VERIFY(combo->hasFocus());
+            const int from = combo->currentIndex();
+            QVERIFY(from >= 0 && from + 2 < combo->count());
+            picked = combo->itemText(from + 2);
+            for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+                QTest::keyPress(QGuiApplication::focusWindow(), key);
+                QTest::qWait(80);
+                QTest::keyRelease(QGuiApplication::focusWindow(), key);
+                QTest::qWait(80);
+            }
+        } else {
+            // A click on the box's arrow opens its list.
+            const QPoint arrow(combo->width() - 5, combo->height() / 2);
+            QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, arrow));
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_End);
+            picked = combo->view()->currentIndex().data().toString();
+            QTest::keyPress(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return);
+            QTRY_VERIFY(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle());
+            QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Return);
+        }
         QVERIFY(!picked.isEmpty());
-        QTest::keyPress(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return);
-        QTRY_VERIFY(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle());
-        QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Return);
-        for (QChar c : QStringLiteral("abc"))
+        QTRY_VERIFY(ed->DHTML->isAncestorOf(QApplication::focusWidget()));
+        const QString typed = arrows ? QStringLiteral("QQ") : QStringLiteral("abc");
+        for (QChar c : typed)
             stroke(c);
         QCOMPARE(combo->currentText(), picked);
-        QTRY_VERIFY_WITH_TIMEOUT(body(ed->DHTML).contains(QStringLiteral("abc")), kPageMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(body(ed->DHTML).contains(typed), kPageMilliseconds);
         const QString text = body(ed->DHTML);
         QVERIFY2(text.contains(box == u"cmbFontName" ? QStringLiteral("face=\"%1\"").arg(picked)
                                                      : QStringLiteral("size=\"%1\"").arg(picked)),
+                 qPrintable(text));
+        // One line, the typed text in the font picked.
+        QVERIFY2(!text.contains(QStringLiteral("<br>")) && !text.contains(QStringLiteral("<div>")), qPrintable(text));
+        QVERIFY2(QRegularExpression(QStringLiteral("<font [^>]*%1[^>]*>%2</font>")
+                                        .arg(QRegularExpression::escape(box == u"cmbFontName"
+                                                                            ? QStringLiteral("face=\"%1\"").arg(picked)
+                                                                            : QStringLiteral("size=\"%1\"").arg(picked)),
+                                             typed))
+                     .match(text)
+                     .hasMatch(),
                  qPrintable(text));
     });
 }

@@ -1,6 +1,7 @@
 #include "DockingFrame.h"
 #include "Failure.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -103,6 +104,8 @@ private slots:
     void barAvailability();
     void customPopupShowsItsWindow();
     void editAndClientAreaEvents();
+    void aComboChoiceEndsWithAPickOrEnter_data();
+    void aComboChoiceEndsWithAPickOrEnter();
 };
 
 void tst_DockingFrame::captionShowsWherePlaced()
@@ -393,6 +396,46 @@ void tst_DockingFrame::editAndClientAreaEvents()
     QTRY_VERIFY(!area.isEmpty());
     QCOMPARE(area.last().at(0).toRect(), w.frame->ClientArea());
     QCOMPARE(w.frame->ClientArea(), w.window.centralWidget()->geometry());
+}
+
+void tst_DockingFrame::aComboChoiceEndsWithAPickOrEnter_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("executed");
+    QTest::addColumn<int>("ended");
+    QTest::newRow("Down, Down on the closed box") << "arrows" << 2 << 0;
+    QTest::newRow("Enter in the box") << "enter" << 0 << 1;
+    QTest::newRow("a pick from the opened list") << "list" << 1 << 1;
+    QTest::newRow("the list opened and closed by Escape") << "escape" << 0 << 0;
+}
+
+// The arrows on the closed box step through it, each step a command; a pick from
+// the opened list or Enter ends the choice.
+void tst_DockingFrame::aComboChoiceEndsWithAPickOrEnter()
+{
+    QFETCH(QString, how);
+    QFETCH(int, executed);
+    QFETCH(int, ended);
+    Window w;
+    QComboBox* combo = w.frame->Commands().GetComboBox(QStringLiteral("cmbFont"))->comboBox();
+    combo->addItems({"1", "2", "3", "4"});
+    combo->setCurrentIndex(0);
+    QSignalSpy execute(w.frame, &DockingFrame::Execute);
+    QSignalSpy end(w.frame, &DockingFrame::ChoiceEnded);
+    if (how == u"arrows" || how == u"enter") {
+        for (Qt::Key key : how == u"arrows" ? QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down} : QList<Qt::Key>{Qt::Key_Return})
+            QTest::keyClick(combo, key);
+    } else {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), how == u"list" ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+    }
+    QTest::qWait(50);
+    QCOMPARE(execute.size(), executed);
+    QCOMPARE(end.size(), ended);
+    QCOMPARE(combo->currentText(), how == u"arrows" ? QStringLiteral("3") : how == u"list" ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
 QTEST_MAIN(tst_DockingFrame)

@@ -1,3 +1,4 @@
+#include "BlockedDocumentFile.h"
 #include "Failure.h"
 #include "FindDialog.h"
 #include "HtmlEdit.h"
@@ -19,6 +20,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 // Runs a script in the view's own world and waits for its result.
@@ -341,6 +343,22 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, edit.bodyText());
         load(edit, QStringLiteral("<p>di nuovo</p>"));
         QCOMPARE(body(edit), QStringLiteral("<p>di nuovo</p>"));
+    }
+
+    // Keys typed while the page gets its document are held; a read made meanwhile
+    // comes after them.
+    void aReadComesAfterTheKeysHeld()
+    {
+        HtmlEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        load(edit, QString());
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        edit.setFocus();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        edit.setDocumentHTML(QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
+        QCOMPARE(body(edit).trimmed(), QStringLiteral("abc"));
     }
 
     void slowPicturesDoNotHoldTheDocument()
@@ -713,6 +731,56 @@ private slots:
         QCOMPARE(body(edit), QStringLiteral("<p>dueuno</p>"));
         QTest::qWait(300);
         QCOMPARE(complete.size(), 0);
+    }
+
+    // A view whose page holds no document of its own fails its readers, holds no
+    // key and gives none to the next document; the next document is read again.
+    // Last: a new page made just after a page process was killed may not get the
+    // view's script (the web engine's doing).
+    void aViewWithNoDocument_data()
+    {
+        QTest::addColumn<bool>("pageEnds"); // the page process ends, or the hand-over fails
+        QTest::newRow("the document cannot be handed to the page") << false;
+        QTest::newRow("the page process ends") << true;
+    }
+
+    void aViewWithNoDocument()
+    {
+        QFETCH(bool, pageEnds);
+        HtmlEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        load(edit, QStringLiteral("<p>vecchio</p>"));
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        QSignalSpy lost(&edit, &HtmlEdit::documentLost);
+        if (pageEnds) {
+            QVERIFY(::kill(view->page()->renderProcessPid(), SIGKILL) == 0);
+            QVERIFY(lost.wait(10000));
+        } else {
+            BlockedDocumentFile blocked(&edit);
+            QVERIFY(blocked.blocked());
+            try {
+                edit.setDocumentHTML(QStringLiteral("<p>nuovo</p>"));
+                QFAIL("the document was handed over");
+            } catch (const Failure& failure) {
+                QVERIFY2(failure.description().endsWith(QStringLiteral(": Is a directory")),
+                         qPrintable(failure.description()));
+            }
+            QVERIFY(lost.isEmpty()); // the caller is told by the failure
+            // Nothing of the earlier document stays on show.
+            QCOMPARE(run(edit, QStringLiteral("document.documentElement.outerHTML")).toString(),
+                     QStringLiteral("<html></html>"));
+        }
+        QCOMPARE(edit.documentState(), HtmlEdit::DocumentState::None);
+        QVERIFY_THROWS_EXCEPTION(Failure, edit.DocumentHTML());
+        edit.setFocus();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("xyz"));
+        load(edit, QStringLiteral("<p>nuovo</p>"));
+        QCOMPARE(edit.documentState(), HtmlEdit::DocumentState::Ready);
+        QCOMPARE(body(edit), QStringLiteral("<p>nuovo</p>"));
+        QTest::qWait(300);
+        QCOMPARE(body(edit), QStringLiteral("<p>nuovo</p>"));
     }
 };
 
