@@ -2,9 +2,11 @@
 // helper program's header reading, in this process, then the whole reading the
 // import does through the helper program corvena-mdb (its tables, and the rows
 // of the first ones). A fault of the helper's own code is reported from the
-// helper's sanitizer log; a fault inside libmdb is what the helper process is
-// there to contain, so the reader must only turn it into a message.
+// helper's sanitizer log; a fault inside libmdb (or another library the helper
+// calls) is what the helper process is there to contain, so the reader must only
+// turn it into a message, and its log is dropped.
 #include "FuzzSupport.h"
+#include "SanitizerReport.h"
 
 #include "AccessSource.h"
 #include "Failure.h"
@@ -12,15 +14,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 QString logFolder;
+// The helper as its sanitizers name it.
+QString helper;
 
-// Aborts on a sanitizer report of the helper whose stack passes through its own
-// code; other reports (libmdb's own faults) are dropped.
+// Aborts on a sanitizer report of the helper whose fault is in the helper's own
+// code; the reports of faults inside the libraries it calls are dropped.
 void checkHelperLogs()
 {
     const QDir folder(logFolder);
@@ -30,7 +35,7 @@ void checkHelperLogs()
         const QByteArray report = file.readAll();
         file.close();
         QFile::remove(folder.filePath(name));
-        if (report.contains("imports/mdb/")) {
+        if (SanitizerReport(report, helper).inProgram()) {
             std::fwrite(report.constData(), 1, std::size_t(report.size()), stderr);
             std::abort();
         }
@@ -42,11 +47,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     FuzzSupport::start(argc, argv, false);
     AccessSource::setHelperPath(QStringLiteral(CORVENA_MDB_HELPER));
+    helper = QFileInfo(QStringLiteral(CORVENA_MDB_HELPER)).canonicalFilePath();
     logFolder = FuzzSupport::home() + QStringLiteral("helper-logs");
     QDir().mkpath(logFolder);
-    // The helper inherits this: its sanitizer reports go to files here.
-    qputenv("ASAN_OPTIONS", "detect_leaks=0:log_path=" + QFile::encodeName(logFolder) + "/helper");
-    qputenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:log_path=" + QFile::encodeName(logFolder) + "/helper");
+    // The helper inherits this: its sanitizer reports go to files here, their
+    // frames written so that SanitizerReport can place the fault.
+    const QByteArray common = "log_path=" + QFile::encodeName(logFolder) + "/helper:stack_trace_format=\""
+                              + SanitizerReport::FrameFormat + '"';
+    qputenv("ASAN_OPTIONS", "detect_leaks=0:" + common);
+    qputenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:" + common);
     return 0;
 }
 

@@ -97,9 +97,10 @@ crashes=0
 printf '%-20s %12s %8s  %s\n' target runs cov result
 for target in "${targets[@]}"; do
   log="$work/$target/log"
+  # A target that fails on its first inputs has written neither yet.
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  [ -n "$runs" ] || runs="$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')"
-  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
+  [ -n "$runs" ] || runs="$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)"
+  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)"
   reproducer="$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)"
   if [ -n "$reproducer" ] || ! grep -q '^Done [0-9]* runs' "$log"; then
     crashes=$((crashes + 1))
