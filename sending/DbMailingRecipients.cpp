@@ -17,6 +17,8 @@ static void registerResources()
 }
 
 namespace {
+const QString kUntick = QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?");
+
 // The index of the sending order over the ticked rows, as the build makes it in a new database.
 const QString& sendOrderIndex()
 {
@@ -60,6 +62,7 @@ void DbMailingRecipients::release()
     m_recipient.reset();
     m_connection.reset();
     m_claim.release();
+    m_database.clear();
     m_order.clear();
     m_position = 0;
 }
@@ -71,8 +74,12 @@ qsizetype DbMailingRecipients::restart()
         // The database is opened first: a missing one is named as such, and gets no
         // claim's file beside it.
         connection();
-        m_claim.take(DbConnection::pathOf(bGlobal::DbConnectionString));
+        const QString path = DbConnection::pathOf(bGlobal::DbConnectionString);
+        m_claim.take(path);
+        m_database = MailingClaim::databaseOf(path);
         takeOrder();
+        if (!m_order.isEmpty())
+            checkUntick(path);
     } catch (const Failure&) {
         release();
         throw;
@@ -82,6 +89,35 @@ qsizetype DbMailingRecipients::restart()
     Guard::discardFailure(CORVENA_SENDING, "creating the send-order index",
                           [this] { connection().run(sendOrderIndex()); });
     return m_order.size();
+}
+
+QString DbMailingRecipients::database() const
+{
+    if (m_claim.held())
+        return m_database;
+    try {
+        return MailingClaim::databaseOf(DbConnection::pathOf(bGlobal::DbConnectionString));
+    } catch (const Failure&) {
+        return {}; // no file: the walk's start says why
+    }
+}
+
+void DbMailingRecipients::checkUntick(const QString& path)
+{
+    // A database that does not take the untick (read-only, full, a trigger) would have
+    // every mailing send to the first recipient again: it is tried before the first
+    // send, on a row that it changes (a write that changes nothing finds no full disk).
+    try {
+        if (!connection().takesWrite(kUntick, {m_order.first()}))
+            qCWarning(CORVENA_SENDING) << "The database is locked by another program: whether it records a send "
+                                          "is found at the first one";
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_SENDING) << "The database cannot record a send:" << failure.description();
+        throw Failure(UntickRefused, QStringLiteral("Impossibile avviare l'invio: il database %1 non può togliere la "
+                                                    "selezione ai destinatari a cui invia il messaggio, che lo "
+                                                    "riceverebbero di nuovo a ogni invio.\r\n%2")
+                                         .arg(path, failure.description()));
+    }
 }
 
 void DbMailingRecipients::takeOrder()
@@ -123,13 +159,14 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
     return std::nullopt;
 }
 
-void DbMailingRecipients::untick(qint64 id)
+void DbMailingRecipients::untick(const QString& database, qint64 id)
 {
-    const QString statement = QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?");
-    // Outside a walk (an untick still due from the last mailing) a connection of its
-    // own: one kept would stay read-only after the database became writable again.
-    if (!m_claim.held())
-        DbConnection(bGlobal::DbConnectionString).run(statement, {id});
-    else
-        connection().run(statement, {id});
+    if (m_claim.held() && database == m_database) {
+        connection().run(kUntick, {id});
+        return;
+    }
+    // Outside its walk a connection of its own, to the untick's database whatever
+    // database is in use now: one kept would stay read-only after the database became
+    // writable again.
+    DbConnection(bGlobal::ProviderText + database).run(kUntick, {id});
 }

@@ -15,24 +15,32 @@
 // stored values whatever their type or bytes, and makes the sending-order index in a
 // database made without it; each step then reads one row by its id, so a step costs
 // the same whatever the number of ticked recipients. The claim is held until
-// release(). An untick is written on the same connection (outside a walk, on one of
-// its own) and has landed on disk when it returns: it comes while the server waits for the client's goodbye, and a program
+// release(). Before the walk, restart() makes sure the database records a send: the
+// untick of the order's first recipient runs and is rolled back. An untick is written
+// on the walk's connection (one of an earlier walk, or after another database was
+// opened, on a connection of its own to its database) and has landed on disk when it
+// returns: it comes while the server waits for the client's goodbye, and a program
 // killed after it does not send the message again.
 class DbMailingRecipients : public MailingRecipients {
 public:
     ~DbMailingRecipients() override;
 
     qsizetype restart() override;
+    QString database() const override;
     qsizetype remaining() const override { return m_order.size() - m_position; }
     std::optional<RecipientRecord> next() override;
-    void untick(qint64 id) override;
+    void untick(const QString& database, qint64 id) override;
     void release() override;
 
 private:
     DbConnection& connection();
     void takeOrder();
+    // Throws Failure UntickRefused when the database cannot record a send.
+    void checkUntick(const QString& path);
 
     MailingClaim m_claim;
+    // The database of the walk, while the claim is held.
+    QString m_database;
     // The ids of the walk in the sending order; m_position is the next one to read.
     QList<qint64> m_order;
     qsizetype m_position = 0;

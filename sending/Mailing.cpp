@@ -9,6 +9,7 @@
 #include "RecipientAddress.h"
 #include "SendingLog.h"
 
+#include <algorithm>
 #include <limits>
 
 Mailing::Mailing(MailingRecipients& recipients, MailSender& sender, MxLookup& mx, MailingClock& clock)
@@ -26,14 +27,43 @@ int Mailing::directPort()
 
 bool Mailing::recordUnticksDue()
 {
-    while (!m_unticksDue.isEmpty() && tryUntick(m_unticksDue.first().id))
-        m_unticksDue.removeFirst();
-    return m_unticksDue.isEmpty();
+    QStringList databases;
+    for (const UntickDue& due : std::as_const(m_unticksDue)) {
+        if (!databases.contains(due.database))
+            databases << due.database;
+    }
+    for (const QString& database : std::as_const(databases))
+        recordUnticksDueIn(database);
+    const QString here = database();
+    return std::none_of(m_unticksDue.cbegin(), m_unticksDue.cend(),
+                        [&here](const UntickDue& due) { return due.database == here; });
+}
+
+bool Mailing::recordUnticksDueIn(const QString& database)
+{
+    for (auto due = m_unticksDue.begin(); due != m_unticksDue.end();) {
+        if (due->database != database) {
+            ++due;
+            continue;
+        }
+        if (!tryUntick(database, due->id))
+            return false;
+        due = m_unticksDue.erase(due);
+    }
+    m_untickFailures.remove(database);
+    return true;
+}
+
+QString Mailing::database() const
+{
+    return m_recipients.database();
 }
 
 int Mailing::takeOrder()
 {
-    return int(qMin<qsizetype>(m_recipients.restart(), std::numeric_limits<int>::max()));
+    const qsizetype count = m_recipients.restart();
+    m_database = m_recipients.database();
+    return int(qMin<qsizetype>(count, std::numeric_limits<int>::max()));
 }
 
 void Mailing::dropOrder()
@@ -101,7 +131,7 @@ void Mailing::runStep()
 {
     // The last recipient's untick, tried once more: while the database does not record
     // what was sent, nobody else is sent to.
-    if (!recordUnticksDue()) {
+    if (!recordUnticksDueIn(m_database)) {
         qCWarning(CORVENA_SENDING) << "The mailing ends: the database does not record the recipients sent to";
         m_untickStopped = true;
         finish();
@@ -188,29 +218,34 @@ void Mailing::untick(qint64 id, const QString& address)
 {
     // At the server's acceptance, before its goodbye: a program killed from here on has
     // already cleared the tick, and the next mailing does not send the message again.
-    if (!tryUntick(id))
-        m_unticksDue.append({id, address});
+    if (!tryUntick(m_database, id))
+        m_unticksDue.append({m_database, id, address});
 }
 
-bool Mailing::tryUntick(qint64 id)
+bool Mailing::tryUntick(const QString& database, qint64 id)
 {
     try {
-        m_recipients.untick(id);
+        m_recipients.untick(database, id);
         return true;
     } catch (const Failure& failure) {
-        qCWarning(CORVENA_SENDING) << "Recipient" << id << "was sent but its tick could not be cleared:"
-                                   << failure.number() << failure.description();
-        m_untickFailure = failure.description();
+        qCWarning(CORVENA_SENDING) << "Recipient" << id << "was sent but its tick could not be cleared in" << database
+                                   << ":" << failure.number() << failure.description();
+        m_untickFailures.insert(database, failure.description());
         return false;
     }
 }
 
-QStringList Mailing::sentButTicked() const
+QList<Mailing::Unrecorded> Mailing::sentButTicked() const
 {
-    QStringList addresses;
-    for (const UntickDue& due : m_unticksDue)
-        addresses << due.address;
-    return addresses;
+    QList<Unrecorded> unrecorded;
+    for (const UntickDue& due : m_unticksDue) {
+        auto group = std::find_if(unrecorded.begin(), unrecorded.end(),
+                                  [&due](const Unrecorded& u) { return u.database == due.database; });
+        if (group == unrecorded.end())
+            group = unrecorded.insert(unrecorded.end(), {due.database, {}, m_untickFailures.value(due.database)});
+        group->addresses << due.address;
+    }
+    return unrecorded;
 }
 
 void Mailing::finish()
@@ -220,7 +255,7 @@ void Mailing::finish()
     m_running = false;
     // The last recipient's untick, tried once more (not again when that was just tried).
     if (!m_untickStopped)
-        recordUnticksDue();
+        recordUnticksDueIn(m_database);
     Guard::discardFailure(CORVENA_SENDING, "releasing the recipients", [this] { m_recipients.release(); });
     emit ended();
 }

@@ -2,6 +2,7 @@
 #include "BlockLimit.h"
 #include "MailSender.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -24,8 +25,9 @@ struct RecipientRecord;
 // dialogue's goodbye; an untick that fails is tried once more before the next
 // recipient (a short lock of another program has passed by then), and when that fails
 // too the mailing ends without a further send: at most one recipient is ever sent
-// without a record. The unticks that did not land are kept, with the addresses, for
-// the window's word at the end, and written before the next start.
+// without a record. The unticks that did not land are kept, with the addresses and the
+// database of their mailing, for the window's word at the end, and written there (never
+// in another database opened since) before the next start.
 class Mailing : public QObject {
     Q_OBJECT
 public:
@@ -51,9 +53,13 @@ public:
 
     Mailing(MailingRecipients& recipients, MailSender& sender, MxLookup& mx, MailingClock& clock);
 
-    // Writes the unticks still due from earlier mailings, in order, until one fails:
-    // true when none is left due.
+    // Writes the unticks still due from earlier mailings, each in the database of its
+    // mailing, in order, until one fails there: true when none is left due in the
+    // database that a mailing started now would take (one left due in another database
+    // holds back no mailing here).
     bool recordUnticksDue();
+    // The database that a mailing started now would take, as MailingRecipients names it.
+    QString database() const;
     // Takes the order of a new mailing (the recipients ticked now) and returns the
     // number of recipients in it. Throws Failure when they cannot be read or another
     // mailing has taken them.
@@ -74,11 +80,15 @@ public:
     // an untick did not land, so it ended before the next recipient.
     bool readFailed() const { return m_readFailed; }
     bool untickStopped() const { return m_untickStopped; }
-    // The addresses of the recipients the server accepted that are still ticked, their
-    // untick not having landed (a mailing would send to them again), and the
-    // database's reason for the last untick that failed.
-    QStringList sentButTicked() const;
-    const QString& untickFailure() const { return m_untickFailure; }
+    // The recipients the server accepted that are still ticked, their untick not having
+    // landed (a mailing would send to them again), by database: its name, their
+    // addresses and its reason for the last untick that failed there.
+    struct Unrecorded {
+        QString database;
+        QStringList addresses;
+        QString failure;
+    };
+    QList<Unrecorded> sentButTicked() const;
     const BlockLimit& blockLimit() const { return m_block; }
     const Settings& settings() const { return m_settings; }
 
@@ -100,7 +110,10 @@ private:
     bool send(const RecipientRecord& recipient, const QString& address);
     MailServer serverFor(const QString& address);
     void untick(qint64 id, const QString& address);
-    bool tryUntick(qint64 id);
+    bool tryUntick(const QString& database, qint64 id);
+    // Writes the unticks due in one database, in order, until one fails: true when none
+    // is left due there.
+    bool recordUnticksDueIn(const QString& database);
     void finish();
 
     MailingRecipients& m_recipients;
@@ -120,10 +133,14 @@ private:
     int m_sent = 0;
     bool m_readFailed = false;
     bool m_untickStopped = false;
+    // The database of the order taken last.
+    QString m_database;
     struct UntickDue {
+        QString database;
         qint64 id;
         QString address;
     };
     QList<UntickDue> m_unticksDue; // sent, but their untick has not landed yet
-    QString m_untickFailure;
+    // Each database's reason for the last untick that failed there.
+    QHash<QString, QString> m_untickFailures;
 };

@@ -1,6 +1,7 @@
 #include "MailingClaim.h"
 
 #include "Failure.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +19,12 @@ QString cannotClaim(const QString& path, const QString& reason)
                           "sul database, non può essere creato o bloccato.\r\n%2")
         .arg(path, reason);
 }
+
+QString notRegular(const QString& path, mode_t mode)
+{
+    return S_ISLNK(mode) ? QStringLiteral("%1 è un collegamento simbolico, non un file").arg(path)
+                         : RegularFile::notAFile(path);
+}
 }
 
 MailingClaim::~MailingClaim()
@@ -24,12 +32,16 @@ MailingClaim::~MailingClaim()
     release();
 }
 
-QString MailingClaim::fileOf(const QString& databasePath)
+QString MailingClaim::databaseOf(const QString& databasePath)
 {
-    // The same file whatever name the database is reached by (a link, a relative path).
     const QFileInfo database(databasePath);
     const QString canonical = database.canonicalFilePath();
-    return (canonical.isEmpty() ? database.absoluteFilePath() : canonical) + QStringLiteral("-invio");
+    return canonical.isEmpty() ? database.absoluteFilePath() : canonical;
+}
+
+QString MailingClaim::fileOf(const QString& databasePath)
+{
+    return databaseOf(databasePath) + QStringLiteral("-invio");
 }
 
 void MailingClaim::take(const QString& databasePath)
@@ -37,15 +49,26 @@ void MailingClaim::take(const QString& databasePath)
     release();
     const QString path = fileOf(databasePath);
     const QByteArray name = QFile::encodeName(path);
+    // Something else than a regular file in its place is refused without being opened;
+    // one put there meanwhile is refused once opened, which neither follows a link nor
+    // waits for a named pipe's writer.
+    struct stat info {};
+    if (::lstat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw Failure(PathAccess, cannotClaim(path, notRegular(path, info.st_mode)));
     // Read-only: a lock needs no write, and an existing file is then claimed also where
     // the folder takes no writes.
     int descriptor = -1;
     do
-        descriptor = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        descriptor = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         const int error = errno;
-        throw Failure(PathAccess, cannotClaim(path, qt_error_string(error)));
+        throw Failure(PathAccess,
+                      cannotClaim(path, error == ELOOP ? notRegular(path, S_IFLNK) : qt_error_string(error)));
+    }
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        throw Failure(PathAccess, cannotClaim(path, notRegular(path, info.st_mode)));
     }
     int locked = -1;
     do

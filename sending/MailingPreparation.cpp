@@ -3,6 +3,7 @@
 #include "BlockLimit.h"
 #include "Failure.h"
 #include "MailingClaim.h"
+#include "MailingRecipients.h"
 #include "MessageFile.h"
 #include "PreparationWindow.h"
 #include "RegularFile.h"
@@ -83,7 +84,8 @@ MailingPreparation::Outcome MailingPreparation::prepare(const Input& input, Prep
         toSend = window.countRecipients();
     } catch (const Failure& failure) {
         qCWarning(CORVENA_SENDING) << "the ticked recipients cannot be counted:" << failure.description();
-        if (failure.number() == MailingClaim::Taken || failure.number() == MailingClaim::PathAccess)
+        if (failure.number() == MailingClaim::Taken || failure.number() == MailingClaim::PathAccess
+            || failure.number() == MailingRecipients::UntickRefused)
             return refused(outcome, failure.description(), kFixedTitle);
         return refused(outcome, QStringLiteral("Impossibile contare i destinatari selezionati.") + kCrLf
                                     + failure.description(),

@@ -30,8 +30,9 @@ public:
     // Locks the settings for the mailing.
     virtual void lock() = 0;
     // Takes the order of the mailing's recipients, resets the counters to it and
-    // returns their number. Throws Failure when the database cannot be read, and
-    // Failure MailingClaim::Taken when another mailing runs on it.
+    // returns their number. Throws Failure when the database cannot be read, Failure
+    // MailingClaim::Taken when another mailing runs on it, and Failure
+    // MailingRecipients::UntickRefused when it cannot record a send.
     virtual qint64 countRecipients() = 0;
     virtual void setPriority(int priority) = 0;
     // Rebuilds the control's attachment list, showing the notice of each missing file

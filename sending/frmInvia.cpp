@@ -33,6 +33,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 const QString kFixedTitle = QStringLiteral("Attenzione");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -441,16 +444,32 @@ void frmInvia::cmdInvia_Click()
     }
     if (m_mailing->isRunning())
         return;
-    // What the last mailing sent without the database recording it is recorded first:
-    // a new mailing would send to those recipients again.
-    if (!m_mailing->recordUnticksDue()) {
+    // What earlier mailings sent without their database recording it is recorded first,
+    // each in its own database. A new mailing on such a database would send to those
+    // recipients again: it does not start. One on another database goes on, told of them.
+    const bool recorded = m_mailing->recordUnticksDue();
+    const QList<Mailing::Unrecorded> unrecorded = m_mailing->sentButTicked();
+    if (!recorded) {
+        QList<Mailing::Unrecorded> here;
+        std::copy_if(unrecorded.cbegin(), unrecorded.cend(), std::back_inserter(here),
+                     [database = m_mailing->database()](const Mailing::Unrecorded& u) { return u.database == database; });
         MessageBox::show(this,
                          QStringLiteral("Impossibile avviare l'invio: il database non registra ancora l'invio ai "
                                         "destinatari che hanno già ricevuto il messaggio e sono ancora selezionati:")
-                             + kCrLf + sentButTickedText(),
+                             + kCrLf + unrecordedText(here),
                          kFixedTitle, MessageBox::Icon::Warning);
         return;
     }
+    if (!unrecorded.isEmpty())
+        MessageBox::show(this,
+                         QStringLiteral("Questi destinatari di un altro database hanno già ricevuto il messaggio e sono "
+                                        "ancora selezionati, perché il database non ne registra l'invio:")
+                             + kCrLf + unrecordedText(unrecorded) + kCrLf
+                             + QStringLiteral("Questo non impedisce l'invio sul database in uso. Ogni invio da "
+                                              "questa finestra proverà di nuovo a deselezionarli nel loro database; "
+                                              "se si chiude il programma prima, deselezionarli per non inviare loro "
+                                              "il messaggio una seconda volta."),
+                         kFixedTitle, MessageBox::Icon::Warning);
     MailingPreparation::Input input;
     input.messageFile = txtFile->text();
     if (cmbAccount->currentIndex() >= 0) {
@@ -491,9 +510,13 @@ void frmInvia::cmdInvia_Click()
     m_mailing->start(outcome.settings);
 }
 
-QString frmInvia::sentButTickedText() const
+QString frmInvia::unrecordedText(const QList<Mailing::Unrecorded>& unrecorded)
 {
-    return m_mailing->sentButTicked().join(kCrLf) + kCrLf + m_mailing->untickFailure();
+    QStringList blocks;
+    for (const Mailing::Unrecorded& database : unrecorded)
+        blocks << QStringLiteral("Database %1:").arg(database.database) + kCrLf + database.addresses.join(kCrLf) + kCrLf
+                      + database.failure;
+    return blocks.join(kCrLf);
 }
 
 void frmInvia::reportMailingEnd()
@@ -501,7 +524,8 @@ void frmInvia::reportMailingEnd()
     if (m_mailing->readFailed())
         MessageBox::show(this, QStringLiteral("Impossibile leggere i destinatari dal database: l'invio è stato interrotto."),
                          kFixedTitle, MessageBox::Icon::Warning);
-    if (!m_mailing->sentButTicked().isEmpty()) {
+    const QList<Mailing::Unrecorded> unrecorded = m_mailing->sentButTicked();
+    if (!unrecorded.isEmpty()) {
         const QString stopped = m_mailing->untickStopped()
                                     ? QStringLiteral("L'invio è stato interrotto per non inviare altre email senza "
                                                      "registrarle.")
@@ -510,7 +534,7 @@ void frmInvia::reportMailingEnd()
         MessageBox::show(this,
                          QStringLiteral("Il database non ha registrato l'invio a questi destinatari, che hanno ricevuto "
                                         "il messaggio e sono ancora selezionati:")
-                             + kCrLf + sentButTickedText() + kCrLf + stopped
+                             + kCrLf + unrecordedText(unrecorded) + kCrLf + stopped
                              + QStringLiteral("Il prossimo invio da questa finestra li deselezionerà prima di iniziare. "
                                               "Se si chiude il programma prima, deselezionarli per non inviare loro il "
                                               "messaggio una seconda volta."),

@@ -101,8 +101,9 @@ private:
     // The word at the end of a mailing that could not read its recipients or left sent
     // recipients ticked.
     void reportMailingEnd();
-    // The recipients sent to and still ticked, one address a line, and the database's reason.
-    QString sentButTickedText() const;
+    // The recipients sent to and still ticked, by database: its name, one address a
+    // line, and its reason.
+    static QString unrecordedText(const QList<Mailing::Unrecorded>& unrecorded);
     void showCount(QLabel* label, qint64 n);
     void setBar(QWidget* bar, const char* property, double value);
     void attention(const QString& text, const QString& title);

@@ -46,7 +46,7 @@ DbConnection::DbConnection(const QString& connectionString) : m_name(nextName())
     uri.setQuery(QStringLiteral("mode=rw"));
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!m_db.open()) {
         const QString error = m_db.lastError().text();
         m_db = QSqlDatabase();
@@ -101,6 +101,29 @@ void DbConnection::inTransaction(const std::function<void()>& work)
         m_db.rollback();
         fail(error);
     }
+}
+
+bool DbConnection::takesWrite(const QString& statement, const QVariantList& values)
+{
+    sqlite3* db = handle();
+    sqlite3_busy_timeout(db, 0);
+    const auto restore = qScopeGuard([db] {
+        // SQLite has ended the transaction itself after some failures (a full disk).
+        if (sqlite3_get_autocommit(db) == 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+    });
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    Statement write(*this, statement);
+    try {
+        write.read(values, [](const Row&) {});
+    } catch (const Failure&) {
+        if (write.busy())
+            return false;
+        throw;
+    }
+    return true;
 }
 
 QString DbConnection::Row::text(int column) const
@@ -184,6 +207,7 @@ void DbConnection::Statement::run()
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     const int primary = step & 0xff;
     m_refusedValues = primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
+    m_busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     if (step != SQLITE_DONE)
@@ -215,12 +239,16 @@ void DbConnection::Statement::read(const QVariantList& values, const std::functi
             fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
     const Row row(m_statement);
+    m_busy = false;
     for (;;) {
         const int step = sqlite3_step(m_statement);
         if (step == SQLITE_DONE)
             return;
-        if (step != SQLITE_ROW)
+        if (step != SQLITE_ROW) {
+            const int primary = step & 0xff;
+            m_busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
             fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
         reader(row);
     }
 }

@@ -18,6 +18,8 @@ class DbConnection {
 public:
     // The provider's "unspecified error", used for every database failure.
     static constexpr int ErrorNumber = -2147467259;
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int BusyTimeoutMs = 5000;
 
     explicit DbConnection(const QString& connectionString);
     ~DbConnection();
@@ -60,6 +62,8 @@ public:
         // type), so the statement may still succeed with other values. Any other
         // failure is the database's own: read-only, full, locked, damaged.
         bool refusedValues() const { return m_refusedValues; }
+        // Whether the last failed run found the database locked by another connection.
+        bool busy() const { return m_busy; }
         // Binds the values in order to its "?" places, as readRows() does, runs it
         // and hands each row to the reader; throws Failure as run().
         void read(const QVariantList& values, const std::function<void(const Row&)>& reader);
@@ -71,6 +75,7 @@ public:
         // in place instead of converting and copying every value.
         std::vector<QByteArray> m_texts;
         bool m_refusedValues = false;
+        bool m_busy = false;
     };
     // The id of the row that the connection's last INSERT stored.
     qint64 lastInsertId();
@@ -80,6 +85,12 @@ public:
     // Runs work in one transaction: committed when it returns, rolled back when it
     // throws (the exception passes on), so it never leaves half of its writes.
     void inTransaction(const std::function<void()>& work);
+    // Whether the database takes the writes of a statement: it runs, with the values
+    // bound in order, in a transaction that is rolled back whatever happens, so none of
+    // them is kept. Throws Failure with the database's reason when it refuses them
+    // (read-only, full, a trigger). Another connection's lock is not waited for: false,
+    // nothing having been tried.
+    bool takesWrite(const QString& statement, const QVariantList& values);
 
     // The file named by a connection string; throws Failure for another provider.
     static QString pathOf(const QString& connectionString);

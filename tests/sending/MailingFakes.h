@@ -80,10 +80,12 @@ public:
     std::function<void(int)> atGoodbye;
 };
 
-// Recipients in memory, already in the sending order: a walk takes those ticked at its
-// start and passes over those unticked since.
+// Recipients in memory, already in the sending order, of the database `file`: a walk
+// takes those ticked at its start and passes over those unticked since. An untick in
+// another database is only recorded.
 class FakeRecipients : public MailingRecipients {
 public:
+    QString database() const override { return file; }
     qsizetype restart() override
     {
         order.clear();
@@ -113,15 +115,16 @@ public:
         order.clear();
         position = 0;
     }
-    void untick(qint64 id) override
+    void untick(const QString& database, qint64 id) override
     {
         unticks << id;
+        untickedIn << database;
         if (failingUnticks > 0) {
             --failingUnticks;
             throw Failure(-2147467259, QStringLiteral("locked"));
         }
         for (RecipientRecord& row : rows) {
-            if (row.id == id)
+            if (row.id == id && database == file)
                 row.sel = false;
         }
     }
@@ -150,6 +153,8 @@ public:
     int failingUnticks = 0; // the next so many unticks fail
     bool unreadable = false;
     QList<qint64> unticks; // every id an untick was tried for, in order
+    QStringList untickedIn; // the database of each
+    QString file = QStringLiteral("/dati/data.db");
 };
 
 class FakeMx : public MxLookup {

@@ -2,10 +2,13 @@
 #include "DbMailingRecipients.h"
 #include "MailingClaim.h"
 #include "Failure.h"
+#include "SmallDisk.h"
 #include "StoreFixture.h"
 #include "TestHome.h"
 #include "bGlobal.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -87,6 +90,9 @@ private slots:
     void restartCreatesTheIndexAndStartsAgain();
     void anOrderUnreadableAtTheStartFailsTheStart();
     void oneMailingAtATimeOnADatabase();
+    void aDatabaseThatCannotRecordASendFailsTheStart_data();
+    void aDatabaseThatCannotRecordASendFailsTheStart();
+    void anUntickIsWrittenInItsOwnDatabase();
     void theBuildsDatabaseHasTheSameIndex();
     void anotherProgramChangesTheRowsDuringTheWalk_data();
     void anotherProgramChangesTheRowsDuringTheWalk();
@@ -149,7 +155,7 @@ void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick()
     while (const auto recipient = recipients.next()) {
         walked << recipient->id;
         try {
-            recipients.untick(recipient->id);
+            recipients.untick(recipients.database(), recipient->id);
             // written when it returns, as another connection sees it
             QCOMPARE(db.column(QStringLiteral("SELECT sel FROM tb_destinatari WHERE id = ?"), {recipient->id}),
                      QList<QVariant>{0});
@@ -234,6 +240,137 @@ void tst_DbMailingRecipients::oneMailingAtATimeOnADatabase()
     // the claim is a file of its own: the database's content is untouched by it
     QVERIFY(QFileInfo::exists(path + QStringLiteral("-invio")));
     QCOMPARE(QFileInfo(path + QStringLiteral("-invio")).size(), 0);
+}
+
+// Before its first send a mailing makes sure its database records one: the untick of
+// the first recipient of its order runs and is rolled back. A database that refuses it
+// refuses the start with its reason, and is left as it was; another program's write
+// lock is not waited for, and holds back no start.
+void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart_data()
+{
+    QTest::addColumn<QString>("reason"); // the database's; empty: the walk starts
+    QTest::newRow("a trigger refuses the untick") << "nessuna modifica";
+    QTest::newRow("the disk is full") << "database or disk is full";
+    QTest::newRow("the folder is read-only") << "attempt to write a readonly database";
+    QTest::newRow("another program holds the write lock") << "";
+    QTest::newRow("the database takes it") << "";
+}
+
+void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart()
+{
+    QFETCH(QString, reason);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    ForeignDatabase db;
+    db.fill(30);
+    const QList<qint64> expected = db.expectedOrder();
+    SmallDisk disk(1024 * 1024);
+    QVERIFY(disk.isMounted());
+    const QString path = disk.path() + QStringLiteral("data.db");
+    QVERIFY(QFile::copy(DbConnection::pathOf(bGlobal::DbConnectionString), path));
+    bGlobal::UseDatabase(path);
+    // An earlier mailing made the send-order index and left its claim's file.
+    DbMailingRecipients earlier;
+    earlier.restart();
+    earlier.release();
+    const auto content = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                              : QByteArray();
+    };
+    const auto ticked = [&path] {
+        QList<qint64> ids;
+        for (const QVariant& id : StoreFixture::columnOf(
+                 path, QStringLiteral("SELECT id FROM tb_destinatari WHERE sel <> 0 ORDER BY rgs, email, nom, loc, ind, id")))
+            ids << id.toLongLong();
+        return ids;
+    };
+    if (row.contains(u"trigger"))
+        StoreFixture::columnOf(path, QStringLiteral("CREATE TRIGGER fermo BEFORE UPDATE ON tb_destinatari "
+                                                    "BEGIN SELECT RAISE(ABORT, 'nessuna modifica'); END"));
+    const QByteArray before = content();
+    QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+    if (row.contains(u"full"))
+        QVERIFY(disk.fill());
+    if (row.contains(u"read-only"))
+        QVERIFY(disk.setReadOnly(true));
+    if (row.contains(u"lock")) {
+        locker.setDatabaseName(path);
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'altro'")));
+    }
+    DbMailingRecipients recipients;
+    QElapsedTimer clock;
+    clock.start();
+    if (reason.isEmpty()) {
+        QCOMPARE(recipients.restart(), expected.size());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(recipients.next()->id, expected.first());
+    } else {
+        try {
+            recipients.restart();
+            QFAIL("the walk started");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.number(), MailingRecipients::UntickRefused);
+            QCOMPARE(failure.description(),
+                     QStringLiteral("Impossibile avviare l'invio: il database %1 non può togliere la selezione ai "
+                                    "destinatari a cui invia il messaggio, che lo riceverebbero di nuovo a ogni "
+                                    "invio.\r\n%2")
+                         .arg(path, reason));
+        }
+        QCOMPARE(recipients.remaining(), 0);
+        QVERIFY(!recipients.next());
+    }
+    recipients.release();
+    if (locker.isOpen()) {
+        QVERIFY(locker.rollback());
+        locker.close();
+    }
+    locker = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    // Nothing is written: the file as it was, every recipient still ticked.
+    QCOMPARE(content(), before);
+    QCOMPARE(ticked(), expected);
+    if (row.contains(u"read-only"))
+        QVERIFY(disk.setReadOnly(false));
+}
+
+// An untick belongs to the database of its walk, by one name whatever name reached it:
+// it is written there alone, also while another database is in use or walked.
+void tst_DbMailingRecipients::anUntickIsWrittenInItsOwnDatabase()
+{
+    ForeignDatabase db;
+    db.fill(30);
+    const QList<qint64> ids = db.expectedOrder();
+    const QString first = DbConnection::pathOf(bGlobal::DbConnectionString);
+    const QString folder = QFileInfo(first).absolutePath() + u'/';
+    const QString other = folder + QStringLiteral("altro.db");
+    QVERIFY(QFile::copy(first, other));
+    QVERIFY(QFile::link(first, folder + QStringLiteral("collegamento.db")));
+    const auto isTicked = [](const QString& path, qint64 id) {
+        return StoreFixture::columnOf(path, QStringLiteral("SELECT sel FROM tb_destinatari WHERE id = ?"), {id})
+                   .value(0)
+                   .toInt()
+            != 0;
+    };
+    bGlobal::UseDatabase(folder + QStringLiteral("collegamento.db"));
+    DbMailingRecipients recipients;
+    const QString database = recipients.database();
+    QCOMPARE(database, QFileInfo(first).canonicalFilePath());
+    bGlobal::UseDatabase(other);
+    QVERIFY(recipients.database() != database);
+    // outside a walk, with another database in use
+    recipients.untick(database, ids.at(0));
+    QVERIFY(!isTicked(first, ids.at(0)));
+    QVERIFY(isTicked(other, ids.at(0)));
+    // during a walk of the other database
+    QCOMPARE(recipients.restart(), ids.size());
+    recipients.untick(database, ids.at(1));
+    recipients.untick(recipients.database(), ids.at(2));
+    QVERIFY(!isTicked(first, ids.at(1)));
+    QVERIFY(isTicked(other, ids.at(1)));
+    QVERIFY(isTicked(first, ids.at(2)));
+    QVERIFY(!isTicked(other, ids.at(2)));
 }
 
 // The build seeds a data folder (never replacing its database) with the index that a

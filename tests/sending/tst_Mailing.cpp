@@ -46,6 +46,15 @@ struct Harness {
     Mailing::Settings settings;
 };
 
+// The addresses kept as sent and still ticked, whatever their database.
+QStringList sentButTicked(const Mailing& mailing)
+{
+    QStringList addresses;
+    for (const Mailing::Unrecorded& database : mailing.sentButTicked())
+        addresses << database.addresses;
+    return addresses;
+}
+
 RecipientRecord record(std::initializer_list<std::pair<RecipientRecord::Field, QString>> fields)
 {
     RecipientRecord r;
@@ -77,6 +86,7 @@ private slots:
     void untickThatFails_data();
     void untickThatFails();
     void unticksDueWrittenBeforeTheNextOrder();
+    void aKeptUntickBelongsToItsDatabase();
     void aMailingCoversTheOrderTakenAtItsStart();
     void unreadableRecipientsEndTheMailingAndSaySo();
     void noRecipientLeftEndsWithoutSending();
@@ -408,9 +418,13 @@ void tst_Mailing::untickThatFails()
     QCOMPARE(h.sender.addresses(), sent);
     QCOMPARE(h.list.unticks, unticks);
     QCOMPARE(ticked, tickedAtGoodbye);
-    QCOMPARE(h.mailing.sentButTicked(), sentButTicked);
+    QCOMPARE(::sentButTicked(h.mailing), sentButTicked);
     QCOMPARE(h.mailing.untickStopped(), !sentButTicked.isEmpty());
-    QCOMPARE(h.mailing.untickFailure().isEmpty(), failing == 0);
+    if (!sentButTicked.isEmpty()) {
+        QCOMPARE(h.mailing.sentButTicked().size(), 1);
+        QCOMPARE(h.mailing.sentButTicked()[0].database, h.list.file);
+        QCOMPARE(h.mailing.sentButTicked()[0].failure, QStringLiteral("locked"));
+    }
     QCOMPARE(h.mailing.sent(), sent.size());
     QCOMPARE(h.mailing.failed(), 0);
     QCOMPARE(h.mailing.toSend(), 3 - sent.size());
@@ -422,7 +436,7 @@ void tst_Mailing::untickThatFails()
     last.run();
     QCOMPARE(last.list.unticks, (QList<qint64>{1, 1}));
     QVERIFY(last.list.ticked().isEmpty());
-    QVERIFY(last.mailing.sentButTicked().isEmpty());
+    QVERIFY(::sentButTicked(last.mailing).isEmpty());
 }
 
 // What was sent without a record stays due, with its address, until it is written: a
@@ -432,10 +446,10 @@ void tst_Mailing::unticksDueWrittenBeforeTheNextOrder()
     Harness h(3);
     h.list.failingUnticks = 3;
     h.run();
-    QCOMPARE(h.mailing.sentButTicked(), QStringList{"a1@x.it"});
+    QCOMPARE(sentButTicked(h.mailing), QStringList{"a1@x.it"});
     // still failing: nothing is written, the window does not start
     QVERIFY(!h.mailing.recordUnticksDue());
-    QCOMPARE(h.mailing.sentButTicked(), QStringList{"a1@x.it"});
+    QCOMPARE(sentButTicked(h.mailing), QStringList{"a1@x.it"});
     QVERIFY(h.mailing.recordUnticksDue());
     QVERIFY(h.mailing.sentButTicked().isEmpty());
     QCOMPARE(h.list.unticks, (QList<qint64>{1, 1, 1, 1}));
@@ -443,6 +457,41 @@ void tst_Mailing::unticksDueWrittenBeforeTheNextOrder()
     QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a2@x.it", "a3@x.it"}));
     QVERIFY(h.list.ticked().isEmpty());
     QVERIFY(!h.mailing.untickStopped());
+}
+
+// An untick kept from a mailing belongs to that mailing's database: it is tried there
+// alone, also while another database is in use, and holds back no mailing on that
+// other one, which neither writes it nor drops it.
+void tst_Mailing::aKeptUntickBelongsToItsDatabase()
+{
+    Harness h(3);
+    const QString first = h.list.file;
+    h.list.failingUnticks = 2;
+    h.run();
+    QCOMPARE(h.sender.addresses(), QStringList{"a1@x.it"});
+    // another database, its recipients under the same ids, all ticked
+    h.list.file = QStringLiteral("/dati/altro.db");
+    h.list.failingUnticks = 1;
+    QVERIFY(h.mailing.recordUnticksDue());
+    QCOMPARE(h.list.untickedIn.last(), first);
+    h.list.untickedIn.clear();
+    h.run();
+    QCOMPARE(h.sender.addresses(), (QStringList{"a1@x.it", "a1@x.it", "a2@x.it", "a3@x.it"}));
+    QCOMPARE(h.list.untickedIn, QStringList(3, h.list.file));
+    QVERIFY(h.list.ticked().isEmpty());
+    QCOMPARE(h.mailing.sentButTicked().size(), 1);
+    QCOMPARE(h.mailing.sentButTicked()[0].database, first);
+    QCOMPARE(h.mailing.sentButTicked()[0].addresses, QStringList{"a1@x.it"});
+    // back on its own database, which still cannot take it: no mailing there
+    h.list.file = first;
+    h.list.failingUnticks = 1;
+    QVERIFY(!h.mailing.recordUnticksDue());
+    // once it can, it is written there
+    h.list.untickedIn.clear();
+    h.list.file = QStringLiteral("/dati/altro.db");
+    QVERIFY(h.mailing.recordUnticksDue());
+    QCOMPARE(h.list.untickedIn, QStringList{first});
+    QVERIFY(h.mailing.sentButTicked().isEmpty());
 }
 
 // The mailing walks the order taken at its start to its end, and counts from it: a

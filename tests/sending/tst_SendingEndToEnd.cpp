@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -50,6 +52,16 @@ double value(QWidget* bar)
 {
     return Dispatch::get(bar, QStringLiteral("Value")).toDouble();
 }
+
+// The addresses of the ticked recipients of a database file, sorted.
+QStringList tickedIn(const QString& database)
+{
+    QStringList list;
+    for (const QVariant& email : StoreFixture::columnOf(
+             database, QStringLiteral("SELECT email FROM tb_destinatari WHERE sel <> 0 ORDER BY email")))
+        list << email.toString();
+    return list;
+}
 }
 
 class tst_SendingEndToEnd : public QObject {
@@ -59,6 +71,9 @@ private slots:
     void directDeliveryThroughTheExchanger();
     void untickThatCannotBeWrittenEndsTheMailing_data();
     void untickThatCannotBeWrittenEndsTheMailing();
+    void aKeptUntickBelongsToItsDatabase();
+    void aDatabaseThatCannotRecordASendStartsNoMailing_data();
+    void aDatabaseThatCannotRecordASendStartsNoMailing();
     void untickRetriedPastAnotherProgramsLock();
     void unreadableRecipientsEndTheMailingWithAWord();
     void aMailingCoversTheOrderTakenAtItsStart_data();
@@ -148,18 +163,16 @@ void tst_SendingEndToEnd::directDeliveryThroughTheExchanger()
     QCOMPARE(server.envelope(1).value(QStringLiteral("login")), QJsonValue(QJsonValue::Null));
 }
 
-// A database that cannot record an untick (a trigger refuses it, the disk fills, the
-// folder is read-only) ends the mailing before the next recipient: one recipient at
-// most is sent without a record. The word at the end names it, not the one the server
-// refused; the window keeps its untick, refuses a start while it cannot write it, and
-// writes it before the next start: nobody gets the message twice.
+// A database that stops recording unticks during a mailing (a trigger refuses one, the
+// disk fills) ends the mailing before the next recipient: one recipient at most is sent
+// without a record. The word at the end names it and its database, not the one the
+// server refused; the window keeps its untick, refuses a start while it cannot write it,
+// and writes it before the next start: nobody gets the message twice.
 void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing_data()
 {
     QTest::addColumn<int>("sentBeforeTheEnd"); // messages the server accepted
-    QTest::newRow("a trigger refuses the untick") << 1;
+    QTest::newRow("a trigger refuses the untick of the 4th") << 3;
     QTest::newRow("the disk fills before the 4th message") << 3;
-    QTest::newRow("the disk full from the start") << 1;
-    QTest::newRow("the folder read-only from the start") << 1;
 }
 
 void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
@@ -181,34 +194,21 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
     const QString database = disk.path() + QStringLiteral("data.db");
     QVERIFY(QFile::copy(s.fx.databasePath(), database));
     bGlobal::UseDatabase(database);
-    const auto ticked = [&] {
-        QStringList list;
-        for (const QVariant& email : StoreFixture::columnOf(
-                 database, QStringLiteral("SELECT email FROM tb_destinatari WHERE sel <> 0 ORDER BY email")))
-            list << email.toString();
-        return list;
-    };
+    const auto ticked = [&] { return tickedIn(database); };
     if (row.contains(u"trigger"))
         StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
+                                                        "WHEN OLD.email = 'r3@example.net' "
                                                         "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
     frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Una volta"), QStringLiteral("<p>x</p>")));
     int sends = 0;
     connect(&w->mailing(), &Mailing::sending, w, [&] {
-        if (++sends == 4 && row.contains(u"4th"))
+        if (++sends == 4 && row.contains(u"disk"))
             QVERIFY(disk.fill());
     });
-    if (row.contains(u"from the start")) {
-        if (row.contains(u"full"))
-            QVERIFY(disk.fill());
-        // the claim's file of an earlier mailing is there
-        QVERIFY(QFile(database + QStringLiteral("-invio")).open(QIODevice::WriteOnly));
-        if (row.contains(u"read-only"))
-            QVERIFY(disk.setReadOnly(true));
-    }
     QVERIFY(s.runMailing());
     QCOMPARE(server.count(), sentBeforeTheEnd);
-    // The steps run: those accepted and, after the first, the refused r1.
-    const int processed = sentBeforeTheEnd > 1 ? sentBeforeTheEnd + 1 : 1;
+    // The steps run: those accepted and the refused r1.
+    const int processed = sentBeforeTheEnd + 1;
     const QString unrecorded = everyone.at(processed - 1);
     QStringList expectedTicked = everyone.mid(processed - 1);
     expectedTicked << everyone.at(1);
@@ -222,9 +222,10 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
     QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
     QCOMPARE(s.ui.messages[0].icon, MessageBox::Icon::Warning);
     const QString text = s.ui.messages[0].text;
+    const QString named = QStringLiteral("Database %1:\r\n%2\r\n").arg(QFileInfo(database).canonicalFilePath(), unrecorded);
     QVERIFY2(text.startsWith(QStringLiteral("Il database non ha registrato l'invio a questi destinatari, che hanno "
                                             "ricevuto il messaggio e sono ancora selezionati:\r\n")
-                             + unrecorded + QStringLiteral("\r\n")),
+                             + named),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("L'invio è stato interrotto")), qPrintable(text));
     QVERIFY2(!text.contains(everyone.at(1)), "the refused recipient is not named as sent");
@@ -239,15 +240,13 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
     QVERIFY2(s.ui.messages[0].text.startsWith(
                  QStringLiteral("Impossibile avviare l'invio: il database non registra ancora l'invio ai destinatari "
                                 "che hanno già ricevuto il messaggio e sono ancora selezionati:\r\n")
-                 + unrecorded + QStringLiteral("\r\n")),
+                 + named),
              qPrintable(s.ui.messages[0].text));
     QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled());
 
     // Once it can, the next start writes it first and sends to the others only.
     if (row.contains(u"trigger"))
         StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
-    else if (row.contains(u"read-only"))
-        QVERIFY(disk.setReadOnly(false));
     else
         QVERIFY(disk.unfill());
     s.ui.messages.clear();
@@ -257,6 +256,82 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
     accepted.removeAt(1);
     QCOMPARE(recipientsOf(server), accepted);
     QCOMPARE(ticked(), QStringList{everyone.at(1)});
+}
+
+// An untick kept from a mailing on one database is written in that database alone,
+// whatever name reaches it and whatever database is open since: a mailing on another
+// database, its recipients under the same ids, sends to all of them and is told of the
+// kept one, which waits for its own database.
+void tst_SendingEndToEnd::aKeptUntickBelongsToItsDatabase()
+{
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    for (int i = 0; i < 4; ++i)
+        s.addRecipient(QStringLiteral("B%1").arg(i), QStringLiteral("b%1@example.net").arg(i));
+    const QString other = s.fx.home().dataPath() + QStringLiteral("altro.db");
+    QVERIFY(QFile::copy(s.fx.databasePath(), other));
+    // The first database on a small disk that fills at the first send.
+    SmallDisk disk(2 * 1024 * 1024);
+    QVERIFY(disk.isMounted());
+    const QString first = disk.path() + QStringLiteral("primo.db");
+    QVERIFY(QFile::copy(s.fx.databasePath(), first));
+    StoreFixture::columnOf(first, QStringLiteral("UPDATE tb_destinatari SET rgs = 'R' || substr(rgs, 2), "
+                                                 "email = 'r' || substr(email, 2)"));
+    const QString link = s.fx.home().path() + QStringLiteral("collegamento.db");
+    QVERIFY(QFile::link(first, link));
+    const QString named = QStringLiteral("Database %1:\r\nr0@example.net\r\n").arg(QFileInfo(first).canonicalFilePath());
+    bGlobal::UseDatabase(first);
+    frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Due database"), QStringLiteral("<p>x</p>")));
+    bool fill = true;
+    connect(&w->mailing(), &Mailing::sending, w, [&] {
+        if (std::exchange(fill, false))
+            QVERIFY(disk.fill());
+    });
+    QVERIFY(s.runMailing());
+    QCOMPARE(recipientsOf(server), QStringList{"r0@example.net"});
+    QCOMPARE(s.ui.messages.size(), 1);
+    QVERIFY2(s.ui.messages[0].text.contains(named), qPrintable(s.ui.messages[0].text));
+
+    // The same file by another name: no mailing there while it cannot be written.
+    bGlobal::UseDatabase(link);
+    s.ui.messages.clear();
+    w->cmdInvia->click();
+    QVERIFY(!w->mailing().isRunning());
+    QCOMPARE(s.ui.messages.size(), 1);
+    QVERIFY2(s.ui.messages[0].text.startsWith(QStringLiteral("Impossibile avviare l'invio: ")) &&
+                 s.ui.messages[0].text.contains(named),
+             qPrintable(s.ui.messages[0].text));
+
+    // Another database: every one of its recipients is sent and unticked; the kept
+    // untick is told of, before the mailing and at its end, and stays with its database.
+    bGlobal::UseDatabase(other);
+    s.ui.messages.clear();
+    QVERIFY(s.runMailing());
+    QCOMPARE(recipientsOf(server),
+             (QStringList{"b0@example.net", "b1@example.net", "b2@example.net", "b3@example.net", "r0@example.net"}));
+    QVERIFY(tickedIn(other).isEmpty());
+    QCOMPARE(tickedIn(first), (QStringList{"r0@example.net", "r1@example.net", "r2@example.net", "r3@example.net"}));
+    QCOMPARE(s.ui.messages.size(), 2);
+    for (const MessageBox::Request& message : std::as_const(s.ui.messages))
+        QVERIFY2(message.text.contains(named), qPrintable(message.text));
+
+    // Once its database takes it, the next start writes it there, whichever database is in use.
+    QVERIFY(disk.unfill());
+    s.ui.messages.clear();
+    bVAR::AddDestinatario = QStringLiteral("Nessun destinatario");
+    w->cmdInvia->click();
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].text, QStringLiteral("Nessun destinatario"));
+    QCOMPARE(tickedIn(first), (QStringList{"r1@example.net", "r2@example.net", "r3@example.net"}));
+    QVERIFY(tickedIn(other).isEmpty());
+    bGlobal::UseDatabase(first);
+    s.ui.messages.clear();
+    QVERIFY(s.runMailing());
+    QVERIFY(s.ui.messages.isEmpty());
+    QVERIFY(tickedIn(first).isEmpty());
+    QCOMPARE(server.count(), 8);
 }
 
 // Another program holds the database's write lock for 8 s from the start: the first
@@ -618,6 +693,71 @@ void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
     QVERIFY2(!out.contains(taken), qPrintable(out));
     QCOMPARE(first.exitCode(), 0);
     QVERIFY(s.tickedAddresses().isEmpty());
+}
+
+// A database that cannot record a send (a read-only folder where the claim's file is
+// already, a full disk, a trigger) refuses the start with its reason before anybody is
+// sent, run after run of the program; once it can, each recipient gets one message.
+void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a read-only folder, the claim's file there") << "attempt to write a readonly database";
+    QTest::newRow("a full disk") << "database or disk is full";
+    QTest::newRow("a trigger refuses every untick") << "database bloccato";
+}
+
+void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
+{
+    QFETCH(QString, reason);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    QStringList everyone;
+    const QString message = hostFolder(s, server, 4, everyone);
+    SmallDisk disk(2 * 1024 * 1024);
+    QVERIFY(disk.isMounted());
+    const QString database = disk.path() + QStringLiteral("data.db");
+    QVERIFY(QFile::copy(s.fx.databasePath(), database));
+    QVERIFY(QFile(database + QStringLiteral("-invio")).open(QIODevice::WriteOnly));
+    s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
+                          ("[Path dabatase Ostrel]\r\n" + database + "\r\n").toUtf8());
+    if (row.contains(u"trigger"))
+        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
+                                                        "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+    if (row.contains(u"full"))
+        QVERIFY(disk.fill());
+    if (row.contains(u"read-only"))
+        QVERIFY(disk.setReadOnly(true));
+    const QString refusal = QStringLiteral("message: Attenzione | Impossibile avviare l'invio: il database %1 non può "
+                                           "togliere la selezione ai destinatari a cui invia il messaggio, che lo "
+                                           "riceverebbero di nuovo a ogni invio.\r\\n%2\n")
+                                .arg(database, reason);
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(s));
+    for (int run = 0; run < 3; ++run) {
+        host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+        QVERIFY(host.waitForFinished(60000));
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        QVERIFY2(out.contains(refusal), qPrintable(out));
+        QVERIFY2(out.endsWith(QStringLiteral("sent 0\nfailed 0\nto-send 4\n")), qPrintable(out));
+        QCOMPARE(host.exitCode(), 1);
+    }
+    QCOMPARE(server.count(), 0);
+    QCOMPARE(tickedIn(database), everyone);
+
+    if (row.contains(u"trigger"))
+        StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
+    if (row.contains(u"full"))
+        QVERIFY(disk.unfill());
+    if (row.contains(u"read-only"))
+        QVERIFY(disk.setReadOnly(false));
+    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QVERIFY2(out.endsWith(QStringLiteral("sent 4\nfailed 0\nto-send 0\n")), qPrintable(out));
+    QCOMPARE(recipientsOf(server), everyone);
+    QVERIFY(tickedIn(database).isEmpty());
 }
 
 // Another program ticks a row that sorts first every 30 ms while a program starts and

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 QRect twips(int left, int top, int width, int height)
@@ -353,9 +355,16 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
     QTest::newRow("database missing") << "Impossibile contare i destinatari selezionati.\r\nImpossibile trovare il "
                                          "file '%1data/data.db'.";
     QTest::newRow("database locked") << "Impossibile contare i destinatari selezionati.\r\ndatabase is locked";
-    QTest::newRow("claim's file is a folder")
-        << "Impossibile avviare l'invio: il file %1data/data.db-invio, che segnala agli altri programmi l'invio in "
-           "corso sul database, non può essere creato o bloccato.\r\nIs a directory";
+    // Only a regular file is the claim's file: anything else refuses the start at once,
+    // neither waiting for a pipe's writer nor making a file where a link points.
+    const QString claim = QStringLiteral("Impossibile avviare l'invio: il file %1data/data.db-invio, che segnala agli "
+                                         "altri programmi l'invio in corso sul database, non può essere creato o "
+                                         "bloccato.\r\n%1data/data.db-invio ");
+    QTest::newRow("claim's file is a folder") << claim + "non è un file";
+    QTest::newRow("claim's file is a named pipe") << claim + "non è un file";
+    QTest::newRow("claim's file is a device") << claim + "non è un file";
+    QTest::newRow("claim's file is a link to a missing file") << claim + "è un collegamento simbolico, non un file";
+    QTest::newRow("claim's file is a link to a file") << claim + "è un collegamento simbolico, non un file";
     QTest::newRow("password not in the secret store")
         << "Impossibile leggere la password dell'account Ufficio Vendite [vendite@example.org]: il portachiavi del "
            "sistema è bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.";
@@ -415,7 +424,17 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
     } else if (row == u"database missing") {
         QVERIFY(QFile::remove(s.fx.databasePath()));
     } else if (row.startsWith(u"claim")) {
-        QVERIFY(QDir().mkpath(s.fx.databasePath() + QStringLiteral("-invio")));
+        const QByteArray claim = QFile::encodeName(s.fx.databasePath() + QStringLiteral("-invio"));
+        if (row.endsWith(u"folder"))
+            QVERIFY(QDir().mkpath(QFile::decodeName(claim)));
+        else if (row.endsWith(u"pipe"))
+            QCOMPARE(::mkfifo(claim.constData(), 0600), 0);
+        else if (row.endsWith(u"device"))
+            QCOMPARE(::mknod(claim.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+        else if (row.endsWith(u"missing file"))
+            QVERIFY(QFile::link(home + QStringLiteral("altrove"), QFile::decodeName(claim)));
+        else
+            QVERIFY(QFile::link(message, QFile::decodeName(claim)));
     } else if (row == u"database locked") {
         locker.emplace(s.fx.databasePath());
         QVERIFY(locker->held());
@@ -450,6 +469,8 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
         QVERIFY(w->findChildren<QWidget*>(QStringLiteral("prgDaInviare")).isEmpty()); // no half-made window
     if (row != u"database missing")
         QCOMPARE(s.tickedAddresses(), (QStringList{"a@x.it", "b@x.it"}));
+    if (row.endsWith(u"link to a missing file"))
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("altrove")));
     if (row == u"document lost" || row == u"renderer died") {
         // As the message says: the file chosen again, the start goes on.
         s.prepare(message);
