@@ -14,6 +14,7 @@
 #include "frmPropBody.h"
 #include "WindowRegistry.h"
 #include "frmEditor.h"
+#include "bImpostazioni.h"
 #include "MergePlaceholder.h"
 
 #include <QComboBox>
@@ -117,6 +118,7 @@ private slots:
     void aDesignViewWithNoDocumentLeavesTheMessageToTheSource_data();
     void aDesignViewWithNoDocumentLeavesTheMessageToTheSource();
     void viewsKeepTheirMarginsOnResize();
+    void barsAfterARestartAreThoseOfTheFirstRun();
     void closeBoxIsRefused();
     void insertsAtTheCaret_data();
     void insertsAtTheCaret();
@@ -569,6 +571,56 @@ void tst_frmEditor::viewsKeepTheirMarginsOnResize()
     QCOMPARE(ed->CODE->geometry(), QRect(5, 30, ed->tb->width() - 10, ed->tb->height() - 35));
     ed->PlaceView(3); // any other index changes nothing
     ed->resize(800, 600);
+}
+
+void tst_frmEditor::barsAfterARestartAreThoseOfTheFirstRun()
+{
+    // What a user sees of the bars: the widths of the font boxes, and where each bar
+    // stands with the tools shown on it (the others stand in its overflow).
+    const auto bars = [](frmEditor& editor) {
+        QStringList shown;
+        for (const char* key : {"cmbFontName", "cmbFontSize"})
+            shown << QStringLiteral("%1 %2 px").arg(key).arg(
+                editor.Dks->Commands().GetComboBox(QLatin1String(key))->comboBox()->width());
+        QList<QToolBar*> toolBars = editor.findChildren<QToolBar*>();
+        std::sort(toolBars.begin(), toolBars.end(),
+                  [](QToolBar* a, QToolBar* b) { return a->objectName() < b->objectName(); });
+        for (QToolBar* toolBar : std::as_const(toolBars)) {
+            QStringList onTheBar;
+            for (QAction* action : toolBar->actions()) {
+                if (QWidget* widget = toolBar->widgetForAction(action); widget && widget->isVisible())
+                    onTheBar << action->objectName();
+            }
+            const QRect place = toolBar->geometry();
+            shown << QStringLiteral("%1 at %2,%3 %4x%5: %6")
+                         .arg(toolBar->objectName())
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(place.width())
+                         .arg(place.height())
+                         .arg(onTheBar.join(u' '));
+        }
+        return shown;
+    };
+    // Each run loads an editor, shows it and leaves it with cmdEsci; the first on a
+    // data folder that holds neither its layout nor its placement.
+    QFile::remove(bImpostazioni::DataPath() + QStringLiteral("LayoutEditor.imp"));
+    QFile::remove(bImpostazioni::DataPath() + QStringLiteral("frmEditor.imp"));
+    QList<QStringList> runs;
+    for (int run = 0; run < 3; ++run) {
+        frmEditor editor;
+        editor.load();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        runs << bars(editor);
+        editor.CloseEditor();
+    }
+    QVERIFY(QFile::exists(bImpostazioni::DataPath() + QStringLiteral("LayoutEditor.imp")));
+    QCOMPARE(runs.at(0).first(), QStringLiteral("cmbFontName %1 px").arg(2000 / bImpostazioni::TwipsPerPixel));
+    QVERIFY2(runs.at(0).indexOf(QRegularExpression(QStringLiteral("^HTML at .*\\bcmdTable\\b"))) >= 0,
+             qPrintable(runs.at(0).join(u'\n')));
+    QCOMPARE(runs.at(1), runs.at(0));
+    QCOMPARE(runs.at(2), runs.at(0));
 }
 
 void tst_frmEditor::closeBoxIsRefused()
