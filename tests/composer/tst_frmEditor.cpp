@@ -3,7 +3,7 @@
 #include "DockingFrame.h"
 #include "HtmlEdit.h"
 #include "MessageBox.h"
-#include "PrintDialog.h"
+#include "PdfPrint.h"
 #include "FileSizeLimit.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
@@ -25,7 +25,6 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,22 +65,6 @@ QString body(HtmlEdit* edit)
     const qsizetype open = html.indexOf(u'>', html.indexOf(QStringLiteral("<body"))) + 1;
     return html.mid(open, html.lastIndexOf(QStringLiteral("</body>")) - open).remove(QStringLiteral("\r\n"));
 }
-
-// A print dialog that prints into a PDF file.
-class PdfPrint : public PrintDialog::Backend {
-public:
-    explicit PdfPrint(const QString& path) : m_path(path) { PrintDialog::setBackend(this); }
-    ~PdfPrint() override { PrintDialog::setBackend(nullptr); }
-    bool ask(QWidget*, QPrinter* printer) override
-    {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(m_path);
-        return true;
-    }
-
-private:
-    QString m_path;
-};
 
 QByteArray messageBytes(const QString& subject, const char* priority, const QStringList& attachments,
                         const QString& body)
@@ -898,8 +881,10 @@ void tst_frmEditor::failedPrintIsTold_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("room"); // bytes a file may grow to, 0 for no limit
-    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0;
-    QTest::newRow("disk full") << "stampa.pdf" << 4096;
+    QTest::addColumn<int>("copies"); // two draw the pages as pictures
+    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0 << 1;
+    QTest::newRow("disk full") << "stampa.pdf" << 512 << 1;
+    QTest::newRow("disk full, two copies") << "stampa.pdf" << 512 << 2;
 }
 
 // The print runs after the dialog has closed; when it fails, the user is told.
@@ -907,8 +892,10 @@ void tst_frmEditor::failedPrintIsTold()
 {
     QFETCH(QString, file);
     QFETCH(int, room);
+    QFETCH(int, copies);
     const QString pdf = dir.filePath(file);
     PdfPrint print(pdf);
+    print.copies = copies;
     QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
     std::optional<FileSizeLimit> limit;
     if (room > 0)
