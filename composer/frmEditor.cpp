@@ -225,7 +225,7 @@ void frmEditor::FillFontNames()
     combo->comboBox()->clear();
     combo->comboBox()->addItems(FontNames::plain(QFontDatabase::families()));
     combo->setText(QStringLiteral("Arial"));
-    combo->comboBox()->setFixedWidth(pixels(2000));
+    combo->setWidth(pixels(2000));
 }
 
 void frmEditor::FillFontSizes()
@@ -234,8 +234,8 @@ void frmEditor::FillFontSizes()
     combo->comboBox()->clear();
     combo->comboBox()->addItems({"1", "2", "3", "4", "5", "6", "7"});
     combo->setText(QStringLiteral("3"));
-    // 400 twips, or as narrow as the box can be with its arrow.
-    combo->comboBox()->setFixedWidth(std::max(pixels(400), combo->comboBox()->minimumSizeHint().width()));
+    // 400 twips, or as narrow as the box can be with its arrow and one digit.
+    combo->setWidth(pixels(400));
 }
 
 void frmEditor::ApplyEditorTheme()

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace {
 // The caption without its access-key marks, as a tooltip that shows it literally;
@@ -81,6 +82,10 @@ DockTool::DockTool(const Design& design, QWidget* window, QObject* parent)
         // The text can be one the list does not hold (a value the command states give).
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // The narrowest box holds one character beside its arrow, whatever its list
+        // holds: the box keeps the first measure a bar takes of it, which a stored
+        // layout takes before the list is filled.
+        combo->setMinimumContentsLength(1);
         combo->setEditText(design.text);
         connect(combo, &QComboBox::activated, this, [this] {
             emit executed(this);
@@ -269,6 +274,12 @@ void DockTool::setIcon(const QIcon& icon)
 QComboBox* DockTool::comboBox() const
 {
     return m_kind == Kind::ComboBox ? m_widget->findChild<QComboBox*>() : nullptr;
+}
+
+void DockTool::setWidth(int pixels)
+{
+    if (QComboBox* combo = comboBox())
+        combo->setFixedWidth(std::max(pixels, combo->minimumSizeHint().width()));
 }
 
 QLineEdit* DockTool::edit() const

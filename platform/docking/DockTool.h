@@ -79,6 +79,9 @@ public:
     // Combo and edit tools: the widget on the bar; statics: the pane.
     QWidget* widget() const { return m_widget; }
     QComboBox* comboBox() const;
+    // Combo tools: the width of the box, in pixels; never narrower than the box with
+    // its arrow and one character.
+    void setWidth(int pixels);
     QLineEdit* edit() const;
     QProgressBar* progressBar() const;
 

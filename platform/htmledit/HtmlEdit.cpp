@@ -29,6 +29,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <algorithm>
 
 // The page script lives in the program's static library: its resource is
 // registered explicitly.
@@ -68,6 +69,10 @@ constexpr int kCannotLoad = 75;      // the document could not be handed to the 
 // For the load, then again for the answer: generous, so a slow or busy machine
 // still reads a large document, yet bounded, so a stuck page cannot hang the program.
 constexpr int kWaitMilliseconds = 20000;
+// A printer gets each page as a picture at its resolution: paper needs no more than
+// this, and more makes a long message take minutes and hundreds of megabytes (1200
+// dots per inch, a PDF file's high resolution, is 16 times the work).
+constexpr int kPrintDotsPerInch = 300;
 // The page takes a key given to it as soon as it answers scripts again: a count
 // that does not move for this long misses a key that never reached it.
 constexpr int kKeyProgressMilliseconds = 2000;
@@ -200,18 +205,9 @@ HtmlEdit::HtmlEdit(QWidget* parent)
         loseDocument(QStringLiteral("The page process of the HTML view ended"));
     });
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
-    connect(m_view, &QWebEngineView::printFinished, this, [this](bool success) {
-        QString target;
-        if (m_printer) {
-            target = m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName();
-            // Qt's PDF writer does not report a write that failed (a full disk): a
-            // whole PDF file ends with its end-of-file marker.
-            if (success && m_printer->outputFormat() == QPrinter::PdfFormat && !pdfIsWhole(target))
-                success = false;
-        }
-        m_printer.reset();
-        emit printFinished(success, target);
-    });
+    connect(m_view, &QWebEngineView::printFinished, this, &HtmlEdit::printEnded);
+    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString&, bool success) { printEnded(success); });
     // Validation is for a move to another control of the same window: another
     // window or a dialog taking the focus does not leave the view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -693,7 +689,32 @@ void HtmlEdit::PrintDocument(bool prompt)
         return;
     awaitDocument(QDeadlineTimer(kWaitMilliseconds));
     m_printer = std::move(printer);
-    m_view->print(m_printer.get());
+    // A PDF file takes the page's own PDF as it is, its text kept as text: a long
+    // message is written in seconds, in a small file. A printer, and a PDF file
+    // asked for what only a run through the printer does (copies, the last page
+    // first, grey), get each page as a picture, at a resolution that suits paper;
+    // the printer chosen in the dialog brings its own, which may be lower.
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->copyCount() == 1
+        && m_printer->pageOrder() == QPrinter::FirstPageFirst && m_printer->colorMode() == QPrinter::Color) {
+        m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(), m_printer->pageRanges());
+    } else {
+        m_printer->setResolution(std::min(m_printer->resolution(), kPrintDotsPerInch));
+        m_view->print(m_printer.get());
+    }
+}
+
+void HtmlEdit::printEnded(bool success)
+{
+    QString target;
+    if (m_printer) {
+        target = m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName();
+        // The PDF writers do not report a write that failed (a full disk): a whole
+        // PDF file ends with its end-of-file marker.
+        if (success && m_printer->outputFormat() == QPrinter::PdfFormat && !pdfIsWhole(target))
+            success = false;
+    }
+    m_printer.reset();
+    emit printFinished(success, target);
 }
 
 void HtmlEdit::openFindDialog()

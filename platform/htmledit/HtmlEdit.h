@@ -189,6 +189,8 @@ private:
     void loseDocument(const QString& reason);
     void applySetup();
     QVariantMap setupOptions() const;
+    // A print run ended: tells it, with its target.
+    void printEnded(bool success);
     void openImageDialog();
     void openLinkDialog();
     void openFindDialog();

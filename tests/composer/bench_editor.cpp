@@ -11,12 +11,15 @@
 // body does; fixed costs make it less, work that grows faster than the body more).
 // Each time is also given as the processor time of the program and its web engine
 // processes (cpu_ratio the same ratio on it), which a busy machine changes less.
+// Last, a message of 200 KB is printed into a PDF file (cmdStampa) and timed until
+// the print has finished: print_200kb_s, and print_200kb_mb the size of the file.
 // Run from the build folder: ./bench_editor [megabytes...]   (default 0.35 1.4 2 3.5)
 // Offscreen by default; QT_QPA_PLATFORM=xcb times it on a display.
 #include "CodeEdit.h"
 #include "DockingFrame.h"
 #include "HtmlEdit.h"
 #include "MessageFile.h"
+#include "PdfPrint.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
 #include "TestHome.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +39,8 @@
 
 namespace {
 constexpr int kWaitMilliseconds = 120000;
+// A print may take long before it is fixed; its time is what is measured.
+constexpr int kPrintWaitMilliseconds = 30 * 60 * 1000;
 
 // Processor seconds of the process pid and of every process below it.
 double processorTime(int pid)
@@ -143,6 +149,29 @@ public:
             && m_ui.messages.isEmpty();
     }
 
+    // Opens a message of about the given size and prints it into a PDF file; false
+    // when the print failed or did not finish.
+    bool print(qint64 bytes, Span& time, double& megabytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("stampa.mss"));
+        MessageFile::write(path, {QStringLiteral("Notizie"), MessageFile::Priority::Normal, {}, body(bytes)});
+        showTab(0);
+        m_ui.fileNames << path;
+        designStep([&] { command("cmdApriMess"); });
+        const QString pdf = m_dir.filePath(QStringLiteral("stampa.pdf"));
+        QSignalSpy finished(m_editor->DHTML, &HtmlEdit::printFinished);
+        {
+            PdfPrint dialog(pdf);
+            const Stopwatch watch;
+            command("cmdStampa");
+            if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, kPrintWaitMilliseconds))
+                return false;
+            time = watch.span();
+        }
+        megabytes = QFileInfo(pdf).size() / 1e6;
+        return finished.first().first().toBool();
+    }
+
 private:
     void command(const char* key) { m_editor->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
     void showTab(int index) { m_editor->tb->setCurrentIndex(index); }
@@ -196,6 +225,8 @@ int main(int argc, char* argv[])
 
     TestHome home;
     QList<Times> all;
+    Span print;
+    double printMegabytes = 0;
     {
         Bench bench;
         for (const double megabytes : sizes) {
@@ -214,6 +245,12 @@ int main(int argc, char* argv[])
             std::fflush(stdout);
             all << t;
         }
+        if (!bench.print(200000, print, printMegabytes)) {
+            std::fprintf(stderr, "the print of 200 KB failed or did not finish\n");
+            return 1;
+        }
+        std::printf("0.20 MB printed into a PDF file: %.2f s, processor %.2f s, %.2f MB\n", print.wall, print.cpu,
+                    printMegabytes);
     }
     for (const Times& t : std::as_const(all)) {
         if (t.megabytes == 2) {
@@ -222,6 +259,8 @@ int main(int argc, char* argv[])
             std::printf("save_source_2mb_s=%.2f\n", t.saveSource.wall);
         }
     }
+    std::printf("print_200kb_s=%.2f\n", print.wall);
+    std::printf("print_200kb_mb=%.2f\n", printMegabytes);
     if (all.size() > 1) {
         const Times& small = all.first();
         const Times& large = all.last();

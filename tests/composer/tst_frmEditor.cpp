@@ -3,7 +3,7 @@
 #include "DockingFrame.h"
 #include "HtmlEdit.h"
 #include "MessageBox.h"
-#include "PrintDialog.h"
+#include "PdfPrint.h"
 #include "FileSizeLimit.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
@@ -14,6 +14,7 @@
 #include "frmPropBody.h"
 #include "WindowRegistry.h"
 #include "frmEditor.h"
+#include "bImpostazioni.h"
 #include "MergePlaceholder.h"
 
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,22 +66,6 @@ QString body(HtmlEdit* edit)
     return html.mid(open, html.lastIndexOf(QStringLiteral("</body>")) - open).remove(QStringLiteral("\r\n"));
 }
 
-// A print dialog that prints into a PDF file.
-class PdfPrint : public PrintDialog::Backend {
-public:
-    explicit PdfPrint(const QString& path) : m_path(path) { PrintDialog::setBackend(this); }
-    ~PdfPrint() override { PrintDialog::setBackend(nullptr); }
-    bool ask(QWidget*, QPrinter* printer) override
-    {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(m_path);
-        return true;
-    }
-
-private:
-    QString m_path;
-};
-
 QByteArray messageBytes(const QString& subject, const char* priority, const QStringList& attachments,
                         const QString& body)
 {
@@ -117,6 +101,7 @@ private slots:
     void aDesignViewWithNoDocumentLeavesTheMessageToTheSource_data();
     void aDesignViewWithNoDocumentLeavesTheMessageToTheSource();
     void viewsKeepTheirMarginsOnResize();
+    void barsAfterARestartAreThoseOfTheFirstRun();
     void closeBoxIsRefused();
     void insertsAtTheCaret_data();
     void insertsAtTheCaret();
@@ -571,6 +556,56 @@ void tst_frmEditor::viewsKeepTheirMarginsOnResize()
     ed->resize(800, 600);
 }
 
+void tst_frmEditor::barsAfterARestartAreThoseOfTheFirstRun()
+{
+    // What a user sees of the bars: the widths of the font boxes, and where each bar
+    // stands with the tools shown on it (the others stand in its overflow).
+    const auto bars = [](frmEditor& editor) {
+        QStringList shown;
+        for (const char* key : {"cmbFontName", "cmbFontSize"})
+            shown << QStringLiteral("%1 %2 px").arg(key).arg(
+                editor.Dks->Commands().GetComboBox(QLatin1String(key))->comboBox()->width());
+        QList<QToolBar*> toolBars = editor.findChildren<QToolBar*>();
+        std::sort(toolBars.begin(), toolBars.end(),
+                  [](QToolBar* a, QToolBar* b) { return a->objectName() < b->objectName(); });
+        for (QToolBar* toolBar : std::as_const(toolBars)) {
+            QStringList onTheBar;
+            for (QAction* action : toolBar->actions()) {
+                if (QWidget* widget = toolBar->widgetForAction(action); widget && widget->isVisible())
+                    onTheBar << action->objectName();
+            }
+            const QRect place = toolBar->geometry();
+            shown << QStringLiteral("%1 at %2,%3 %4x%5: %6")
+                         .arg(toolBar->objectName())
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(place.width())
+                         .arg(place.height())
+                         .arg(onTheBar.join(u' '));
+        }
+        return shown;
+    };
+    // Each run loads an editor, shows it and leaves it with cmdEsci; the first on a
+    // data folder that holds neither its layout nor its placement.
+    QFile::remove(bImpostazioni::DataPath() + QStringLiteral("LayoutEditor.imp"));
+    QFile::remove(bImpostazioni::DataPath() + QStringLiteral("frmEditor.imp"));
+    QList<QStringList> runs;
+    for (int run = 0; run < 3; ++run) {
+        frmEditor editor;
+        editor.load();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        runs << bars(editor);
+        editor.CloseEditor();
+    }
+    QVERIFY(QFile::exists(bImpostazioni::DataPath() + QStringLiteral("LayoutEditor.imp")));
+    QCOMPARE(runs.at(0).first(), QStringLiteral("cmbFontName %1 px").arg(2000 / bImpostazioni::TwipsPerPixel));
+    QVERIFY2(runs.at(0).indexOf(QRegularExpression(QStringLiteral("^HTML at .*\\bcmdTable\\b"))) >= 0,
+             qPrintable(runs.at(0).join(u'\n')));
+    QCOMPARE(runs.at(1), runs.at(0));
+    QCOMPARE(runs.at(2), runs.at(0));
+}
+
 void tst_frmEditor::closeBoxIsRefused()
 {
     QVERIFY(!ed->close());
@@ -846,8 +881,10 @@ void tst_frmEditor::failedPrintIsTold_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("room"); // bytes a file may grow to, 0 for no limit
-    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0;
-    QTest::newRow("disk full") << "stampa.pdf" << 4096;
+    QTest::addColumn<int>("copies"); // two draw the pages as pictures
+    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0 << 1;
+    QTest::newRow("disk full") << "stampa.pdf" << 512 << 1;
+    QTest::newRow("disk full, two copies") << "stampa.pdf" << 512 << 2;
 }
 
 // The print runs after the dialog has closed; when it fails, the user is told.
@@ -855,8 +892,10 @@ void tst_frmEditor::failedPrintIsTold()
 {
     QFETCH(QString, file);
     QFETCH(int, room);
+    QFETCH(int, copies);
     const QString pdf = dir.filePath(file);
     PdfPrint print(pdf);
+    print.copies = copies;
     QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
     std::optional<FileSizeLimit> limit;
     if (room > 0)

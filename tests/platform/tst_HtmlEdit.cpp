@@ -4,14 +4,13 @@
 #include "HtmlEdit.h"
 #include "HtmlImageDialog.h"
 #include "HtmlLinkDialog.h"
-#include "PrintDialog.h"
+#include "PdfPrint.h"
 #include "ScriptedUi.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -669,19 +668,8 @@ private slots:
 
     void print()
     {
-        struct ToFile : PrintDialog::Backend {
-            QString path;
-            int asked = 0;
-            bool ask(QWidget*, QPrinter* printer) override
-            {
-                ++asked;
-                printer->setOutputFormat(QPrinter::PdfFormat);
-                printer->setOutputFileName(path);
-                return true;
-            }
-        } backend;
         QTemporaryDir dir;
-        backend.path = dir.filePath(QStringLiteral("stampa.pdf"));
+        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
         HtmlEdit edit;
         load(edit, QStringLiteral("<p>da stampare</p>"));
         QSignalSpy finished(&edit, &HtmlEdit::printFinished);
@@ -692,15 +680,66 @@ private slots:
             QCOMPARE(ui.printDialogs, 1);
             QVERIFY(!finished.wait(500));
         }
-        PrintDialog::setBackend(&backend);
+        PdfPrint backend(path);
         edit.PrintDocument(true);
         QVERIFY(finished.wait(20000));
-        PrintDialog::setBackend(nullptr);
         QCOMPARE(backend.asked, 1);
         QCOMPARE(finished.first().first().toBool(), true);
-        QFile pdf(backend.path);
+        QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    // A long message prints in seconds into a small file: into a PDF file as the
+    // page's own PDF, its text kept as text; through a run that draws each page as a
+    // picture (here two copies) at no finer a resolution than paper needs.
+    void printsNoFinerThanPaperNeeds_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("pictures");
+        QTest::newRow("a PDF file") << 1 << false;
+        QTest::newRow("two copies into a PDF file") << 2 << true;
+    }
+
+    void printsNoFinerThanPaperNeeds()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, pictures);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        QString html;
+        for (int i = 0; i < 150; ++i)
+            html += QStringLiteral("<p>Gentile :::nom:::, paragrafo %1 della lettera.</p>").arg(i);
+        HtmlEdit edit;
+        load(edit, html);
+        PdfPrint backend(path);
+        backend.copies = copies;
+        QSignalSpy finished(&edit, &HtmlEdit::printFinished);
+        edit.PrintDocument(true);
+        QVERIFY(finished.wait(120000));
+        QVERIFY(finished.first().first().toBool());
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(pdf.readAll());
+        const QRegularExpressionMatch page =
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) [0-9.]+\\]")).match(text);
+        QVERIFY(page.hasMatch());
+        const double inches = page.captured(1).toDouble() / 72;
+        QVERIFY2(inches > 8 && inches < 8.6, qPrintable(page.captured(0))); // A4, the printer's page
+        QStringList widths;
+        for (const QRegularExpressionMatch& picture :
+             QRegularExpression(QStringLiteral("/Subtype /Image\\s*/Width (\\d+)")).globalMatch(text))
+            widths << picture.captured(1);
+        if (!pictures) {
+            QCOMPARE(widths, QStringList());
+            QVERIFY(text.contains(QStringLiteral("/FontFile"))); // the text, as text
+            return;
+        }
+        QVERIFY(widths.size() >= 2 * 3);
+        for (const QString& width : std::as_const(widths)) {
+            const double dotsPerInch = width.toDouble() / inches;
+            QVERIFY2(dotsPerInch >= 150 && dotsPerInch <= 300, qPrintable(width));
+        }
     }
 
     void typesInTheFontSetAfterLoad()
