@@ -361,9 +361,18 @@ void frmInvia::cmdFile_Click()
     const QString path = FileDialog::open(this, bVAR::goApriEmail, QStringLiteral("Message File (*.mss)|*.mss"));
     if (path.isEmpty())
         return;
-    const QString body = MessageFile::readBody(path); // a file that cannot be read changes nothing
-    goDHTML->setDocumentHTML(body);
-    goDHTML->Refresh();
+    try {
+        // A file that cannot be read changes nothing; a body that cannot be handed to
+        // the page leaves no message to send until one is chosen again.
+        const QString body = MessageFile::readBody(path);
+        goDHTML->setDocumentHTML(body);
+        goDHTML->Refresh();
+    } catch (const Failure& failure) {
+        qCWarning(CORVENA_SENDING) << "the message file cannot be loaded:" << path << failure.description();
+        attention(QStringLiteral("Impossibile caricare il File messaggio %1.").arg(path) + kCrLf + failure.description(),
+                  kFixedTitle);
+        return;
+    }
     txtFile->setText(path);
 }
 

@@ -1,3 +1,4 @@
+#include "BlockedDocumentFile.h"
 #include "DatabaseLock.h"
 #include "DesignedFonts.h"
 #include "Dispatch.h"
@@ -29,6 +30,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -70,6 +73,8 @@ private slots:
     void counters();
     void closeBoxAndEscAreRefused();
     void messageFileChoice();
+    void aMessageFileThatCannotBeLoadedIsTold_data();
+    void aMessageFileThatCannotBeLoadedIsTold();
     void startRefusals_data();
     void startRefusals();
     void startGivesTheControlItsValues();
@@ -266,6 +271,51 @@ void tst_frmInvia::messageFileChoice()
     w->cmdFile->click();
     QCOMPARE(w->txtFile->text(), path);
     QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("Riga uno")));
+}
+
+void tst_frmInvia::aMessageFileThatCannotBeLoadedIsTold_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("the file cannot be read") << "file";
+    QTest::newRow("the body cannot be handed to the page") << "page";
+}
+
+// The pick is told with its reason; the path shown stays the one chosen before, and
+// a start without a loaded message is refused.
+void tst_frmInvia::aMessageFileThatCannotBeLoadedIsTold()
+{
+    QFETCH(QString, fault);
+    SendingFixture s;
+    frmInvia* w = s.window();
+    const QString before = s.writeMessage(QStringLiteral("Prima"), QStringLiteral("<html><body><p>prima</p></body></html>"));
+    s.ui.fileNames.enqueue(before);
+    w->cmdFile->click();
+    QCOMPARE(w->txtFile->text(), before);
+    QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("<p>prima</p>")));
+
+    const QString path = s.writeMessage(QStringLiteral("Dopo"), QStringLiteral("<html><body><p>dopo</p></body></html>"),
+                                        {}, MessageFile::Priority::Normal, QStringLiteral("dopo.mss"));
+    std::optional<BlockedDocumentFile> blocked;
+    QString reason;
+    if (fault == u"file") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        blocked.emplace(w->goDHTML.get());
+        QVERIFY(blocked->blocked());
+        reason = QStringLiteral("Cannot hand the document to the page: Is a directory");
+    }
+    s.ui.fileNames.enqueue(path);
+    w->cmdFile->click();
+    QCOMPARE(s.ui.messages.size(), 1);
+    QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
+    const QString told = QStringLiteral("Impossibile caricare il File messaggio %1.\r\n").arg(path);
+    QVERIFY2(s.ui.messages[0].text.startsWith(told) && s.ui.messages[0].text.size() > told.size()
+                 && s.ui.messages[0].text.endsWith(reason),
+             qPrintable(s.ui.messages[0].text));
+    QCOMPARE(w->txtFile->text(), before);
+    if (fault == u"file")
+        QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("<p>prima</p>")));
 }
 
 void tst_frmInvia::startRefusals_data()
