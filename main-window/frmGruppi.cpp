@@ -392,6 +392,14 @@ void frmGruppi::dropGroup(const QString& key, QTreeWidgetItem* target)
     showSelection();
 }
 
+void frmGruppi::endPress()
+{
+    m_pressKey.clear();
+    m_leftPress = false;
+    m_pressing = false;
+    m_pressSelected = false;
+}
+
 void frmGruppi::setDropHighlight(QTreeWidgetItem* item)
 {
     if (item == m_dropHighlight)
@@ -464,6 +472,7 @@ bool frmGruppi::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton) {
             m_pressPos = mouse->position().toPoint();
             m_pressKey = keyOf(TREE->itemAt(m_pressPos));
+            m_leftPress = true;
             m_pressing = event->type() == QEvent::MouseButtonPress;
             m_pressSelected = false;
         }
@@ -471,7 +480,9 @@ bool frmGruppi::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        // The click this release ends still needs m_pressSelected (itemClicked).
         m_pressKey.clear();
+        m_leftPress = false;
         m_pressing = false;
         if (mouse->button() != Qt::RightButton)
             return false;
@@ -485,14 +496,28 @@ bool frmGruppi::eventFilter(QObject* watched, QEvent* event)
             if (help->text() != u"Mailing List")
                 help->setText(QStringLiteral("Mailing List"));
         });
-        if (!(mouse->buttons() & Qt::LeftButton) || m_pressKey.isEmpty() || m_pressKey == GroupNodeKey::of(0) ||
-            (mouse->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            // The button is up: a press whose release went elsewhere (a message
+            // shown meanwhile took it) is over.
+            endPress();
             return false;
-        QMimeData* data = DragData::group(m_pressKey);
-        m_pressKey.clear();
+        }
+        // The moves of a left press are the tree's own: the press is a click or
+        // the start of a group's drag. The view never sees them, so it never sweeps
+        // the selection over the nodes passed, nor is it left sweeping once a drag
+        // has taken the release: the next click is a plain click.
+        if (!m_leftPress)
+            return false;
+        if (m_pressKey.isEmpty() || m_pressKey == GroupNodeKey::of(0) ||
+            (mouse->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        QMimeData* data = DragData::group(std::exchange(m_pressKey, QString()));
         auto* drag = new QDrag(TREE);
         drag->setMimeData(data);
+        // The release that ends the drag ends it inside exec and never reaches the
+        // tree: the press ends here, however the drag ended.
         drag->exec(Qt::MoveAction);
+        endPress();
         return true;
     }
     default:

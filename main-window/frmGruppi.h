@@ -75,12 +75,16 @@ private:
     void showPopup();
     void setDropHighlight(QTreeWidgetItem* item);
     bool dragEvent(QEvent* event);
+    // Ends a press whose release the tree will not see: a drag took it, or the
+    // button is up (a message shown meanwhile took it).
+    void endPress();
 
     QString CurrentNodeKey;
     QString DropTargetKey;
     QTreeWidgetItem* m_dropHighlight = nullptr;
     QPoint m_pressPos;
     QString m_pressKey;
+    bool m_leftPress = false;     // a left press, or a double-click's second one, is under way
     bool m_pressing = false;      // a left press is under way
     bool m_pressSelected = false; // and it moved the selection
 };

@@ -76,6 +76,29 @@ const QString& groupGone()
     static const QString text = QStringLiteral("Il gruppo non è più presente nel database.");
     return text;
 }
+
+// The condition of a write that puts a recipient into a group: the group bound to
+// its two places is in the database (the root, 0, has no row and always is). The
+// statement looks it up itself, so a group that another program deleted meanwhile
+// takes no row.
+QString groupThere()
+{
+    return QStringLiteral("(? = 0 OR EXISTS (SELECT 1 FROM tb_gruppi WHERE id = ?))");
+}
+
+// Runs an UPDATE of the recipient row id that puts it into a group, under the
+// condition groupThere(): when no row was changed, nothing was written, and the
+// failure names what is gone, the recipient or else its new group.
+void updateRecipientInGroup(DbConnection& db, const QString& statement, const QVariantList& values, qint64 id)
+{
+    db.inTransaction([&] {
+        if (db.run(statement, values).numRowsAffected() != 0)
+            return;
+        const bool recipientThere =
+            db.scalar(QStringLiteral("SELECT 1 FROM tb_destinatari WHERE id = ?"), {id}).isValid();
+        refuse(recipientThere ? groupGone() : RecipientStore::recipientGone());
+    });
+}
 }
 
 const QString& RecipientStore::recipientGone()
@@ -216,12 +239,13 @@ qint64 RecipientStore::insertRecipient(const RecipientRecord& record)
 {
     DbConnection db = open();
     QStringList places(RecipientRecord::TextCount, QStringLiteral("?"));
-    return db
-        .run(QStringLiteral("INSERT INTO tb_destinatari (id_grp, %1, sel) VALUES (?, %2, ?)")
-                 .arg(textColumns(), places.join(QStringLiteral(", "))),
-             QVariantList{record.idGrp} + textValues(record) + QVariantList{int(record.sel)})
-        .lastInsertId()
-        .toLongLong();
+    QSqlQuery insert = db.run(QStringLiteral("INSERT INTO tb_destinatari (id_grp, %1, sel) SELECT ?, %2, ? WHERE %3")
+                                  .arg(textColumns(), places.join(QStringLiteral(", ")), groupThere()),
+                              QVariantList{record.idGrp} + textValues(record) +
+                                  QVariantList{int(record.sel), record.idGrp, record.idGrp});
+    if (insert.numRowsAffected() == 0)
+        refuse(groupGone());
+    return insert.lastInsertId().toLongLong();
 }
 
 void RecipientStore::updateRecipient(const RecipientRecord& record)
@@ -230,10 +254,12 @@ void RecipientStore::updateRecipient(const RecipientRecord& record)
     for (const auto& column : RecipientRecord::TextColumns)
         assignments << QLatin1String(column.name) + QStringLiteral(" = ?");
     DbConnection db = open();
-    updateRecipientRow(db,
-                       QStringLiteral("UPDATE tb_destinatari SET id_grp = ?, %1, sel = ? WHERE id = ?")
-                           .arg(assignments.join(QStringLiteral(", "))),
-                       QVariantList{record.idGrp} + textValues(record) + QVariantList{int(record.sel), record.id});
+    updateRecipientInGroup(db,
+                           QStringLiteral("UPDATE tb_destinatari SET id_grp = ?, %1, sel = ? WHERE id = ? AND %2")
+                               .arg(assignments.join(QStringLiteral(", ")), groupThere()),
+                           QVariantList{record.idGrp} + textValues(record) +
+                               QVariantList{int(record.sel), record.id, record.idGrp, record.idGrp},
+                           record.id);
 }
 
 void RecipientStore::deleteRecipient(qint64 id)
@@ -251,7 +277,8 @@ void RecipientStore::emptyGroup(qint64 groupId)
 void RecipientStore::moveRecipient(qint64 id, qint64 groupId)
 {
     DbConnection db = open();
-    updateRecipientRow(db, QStringLiteral("UPDATE tb_destinatari SET id_grp = ? WHERE id = ?"), {groupId, id});
+    updateRecipientInGroup(db, QStringLiteral("UPDATE tb_destinatari SET id_grp = ? WHERE id = ? AND %1").arg(groupThere()),
+                           {groupId, id, groupId, groupId}, id);
 }
 
 void RecipientStore::setRecipientSel(qint64 id, bool sel)

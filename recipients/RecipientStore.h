@@ -35,6 +35,10 @@ public:
     // Recipients.
     static QList<RecipientRecord> groupRecipients(qint64 groupId); // in CompanyNameOrder
     static std::optional<RecipientRecord> recipient(qint64 id);
+    // insertRecipient, updateRecipient and moveRecipient put a recipient into a
+    // group only while that group is in the database (the root always is): a group
+    // that is gone is refused (Failure, "Il gruppo non è più presente nel
+    // database.") and nothing is written.
     static qint64 insertRecipient(const RecipientRecord& record); // returns the new id
     // updateRecipient, moveRecipient and setRecipientSel refuse (Failure) a
     // recipient that is no longer in the database, with this description:

@@ -12,7 +12,7 @@ packages=(
   libgl-dev libxkbcommon-dev fonts-dejavu-core
   fonts-wine fonts-liberation qt6-translations-l10n locales
   python3 python3-aiosmtpd dnsmasq-base bind9-dnsutils openssl
-  qtkeychain-qt6-dev gnome-keyring dbus pst-utils libxcb-xkb-dev xvfb openbox
+  qtkeychain-qt6-dev gnome-keyring dbus pst-utils libxcb-xkb-dev xvfb openbox xdotool
   "$@"
 )
 

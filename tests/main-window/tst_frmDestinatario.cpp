@@ -439,10 +439,15 @@ void tst_frmDestinatario::missingValuesShowEmptyAndStoreEmpty()
 void tst_frmDestinatario::refusedStatementKeepsTheFormOpen_data()
 {
     QTest::addColumn<bool>("existing"); // else a new recipient
+    QTest::addColumn<QString>("failure"); // "refused" by the table, or deleted meanwhile: "recipient", "group"
     QTest::addColumn<QString>("reason");
-    QTest::newRow("an insert refused by the database") << false << "no";
+    QTest::newRow("an insert refused by the database") << false << "refused" << "no";
     QTest::newRow("an edit of a recipient deleted meanwhile")
-        << true << "Il destinatario non è più presente nel database.";
+        << true << "recipient" << "Il destinatario non è più presente nel database.";
+    QTest::newRow("an insert into a group deleted meanwhile")
+        << false << "group" << "Il gruppo non è più presente nel database.";
+    QTest::newRow("an edit in a group deleted meanwhile")
+        << true << "group" << "Il gruppo non è più presente nel database.";
 }
 
 // The save is told as failed once, the form keeps what was typed, and the grid
@@ -450,15 +455,18 @@ void tst_frmDestinatario::refusedStatementKeepsTheFormOpen_data()
 void tst_frmDestinatario::refusedStatementKeepsTheFormOpen()
 {
     QFETCH(bool, existing);
+    QFETCH(QString, failure);
     QFETCH(QString, reason);
     Form f;
-    if (!existing)
+    if (failure == u"refused")
         f.fx.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tb_destinatari BEGIN SELECT RAISE(ABORT, 'no'); END"));
     bool open = false;
     QString kept;
     const Script save = [&](frmDestinatario* form) {
-        if (existing)
+        if (failure == u"recipient")
             f.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {f.bianchi});
+        else if (failure == u"group")
+            f.fx.exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {f.alfa});
         set(form, QStringLiteral("Email"), QStringLiteral("nuovo@x.it"));
         set(form, QStringLiteral("Nome"), QStringLiteral("Giuseppe"));
         set(form, QStringLiteral("Spedire"), false);
@@ -475,7 +483,7 @@ void tst_frmDestinatario::refusedStatementKeepsTheFormOpen()
     QVERIFY2(f.ui.messages[0].text.startsWith(QStringLiteral("Impossibile salvare il destinatario.\n") + reason),
              qPrintable(f.ui.messages[0].text));
     QCOMPARE(f.ui.messages[0].icon, MessageBox::Icon::Critical);
-    QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), existing ? 1 : 2);
+    QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari")), failure == u"recipient" ? 1 : 2);
     QCOMPARE(f.fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("nom = 'Giuseppe'")), 0);
     QCOMPARE(f.gridNames(), (QStringList{"Bianchi", "Verdi"}));
     QCOMPARE(f.main->Adodc->recipient(0).text[RecipientRecord::Nom], QString());

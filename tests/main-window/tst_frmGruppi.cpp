@@ -431,6 +431,7 @@ void tst_frmGruppi::recipientDropThatFailsLeavesGridAndSelection_data()
     QTest::addColumn<QString>("reason"); // %1 stands for the database file
     QTest::newRow("a recipient deleted meanwhile") << "deleted" << "Il destinatario non è più presente nel database.";
     QTest::newRow("the database gone") << "gone" << "Impossibile trovare il file '%1'.";
+    QTest::newRow("the group dropped on deleted meanwhile") << "group" << "Il gruppo non è più presente nel database.";
 }
 
 void tst_frmGruppi::recipientDropThatFailsLeavesGridAndSelection()
@@ -441,6 +442,8 @@ void tst_frmGruppi::recipientDropThatFailsLeavesGridAndSelection()
     t.click(t.alfa);
     if (failure == u"deleted")
         t.fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {t.rossi});
+    else if (failure == u"group")
+        t.fx.exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {t.beta});
     else
         QVERIFY(QFile::remove(t.fx.databasePath()));
     t.drop(DragData::recipient(t.rossi), t.beta);
@@ -451,6 +454,8 @@ void tst_frmGruppi::recipientDropThatFailsLeavesGridAndSelection()
     QCOMPARE(t.main->Adodc->rowCount(), 1);
     if (failure == u"deleted")
         QCOMPARE(t.fx.count(QStringLiteral("tb_destinatari")), 0);
+    if (failure == u"group")
+        QCOMPARE(RecipientStore::recipient(t.rossi)->idGrp, t.alfa);
 }
 
 void tst_frmGruppi::dropsFromAnotherProgramAreRefused_data()

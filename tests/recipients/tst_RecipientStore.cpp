@@ -27,6 +27,8 @@ private slots:
     void recipientCommands();
     void writesOfARowNoLongerThereFail_data();
     void writesOfARowNoLongerThereFail();
+    void writesIntoAGroupNoLongerThereFail_data();
+    void writesIntoAGroupNoLongerThereFail();
     void missingFileIsNeverCreated();
     void notADatabaseFails();
 };
@@ -244,8 +246,10 @@ void tst_RecipientStore::tickedCountAgreesWithTheGridOnAForeignDatabase()
 void tst_RecipientStore::recipientRoundTrip()
 {
     StoreFixture fx;
+    const qint64 first = fx.addGroup(0, QStringLiteral("Uno"));
+    const qint64 second = fx.addGroup(0, QStringLiteral("Due"));
     RecipientRecord record;
-    record.idGrp = 7;
+    record.idGrp = first;
     for (int i = 0; i < RecipientRecord::TextCount; ++i)
         record.text[size_t(i)] = QStringLiteral("v%1").arg(i);
     record.sel = true;
@@ -255,12 +259,12 @@ void tst_RecipientStore::recipientRoundTrip()
     QCOMPARE(fx.scalar(QStringLiteral("SELECT sel FROM tb_destinatari WHERE id = ?"), {record.id}).toInt(), 1);
     record.text[RecipientRecord::Nom] = QStringLiteral("Nuovo");
     record.sel = false;
-    record.idGrp = 8;
+    record.idGrp = second;
     RecipientStore::updateRecipient(record);
     const auto stored = RecipientStore::recipient(record.id);
     QVERIFY(stored);
     QCOMPARE(stored->text, record.text);
-    QCOMPARE(stored->idGrp, 8);
+    QCOMPARE(stored->idGrp, second);
     QVERIFY(!stored->sel);
     QVERIFY(!RecipientStore::recipient(record.id + 1));
 }
@@ -338,6 +342,63 @@ void tst_RecipientStore::writesOfARowNoLongerThereFail()
     QCOMPARE(fx.count(QStringLiteral("tb_gruppi")), gone && ofAGroup ? 1 : 2);
     QCOMPARE(fx.count(QStringLiteral("tb_destinatari")), gone && !ofAGroup ? 1 : 2);
     QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("rgs = 'B' AND sel = 0")), 1);
+}
+
+void tst_RecipientStore::writesIntoAGroupNoLongerThereFail_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("into");       // "deleted": a group deleted meanwhile; "root"
+    QTest::addColumn<bool>("recipientGone"); // the recipient was deleted meanwhile too
+    for (const char* write : {"insert", "update", "move"}) {
+        QTest::addRow("%s into a group deleted meanwhile", write) << write << "deleted" << false;
+        QTest::addRow("%s into the root", write) << write << "root" << false;
+    }
+    // The recipient, the row the write is about, is named first.
+    QTest::newRow("update of a recipient deleted meanwhile into a group deleted meanwhile")
+        << "update" << "deleted" << true;
+    QTest::newRow("move of a recipient deleted meanwhile into a group deleted meanwhile")
+        << "move" << "deleted" << true;
+}
+
+// A recipient is never written into a group that is no longer there: it would
+// stay ticked where no group of the tree shows it.
+void tst_RecipientStore::writesIntoAGroupNoLongerThereFail()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, into);
+    QFETCH(bool, recipientGone);
+    StoreFixture fx;
+    const qint64 home = fx.addGroup(0, QStringLiteral("Casa"));
+    const qint64 target = into == u"root" ? 0 : fx.addGroup(0, QStringLiteral("Milano"));
+    const qint64 id = fx.addRecipient(home, QStringLiteral("A"), QStringLiteral("a@x.it"), true);
+    RecipientRecord record = *RecipientStore::recipient(id);
+    record.idGrp = target;
+    record.text[RecipientRecord::Nom] = QStringLiteral("Nuovo");
+    if (into == u"deleted")
+        fx.exec(QStringLiteral("DELETE FROM tb_gruppi WHERE id = ?"), {target});
+    if (recipientGone)
+        fx.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {id});
+    QString failed;
+    try {
+        if (write == u"insert")
+            RecipientStore::insertRecipient(record);
+        else if (write == u"update")
+            RecipientStore::updateRecipient(record);
+        else
+            RecipientStore::moveRecipient(id, target);
+    } catch (const Failure& failure) {
+        failed = failure.description();
+    }
+    const bool refused = into == u"deleted";
+    QCOMPARE(failed, !refused         ? QString()
+                     : recipientGone ? QStringLiteral("Il destinatario non è più presente nel database.")
+                                     : QStringLiteral("Il gruppo non è più presente nel database."));
+    // A refused write wrote nothing.
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = %1").arg(target)), refused ? 0 : 1);
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari")),
+             (recipientGone ? 0 : 1) + (write == u"insert" && !refused ? 1 : 0));
+    QCOMPARE(fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("nom = 'Nuovo'")),
+             !refused && write != u"move" ? 1 : 0);
 }
 
 void tst_RecipientStore::missingFileIsNeverCreated()
