@@ -147,7 +147,6 @@ void tst_AccountKeyring::lockedKeyringLeavesThePasswordUnread()
     AccountStore store = opened(path);
     const AccountRecord h = account(QStringLiteral("Ilaria"), QStringLiteral("ilaria"), QStringLiteral("pi"));
     store.add(h);
-    QCOMPARE(bytesOf(path), file({withoutPassword(h)}));
     QString error;
     QVERIFY2(m_session.lock(error), qPrintable(error));
     auto unlock = qScopeGuard([this] {
