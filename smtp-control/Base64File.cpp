@@ -13,34 +13,28 @@ namespace {
 constexpr qsizetype kBlockBytes = Base64Encoder::kLineBytes * 2048;
 }
 
-Base64File::Base64File(const QString& path, qint64 size) : m_file(path), m_size(size) {}
+Base64File::Base64File(const QString& path) : m_path(path) {}
 
-bool Base64File::check(const QString& path, qint64& size, QString& failure)
+bool Base64File::check()
 {
-    const QFileInfo info(path);
+    const QFileInfo info(m_path);
     if (info.exists() && !info.isFile()) {
-        failure = QStringLiteral("not a file");
+        m_failure = QStringLiteral("not a file");
         return false;
     }
-    Base64File file(path, 0);
-    if (!file.open()) {
-        failure = file.failure();
+    if (!RegularFile::open(m_file, m_path, QIODevice::ReadOnly | QIODevice::Unbuffered, &m_failure))
         return false;
-    }
     // A file that opens may still fail to read (a process's memory, a failing disk): its
-    // first block is read, whatever size it gives.
+    // first block is read, whatever size it gives, and the part then starts again from
+    // the file's first byte.
     QByteArray block(kBlockBytes, Qt::Uninitialized);
-    if (file.m_file.read(block.data(), block.size()) < 0) {
-        failure = file.m_file.errorString();
+    if (m_file.read(block.data(), block.size()) < 0 || !m_file.seek(0)) {
+        m_failure = m_file.errorString();
+        m_file.close();
         return false;
     }
-    size = file.m_file.size();
+    m_size = m_file.size();
     return true;
-}
-
-bool Base64File::open()
-{
-    return RegularFile::open(m_file, m_file.fileName(), QIODevice::ReadOnly | QIODevice::Unbuffered, &m_failure);
 }
 
 bool Base64File::next(QByteArray& lines, qint64& fullLines)

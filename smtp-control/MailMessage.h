@@ -1,7 +1,9 @@
 #pragma once
+#include "Base64File.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QString>
+#include <QSharedPointer>
 
 // The message of one send, built before connecting: the pieces that go out after the
 // server's 354, in order, each whole lines ending with CR LF (not yet dot-stuffed), with
@@ -11,8 +13,8 @@ struct MailMessage {
     struct Piece {
         QByteArray bytes;
         qint64 progress = 0;
-        QString file;
-        qint64 fileSize = 0; // the file's size when it was checked: the bytes its part carries
+        // A file part: the file as it was checked, open since then.
+        QSharedPointer<Base64File> file;
     };
     QList<Piece> pieces;
     // The progress amounts of all pieces, with each file part counted by its file's bytes.

@@ -168,14 +168,11 @@ bool MailSend::sendPart(const QByteArray& bytes)
     return true;
 }
 
-bool MailSend::sendFile(const QString& path, qint64 size)
+bool MailSend::sendFile(Base64File& file)
 {
     // Base64 lines never begin with a period: no transparency step. A file that fails
     // here, after its check (it cannot be read, or it ends before the size it had then),
     // ends the send before the end of the message, which the server then never takes.
-    Base64File file(path, size);
-    if (!file.open())
-        return fail(kFileNotFound, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
     QByteArray lines;
     qint64 fullLines = 0;
     while (file.next(lines, fullLines)) {
@@ -185,8 +182,8 @@ bool MailSend::sendFile(const QString& path, qint64 size)
         QCoreApplication::processEvents();
     }
     if (!file.failure().isEmpty()) {
-        qCWarning(CORVENA_QUILLET) << "the send stops in the middle of the message:" << path << file.failure();
-        return fail(kDeviceIo, QStringLiteral("Cannot read %1: %2").arg(path, file.failure()));
+        qCWarning(CORVENA_QUILLET) << "the send stops in the middle of the message:" << file.path() << file.failure();
+        return fail(kDeviceIo, QStringLiteral("Cannot read %1: %2").arg(file.path(), file.failure()));
     }
     return true;
 }
@@ -298,8 +295,8 @@ bool MailSend::run()
     // The outcome of the message is the reply to its end alone: a reply that comes while
     // the message is being sent is out of its turn, and the end is never sent after it.
     for (const MailMessage::Piece& piece : writer.message.pieces) {
-        if (!piece.file.isEmpty()) {
-            if (!sendFile(piece.file, piece.fileSize))
+        if (piece.file) {
+            if (!sendFile(*piece.file))
                 return false;
             continue;
         }

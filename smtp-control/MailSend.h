@@ -5,13 +5,14 @@
 
 #include <QString>
 
+class Base64File;
 class Quillet;
 
 // One run of Send: log section, checks, message, then the SMTP dialogue. The message is
 // laid out before connecting and every file it carries is checked then, so a file that
-// cannot be read fails the send before anything goes out; the files' contents are read
-// and encoded while they are sent, each up to the size it had at its check. The
-// progress counts what is sent.
+// cannot be read fails the send before anything goes out; each file stays open from its
+// check, and its content is read and encoded while it is sent, up to the size it had at
+// its check. The progress counts what is sent.
 class MailSend {
 public:
     MailSend(Quillet& control, QString& greetingVerb);
@@ -40,8 +41,8 @@ private:
     // Writes a run of the message's lines and waits while too much of it is held: false
     // when the connection fails or a reply comes out of its turn.
     bool sendPart(const QByteArray& bytes);
-    // Sends the Base64 lines of a file's first size bytes as it reads them.
-    bool sendFile(const QString& path, qint64 size);
+    // Sends the Base64 lines of a checked file's first size bytes as it reads them.
+    bool sendFile(Base64File& file);
 
     Quillet& m_control;
     QString& m_greetingVerb;

@@ -45,11 +45,11 @@ void MimeWriter::block(const QByteArray& bytes, qint64 progress)
     message.pieces.append({bytes, progress, {}});
 }
 
-void MimeWriter::encodedFile(const QString& path, qint64 size)
+void MimeWriter::encodedFile(const QSharedPointer<Base64File>& file)
 {
     // Read and encoded as it is sent; the estimate counts the file by its bytes.
-    message.pieces.append({{}, 0, path, size});
-    message.estimate += size;
+    message.pieces.append({{}, 0, file});
+    message.estimate += file->size();
 }
 
 void MimeWriter::textPart(const QByteArray& boundaryLine, const char* subtype, const QString& body)
@@ -84,7 +84,7 @@ void MimeWriter::imageParts(const PreparedBodies& bodies)
             line("content-Transfer-Encoding: base64");
             line("content-ID: <" + image.contentId + ">");
             empty();
-            encodedFile(image.path, image.size);
+            encodedFile(image.file);
             empty();
         }
     }
@@ -93,10 +93,9 @@ void MimeWriter::imageParts(const PreparedBodies& bodies)
 bool MimeWriter::attachmentParts(const QByteArray& boundaryLine, const QList<Attachment>& attachments)
 {
     for (const Attachment& a : attachments) {
-        qint64 size = 0;
-        QString reason;
-        if (!Base64File::check(a.path, size, reason)) {
-            failure = QStringLiteral("Cannot read the attachment %1: %2").arg(a.path, reason);
+        const auto file = QSharedPointer<Base64File>::create(a.path);
+        if (!file->check()) {
+            failure = QStringLiteral("Cannot read the attachment %1: %2").arg(a.path, file->failure());
             return false;
         }
         line(boundaryLine);
@@ -106,7 +105,7 @@ bool MimeWriter::attachmentParts(const QByteArray& boundaryLine, const QList<Att
         line("content-Disposition: attachment;");
         line(HeaderText::fileNameParameters(a.name));
         empty();
-        encodedFile(a.path, size);
+        encodedFile(file);
         empty();
     }
     return true;

@@ -23,8 +23,8 @@ public:
         QString name;
     };
 
-    // Checks that every attachment can be read (its content is read as it is sent);
-    // returns false with a description when one cannot be read.
+    // Checks that every attachment can be read and keeps it open: its content is read as
+    // it is sent. Returns false with a description when one cannot be read.
     bool write(const Fields& fields, const PreparedBodies& bodies, const QList<Attachment>& attachments);
 
     MailMessage message;
@@ -34,7 +34,7 @@ private:
     void line(const QByteArray& text);
     void empty();
     void block(const QByteArray& bytes, qint64 progress);
-    void encodedFile(const QString& path, qint64 size);
+    void encodedFile(const QSharedPointer<Base64File>& file);
     void textPart(const QByteArray& boundaryLine, const char* subtype, const QString& body);
     void alternative(const PreparedBodies& bodies);
     void imageParts(const PreparedBodies& bodies);

@@ -42,9 +42,9 @@ bool PreparedBodies::prepare(int format, const QString& bodyTxt, const QString& 
         if (index < 0) {
             Image image;
             image.path = key;
-            QString reason;
-            if (!Base64File::check(key, image.size, reason)) {
-                failure = QStringLiteral("Cannot read the image %1: %2").arg(key, reason);
+            image.file = QSharedPointer<Base64File>::create(key);
+            if (!image.file->check()) {
+                failure = QStringLiteral("Cannot read the image %1: %2").arg(key, image.file->failure());
                 return false;
             }
             image.mimeType = mimeTypes.mimeTypeForFile(key, QMimeDatabase::MatchContent).name();

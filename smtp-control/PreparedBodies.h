@@ -1,6 +1,9 @@
 #pragma once
+#include "Base64File.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 
 // The bodies of one message as they are sent, and the local images that travel in it.
@@ -11,7 +14,7 @@ class PreparedBodies {
 public:
     struct Image {
         QString path;      // the local file, as found
-        qint64 size = 0;   // its size when it was checked (its content is read as it is sent)
+        QSharedPointer<Base64File> file; // open since its check: its content is read as it is sent
         QString mimeType;  // from its content
         QByteArray contentId; // without the angle brackets
     };

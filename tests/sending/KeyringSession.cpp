@@ -1,11 +1,50 @@
 #include "KeyringSession.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <csignal>
+
+namespace {
+const QString kPassword = QStringLiteral("corvena-test-keyring");
+
+QDBusMessage storeCall(const QString& interface, const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                       QStringLiteral("/org/freedesktop/secrets"), interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
+QDBusMessage serviceCall(const QString& method, const QVariantList& arguments)
+{
+    return storeCall(QStringLiteral("org.freedesktop.Secret.Service"), method, arguments);
+}
+
+bool failed(const QDBusMessage& reply, QString& error)
+{
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return false;
+    error = reply.errorName() + u' ' + reply.errorMessage();
+    return true;
+}
+
+// The collection that takes new secrets.
+QDBusObjectPath defaultCollection(QString& error)
+{
+    const QDBusMessage reply = serviceCall(QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+    if (failed(reply, error))
+        return {};
+    return qdbus_cast<QDBusObjectPath>(reply.arguments().value(0));
+}
+}
 
 KeyringSession::~KeyringSession()
 {
@@ -36,7 +75,7 @@ QByteArray KeyringSession::start(QString& error)
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("KEYRING_UNLOCK"), QStringLiteral("corvena-test-keyring"));
+    env.insert(QStringLiteral("KEYRING_UNLOCK"), kPassword);
     m_session.setProcessEnvironment(env);
     m_session.start(QStringLiteral("dbus-run-session"),
                     {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
@@ -75,4 +114,34 @@ qint64 KeyringSession::storeProcess() const
     const QByteArray reply = ask.readAllStandardOutput();
     const qsizetype at = reply.indexOf("uint32 ");
     return at < 0 ? 0 : reply.mid(at + 7).trimmed().toLongLong();
+}
+
+bool KeyringSession::lock(QString& error) const
+{
+    const QDBusObjectPath collection = defaultCollection(error);
+    if (collection.path().isEmpty())
+        return false;
+    return !failed(serviceCall(QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{collection})}), error);
+}
+
+bool KeyringSession::unlock(QString& error) const
+{
+    const QDBusObjectPath collection = defaultCollection(error);
+    if (collection.path().isEmpty())
+        return false;
+    // gnome-keyring's own call that takes the password in place of its prompt, over a
+    // session of the store that passes secrets as they are.
+    const QDBusMessage opened =
+        serviceCall(QStringLiteral("OpenSession"), {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    if (failed(opened, error))
+        return false;
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << qdbus_cast<QDBusObjectPath>(opened.arguments().value(1)) << QByteArray() << kPassword.toUtf8()
+           << QStringLiteral("text/plain");
+    secret.endStructure();
+    return !failed(storeCall(QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                             QStringLiteral("UnlockWithMasterPassword"),
+                             {QVariant::fromValue(collection), QVariant::fromValue(secret)}),
+                   error);
 }

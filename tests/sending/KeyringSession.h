@@ -17,6 +17,12 @@ public:
     QByteArray start(QString& error);
     // The process id of the secret store's owner on the bus; 0 when there is none.
     qint64 storeProcess() const;
+    // Locks the keyring that takes new secrets (the collection of the alias
+    // "default"), as a desktop does after an idle time; unlock() opens it again
+    // with its password, without a prompt. Both speak to the session whose
+    // address the process's DBUS_SESSION_BUS_ADDRESS holds; false with the reason.
+    bool lock(QString& error) const;
+    bool unlock(QString& error) const;
 
 private:
     QTemporaryDir m_dir;

@@ -27,6 +27,7 @@ private slots:
     void sharedLoginAndDeletion();
     void secretFollowsAnEditedServer();
     void legacyPasswordMovesToTheKeyring();
+    void lockedKeyringLeavesThePasswordUnread();
     void unansweredStoreIsNotAskedAgain();
 
 private:
@@ -133,6 +134,40 @@ void tst_AccountKeyring::legacyPasswordMovesToTheKeyring()
     QCOMPARE(readSecret(AccountStore::loginKey(e)), QStringLiteral("clear"));
     store.remove(0);
     QCOMPARE(readSecret(AccountStore::loginKey(e)), QStringLiteral("<none>"));
+}
+
+// A keyring that stays locked (its unlock prompt cancelled, or none can be shown,
+// as here without a display) gives no password: the password it keeps is unread, not
+// absent, and a removal it does not carry out is no success. A login it holds no
+// secret for is still absent.
+void tst_AccountKeyring::lockedKeyringLeavesThePasswordUnread()
+{
+    TestHome home;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    AccountStore store = opened(path);
+    const AccountRecord h = account(QStringLiteral("Ilaria"), QStringLiteral("ilaria"), QStringLiteral("pi"));
+    store.add(h);
+    QString error;
+    QVERIFY2(m_session.lock(error), qPrintable(error));
+    auto unlock = qScopeGuard([this] {
+        QString error;
+        if (!m_session.unlock(error))
+            qWarning("the keyring stays locked: %s", qPrintable(error));
+    });
+    QCOMPARE(readSecret(AccountStore::loginKey(h)), QStringLiteral("<failed>"));
+    QCOMPARE(readSecret(QStringLiteral("smtp://nobody@nowhere:25")), QStringLiteral("<none>"));
+    AccountStore locked = opened(path);
+    QVERIFY(locked.at(0).password.isEmpty());
+    QVERIFY(locked.passwordUnread(0));
+    QCOMPARE(m_keychain.remove(AccountStore::loginKey(h)), Result::Failed);
+
+    unlock.dismiss();
+    QVERIFY2(m_session.unlock(error), qPrintable(error));
+    AccountStore again = opened(path);
+    QCOMPARE(again.at(0).password, QStringLiteral("pi"));
+    QVERIFY(!again.passwordUnread(0));
+    again.remove(0);
+    QCOMPARE(readSecret(AccountStore::loginKey(h)), QStringLiteral("<none>"));
 }
 
 // Last: the keyring is stopped while a request waits, then continued.

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 class tst_Base64 : public QObject {
     Q_OBJECT
 private:
@@ -55,60 +57,71 @@ private slots:
     // LF; an empty file gives CR LF alone. Sizes around the reader's block of 2048 lines too.
     // A file that changes after its check: its part is the bytes it had then; one that has
     // lost some of them fails before the part's end, however much of it was read, and one
-    // that has grown gives no more.
+    // that has grown gives no more. One that another file replaced under its name (renamed
+    // over it, as programs save) still gives the bytes of the file checked.
     void file_data()
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("changedAfter"); // blocks read before the file gets newSize; -1: never
         QTest::addColumn<int>("newSize");
+        QTest::addColumn<bool>("replaced"); // another file renamed over it, else changed in place
         const int block = 57 * 2048;
-        QTest::newRow("empty") << 0 << -1 << 0;
-        QTest::newRow("1") << 1 << -1 << 0;
-        QTest::newRow("2") << 2 << -1 << 0;
-        QTest::newRow("3") << 3 << -1 << 0;
-        QTest::newRow("57") << 57 << -1 << 0;
-        QTest::newRow("58") << 58 << -1 << 0;
-        QTest::newRow("one block") << block << -1 << 0;
-        QTest::newRow("one block and 1") << block + 1 << -1 << 0;
-        QTest::newRow("a few blocks") << block * 3 + 100 << -1 << 0;
-        QTest::newRow("emptied before its first block") << 3 * block << 0 << 0;
-        QTest::newRow("cut in its second block") << 3 * block << 1 << block + 100;
-        QTest::newRow("cut at the end of a block") << 3 * block << 1 << block;
-        QTest::newRow("one byte short") << 3 * block + 7 << 2 << 3 * block + 6;
-        QTest::newRow("grown before its first block") << 100 << 0 << 1000;
-        QTest::newRow("grown in its last block") << block + 5 << 1 << 2 * block;
+        QTest::newRow("empty") << 0 << -1 << 0 << false;
+        QTest::newRow("1") << 1 << -1 << 0 << false;
+        QTest::newRow("2") << 2 << -1 << 0 << false;
+        QTest::newRow("3") << 3 << -1 << 0 << false;
+        QTest::newRow("57") << 57 << -1 << 0 << false;
+        QTest::newRow("58") << 58 << -1 << 0 << false;
+        QTest::newRow("one block") << block << -1 << 0 << false;
+        QTest::newRow("one block and 1") << block + 1 << -1 << 0 << false;
+        QTest::newRow("a few blocks") << block * 3 + 100 << -1 << 0 << false;
+        QTest::newRow("emptied before its first block") << 3 * block << 0 << 0 << false;
+        QTest::newRow("cut in its second block") << 3 * block << 1 << block + 100 << false;
+        QTest::newRow("cut at the end of a block") << 3 * block << 1 << block << false;
+        QTest::newRow("one byte short") << 3 * block + 7 << 2 << 3 * block + 6 << false;
+        QTest::newRow("grown before its first block") << 100 << 0 << 1000 << false;
+        QTest::newRow("grown in its last block") << block + 5 << 1 << 2 * block << false;
+        QTest::newRow("replaced by a larger file before its first block") << 3 * block << 0 << 6 * block << true;
+        QTest::newRow("replaced by a smaller file before its first block") << 3 * block << 0 << 100 << true;
+        QTest::newRow("replaced in its second block") << 3 * block << 1 << 5 * block << true;
     }
     void file()
     {
         QFETCH(int, size);
         QFETCH(int, changedAfter);
         QFETCH(int, newSize);
+        QFETCH(bool, replaced);
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("f.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes(size));
         f.close();
-        qint64 checked = -1;
-        QString failure;
-        QVERIFY(Base64File::check(f.fileName(), checked, failure));
-        QCOMPARE(checked, qint64(size));
-        Base64File file(f.fileName(), checked);
-        QVERIFY(file.open());
+        Base64File file(f.fileName());
+        QVERIFY(file.check());
+        QCOMPARE(file.size(), qint64(size));
         QByteArray out;
         QByteArray lines;
         qint64 fullLines = 0;
         qint64 counted = 0;
         int blocks = 0;
         for (;; ++blocks) {
-            if (blocks == changedAfter)
+            if (blocks == changedAfter && !replaced)
                 QVERIFY(f.resize(newSize));
+            if (blocks == changedAfter && replaced) {
+                QFile other(dir.filePath(QStringLiteral("f.bin.new")));
+                QVERIFY(other.open(QIODevice::WriteOnly));
+                QCOMPARE(other.write(QByteArray(newSize, 'R')), qint64(newSize));
+                other.close();
+                QVERIFY(::rename(QFile::encodeName(other.fileName()).constData(),
+                                 QFile::encodeName(f.fileName()).constData()) == 0);
+            }
             if (!file.next(lines, fullLines))
                 break;
             out += lines;
             counted += fullLines;
         }
         QVERIFY(blocks <= size / (57 * 2048) + 2);
-        if (changedAfter >= 0 && newSize < size) {
+        if (changedAfter >= 0 && newSize < size && !replaced) {
             QVERIFY2(file.failure().contains(QString::number(size)), qPrintable(file.failure()));
             QVERIFY(out.size() < part(bytes(size)).size());
             return;
@@ -124,16 +137,16 @@ private slots:
     // file that opens but fails to read (the process's own memory from address 0).
     void unreadableFiles()
     {
-        qint64 size = 0;
-        QString failure;
-        QVERIFY(!Base64File::check(QStringLiteral("/nonexistent/file.bin"), size, failure));
-        QVERIFY(!failure.isEmpty());
-        QVERIFY(!Base64File::check(QDir::tempPath(), size, failure));
-        QCOMPARE(failure, QStringLiteral("not a file"));
+        Base64File missing(QStringLiteral("/nonexistent/file.bin"));
+        QVERIFY(!missing.check());
+        QVERIFY(!missing.failure().isEmpty());
+        Base64File folder(QDir::tempPath());
+        QVERIFY(!folder.check());
+        QCOMPARE(folder.failure(), QStringLiteral("not a file"));
         if (QFileInfo(QStringLiteral("/proc/self/mem")).isFile()) {
-            failure.clear();
-            QVERIFY(!Base64File::check(QStringLiteral("/proc/self/mem"), size, failure));
-            QVERIFY(!failure.isEmpty());
+            Base64File memory(QStringLiteral("/proc/self/mem"));
+            QVERIFY(!memory.check());
+            QVERIFY(!memory.failure().isEmpty());
         }
     }
 

@@ -150,13 +150,11 @@ private slots:
         QByteArray message;
         qint64 counted = 0;
         for (const auto& piece : writer.message.pieces) {
-            if (!piece.file.isEmpty()) {
+            if (piece.file) {
                 // A file's lines are read and encoded as they are sent.
-                Base64File part(piece.file, piece.fileSize);
-                QVERIFY(part.open());
                 QByteArray lines;
                 qint64 fullLines = 0;
-                while (part.next(lines, fullLines)) {
+                while (piece.file->next(lines, fullLines)) {
                     message += lines;
                     counted += fullLines * 57;
                 }

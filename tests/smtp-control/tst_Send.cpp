@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 // Sends against a real SMTP server (aiosmtpd) and reads back what it received.
 class tst_Send : public QObject {
     Q_OBJECT
@@ -263,6 +265,55 @@ private slots:
             QCOMPARE(server.count(), 0);
             QVERIFY(q.errorFlag());
         }
+    }
+
+    // An attached file or a local image of the body that another file replaces under its
+    // name once the send has checked it (written elsewhere and renamed over it, as most
+    // programs save), here while the server's answer to DATA is on its way: the message
+    // carries the whole of the file checked, never part of the new one.
+    void fileReplacedBeforeItsPart_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("attachment") << false;
+        QTest::newRow("image of the body") << true;
+    }
+    void fileReplacedBeforeItsPart()
+    {
+        QFETCH(bool, image);
+        SmtpTestServer server;
+        QVERIFY(server.isReady());
+        const auto random = [](qsizetype size) {
+            QByteArray bytes("\x89PNG\r\n\x1a\n"); // read as an image by its content
+            bytes.resize(size);
+            for (qsizetype i = 8; i < size; ++i)
+                bytes[i] = char(QRandomGenerator::global()->generate());
+            return bytes;
+        };
+        const QByteArray checked = random(2 * 1024 * 1024 + 3);
+        const QString path = write(image ? QStringLiteral("sostituita.png") : QStringLiteral("sostituito.bin"), checked);
+        const QString saved = write(QStringLiteral("salvataggio.tmp"), random(4 * 1024 * 1024));
+        Quillet q;
+        configure(q, server.port());
+        q.setFormat(1);
+        if (image)
+            q.setBodyHTML(QStringLiteral("<p>foto</p><img src=\"%1\">").arg(path));
+        else
+            q.Attachments()->Add(path, QStringLiteral("sostituito.bin"));
+        EventLog events(&q);
+        bool replaced = false;
+        connect(&q, &Quillet::DataArrival, this, [&](const QString& text) {
+            if (!replaced && text.startsWith(u"354")) {
+                replaced = true;
+                QVERIFY(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()) == 0);
+            }
+        });
+        q.Send();
+        QVERIFY(replaced);
+        QVERIFY2(events.endedOnce(), qPrintable(events.lines.join(u'|')));
+        QCOMPARE(events.outcomes(), QStringList{QStringLiteral("Sent")});
+        QCOMPARE(server.count(), 1);
+        QCOMPARE(server.check(1)[u"parts"].toArray().last()[u"sha256"].toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(checked, QCryptographicHash::Sha256).toHex()));
     }
 
     // Credentials go only over a verified TLS connection when the server offers STARTTLS.
