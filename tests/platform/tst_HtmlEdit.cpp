@@ -345,8 +345,10 @@ private slots:
         QCOMPARE(body(edit), QStringLiteral("<p>di nuovo</p>"));
     }
 
-    // Keys typed while the page gets its document are held; a read made meanwhile
-    // comes after them.
+    // Keys typed while the page gets its document are held, then given to it; a
+    // read made at once comes after them. The page takes keys on another road than
+    // scripts: a read that did not wait for them would overtake them in one try of
+    // two to five (fewer on a busy machine), so it is tried many times.
     void aReadComesAfterTheKeysHeld()
     {
         HtmlEdit edit;
@@ -356,9 +358,11 @@ private slots:
         QWebEngineView* view = edit.findChild<QWebEngineView*>();
         edit.setFocus();
         QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
-        edit.setDocumentHTML(QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
-        QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
-        QCOMPARE(body(edit).trimmed(), QStringLiteral("abc"));
+        for (int attempt = 1; attempt <= 24; ++attempt) {
+            edit.setDocumentHTML(QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
+            QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
+            QVERIFY2(body(edit).trimmed() == QStringLiteral("abc"), qPrintable(QStringLiteral("try %1").arg(attempt)));
+        }
     }
 
     void slowPicturesDoNotHoldTheDocument()
