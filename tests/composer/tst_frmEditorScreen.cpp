@@ -25,6 +25,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -68,9 +69,17 @@ private slots:
     void theKeyThatClosedADialogMarksNothing();
     void typingAfterAFontPickGoesIntoTheText_data();
     void typingAfterAFontPickGoesIntoTheText();
+    void aSaveAfterALostPageKeepsWhatWasSaved_data();
+    void aSaveAfterALostPageKeepsWhatWasSaved();
 
 private:
     void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
+    // A click on a tab's header.
+    void clickTab(int index)
+    {
+        QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, ed->tb->mapTo(ed, ed->tb->tabRect(index).center()));
+        QTRY_COMPARE(ed->tb->currentIndex(), index);
+    }
     // Runs the script once the editor is shown over its owner and has the keyboard,
     // then hides it.
     void whileShown(const std::function<void()>& script);
@@ -388,6 +397,79 @@ void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
                      .match(text)
                      .hasMatch(),
                  qPrintable(text));
+    });
+}
+
+void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved_data()
+{
+    QTest::addColumn<int>("paragraphs"); // of the opened message; 0 for a new one
+    QTest::newRow("a new message") << 0;
+    QTest::newRow("a 2 MB message") << 42000;
+}
+
+// Typed, looked at on "Origine", typed again, saved; then the design view's page
+// process ends. The next save writes what the first one did; going on as the
+// notice says shows that text and takes the next keys into the message.
+void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
+{
+    QFETCH(int, paragraphs);
+    const QString opened = dir.filePath(QStringLiteral("lungo.mss"));
+    const QString path = dir.filePath(QStringLiteral("perso.mss"));
+    QFile::remove(path);
+    if (paragraphs > 0) {
+        QFile file(opened);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[<INI-SUBJ>]Lungo[<END-SUBJ>]\r\n[<INI-PRIO>]NR[<END-PRIO>]\r\n[<INI-ALLG>]\r\n[<END-ALLG>]\r\n"
+                   "[<INI-MESS>]\r\n<html><body>\r\n");
+        for (int i = 0; i < paragraphs; ++i)
+            file.write(QStringLiteral("<p>Riga %1 di un messaggio molto lungo.</p>\r\n").arg(i).toUtf8());
+        file.write("</body></html>\r\n[<END-MESS>]\r\n");
+        file.close();
+        QVERIFY(QFileInfo(opened).size() > 2 * 1000 * 1000);
+    }
+    const auto saved = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    whileShown([&] {
+        if (paragraphs > 0) {
+            ui->fileNames << opened;
+            run("cmdApriMess");
+        }
+        settle();
+        for (QChar c : QStringLiteral("AAA"))
+            stroke(c);
+        clickTab(1);
+        clickTab(0);
+        for (QChar c : QStringLiteral("BBB"))
+            stroke(c);
+        ui->fileNames << path;
+        run("cmdSalvaAs");
+        const QByteArray first = saved();
+        QVERIFY2(first.contains("AAA") && first.contains("BBB"), first.left(400).constData());
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [perso.mss]"));
+
+        QSignalSpy lost(ed->DHTML, &HtmlEdit::documentLost);
+        QVERIFY(::kill(ed->DHTML->findChild<QWebEngineView*>()->page()->renderProcessPid(), SIGKILL) == 0);
+        QVERIFY(lost.wait(kPageMilliseconds));
+        QTRY_COMPARE(ui->messages.size(), 1);
+        ui->messages.clear();
+        run("cmdSalva");
+        QVERIFY(ui->messages.isEmpty());
+        QVERIFY(saved() == first);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [perso.mss]"));
+
+        clickTab(1);
+        QVERIFY(ed->CODE->text().contains(QStringLiteral("AAA")) && ed->CODE->text().contains(QStringLiteral("BBB")));
+        clickTab(0);
+        QTRY_VERIFY(QGuiApplication::focusWindow() == ed->windowHandle()
+                    && ed->DHTML->isAncestorOf(QApplication::focusWidget()));
+        for (QChar c : QStringLiteral("CCC"))
+            stroke(c);
+        run("cmdSalva");
+        const QByteArray last = saved();
+        QVERIFY(last.contains("AAA") && last.contains("BBB") && last.contains("CCC"));
+        QVERIFY(ui->messages.isEmpty());
     });
 }
 
