@@ -30,6 +30,9 @@
 
 namespace {
 constexpr int kPageMilliseconds = 20000;
+// The window manager gives the keyboard to a window that shows or asks for it, and
+// back to the editor when a dialog closes: on a busy machine that takes seconds.
+constexpr int kKeyboardMilliseconds = 20000;
 const QString kNewTitle = QStringLiteral("Editor Messaggi - [NuovoFile.mss]");
 const QString kTyped = QStringLiteral("Gentile cliente");
 
@@ -131,7 +134,7 @@ void tst_frmEditorScreen::whileShown(const std::function<void()>& script)
     QElapsedTimer waited;
     waited.start();
     connect(&poll, &QTimer::timeout, ed, [&] {
-        if (!ed->isActiveWindow() && waited.elapsed() < 10000)
+        if (!ed->isActiveWindow() && waited.elapsed() < kKeyboardMilliseconds)
             return;
         poll.stop();
         ran = ed->isActiveWindow();
@@ -143,7 +146,7 @@ void tst_frmEditorScreen::whileShown(const std::function<void()>& script)
     ed->openOver(owner.get());
     QVERIFY(ran);
     // The keyboard back with the owner, as the window manager gives it.
-    QTRY_VERIFY(owner->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(owner->isActiveWindow(), kKeyboardMilliseconds);
 }
 
 void tst_frmEditorScreen::typedAtOnceReachesTheMessage_data()
@@ -316,10 +319,10 @@ void tst_frmEditorScreen::theKeyThatClosedADialogMarksNothing()
         case InView:
             break;
         }
-        QTRY_VERIFY(pressed);
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, kKeyboardMilliseconds);
         // Released where the keyboard is once the dialog has gone.
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle(),
-                                 5000);
+                                 kKeyboardMilliseconds);
         QTest::qWait(80);
         QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key(key));
         settle();
@@ -355,7 +358,7 @@ void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
         if (arrows) {
             // A click into the box's text, then the keys a hand gives.
             QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, QPoint(8, combo->height() / 2)));
-            QTRY_VERIFY(combo->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(combo->hasFocus(), kKeyboardMilliseconds);
             const int from = combo->currentIndex();
             QVERIFY(from >= 0 && from + 2 < combo->count());
             picked = combo->itemText(from + 2);
@@ -369,15 +372,16 @@ void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
             // A click on the box's arrow opens its list.
             const QPoint arrow(combo->width() - 5, combo->height() / 2);
             QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, arrow));
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), kKeyboardMilliseconds);
             QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_End);
             picked = combo->view()->currentIndex().data().toString();
             QTest::keyPress(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return);
-            QTRY_VERIFY(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle());
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle(),
+                                     kKeyboardMilliseconds);
             QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Return);
         }
         QVERIFY(!picked.isEmpty());
-        QTRY_VERIFY(ed->DHTML->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(ed->DHTML->isAncestorOf(QApplication::focusWidget()), kKeyboardMilliseconds);
         const QString typed = arrows ? QStringLiteral("QQ") : QStringLiteral("abc");
         for (QChar c : typed)
             stroke(c);
@@ -462,8 +466,9 @@ void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
         clickTab(1);
         QVERIFY(ed->CODE->text().contains(QStringLiteral("AAA")) && ed->CODE->text().contains(QStringLiteral("BBB")));
         clickTab(0);
-        QTRY_VERIFY(QGuiApplication::focusWindow() == ed->windowHandle()
-                    && ed->DHTML->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == ed->windowHandle()
+                                     && ed->DHTML->isAncestorOf(QApplication::focusWidget()),
+                                 kKeyboardMilliseconds);
         for (QChar c : QStringLiteral("CCC"))
             stroke(c);
         run("cmdSalva");
