@@ -2,7 +2,8 @@
 // reach the window the window system gives them to, in the order typed, pressed
 // and released as a hand does. What the editor makes of them must be what the
 // user meant: text typed at once after the design view gets a new page, a key
-// that closed a dialog, typing after a pick from a font box.
+// that closed a dialog, typing after a pick from a font box, typing on after the
+// design view's page process ended.
 #include "CodeEdit.h"
 #include "DockingFrame.h"
 #include "FileDialog.h"
@@ -435,6 +436,8 @@ void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
+    ui->messages.clear();
+    ui->fileNames.clear();
     whileShown([&] {
         if (paragraphs > 0) {
             ui->fileNames << opened;
