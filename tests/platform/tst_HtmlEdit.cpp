@@ -365,6 +365,51 @@ private slots:
         }
     }
 
+    // A page can come without the view's script (a page process made after the
+    // last one ended does not always get the page's scripts): such a page neither
+    // edits nor can be read. The view gives it the scripts again and loads the
+    // document once more, so the keys held go in and the document is read; a page
+    // that never gets them holds no document, and says so.
+    void aPageWithoutTheViewsScriptGetsItAgain_data()
+    {
+        QTest::addColumn<bool>("everyTime");
+        QTest::newRow("once") << false;
+        QTest::newRow("every time") << true;
+    }
+
+    void aPageWithoutTheViewsScriptGetsItAgain()
+    {
+        QFETCH(bool, everyTime);
+        HtmlEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        load(edit, QString());
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        edit.setFocus();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QWebEngineScriptCollection& scripts = view->page()->scripts();
+        scripts.clear();
+        if (everyTime)
+            connect(view->page(), &QWebEnginePage::loadStarted, &edit, [&scripts] { scripts.clear(); });
+        QSignalSpy lost(&edit, &HtmlEdit::documentLost);
+        edit.setDocumentHTML(QStringLiteral("<p>nuovo</p>"));
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
+        if (everyTime) {
+            QVERIFY_THROWS_EXCEPTION(Failure, edit.DocumentHTML());
+            QCOMPARE(edit.documentState(), HtmlEdit::DocumentState::None);
+            QCOMPARE(lost.size(), 1);
+            QCOMPARE(lost.first().first().toString(), QStringLiteral("The page of the HTML view came without the view's script"));
+            return;
+        }
+        try {
+            QCOMPARE(body(edit), QStringLiteral("<p>abcnuovo</p>"));
+        } catch (const Failure& failure) {
+            QFAIL(qPrintable(failure.description()));
+        }
+        QCOMPARE(run(edit, QStringLiteral("document.designMode")).toString(), QStringLiteral("on"));
+        QVERIFY(lost.isEmpty());
+    }
+
     void slowPicturesDoNotHoldTheDocument()
     {
         // A server that accepts the picture's request and never answers.
