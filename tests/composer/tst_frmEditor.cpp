@@ -158,14 +158,13 @@ private:
     int checked(const char* key) { return item(key)->checked(); }
     QToolBar* bar(const char* name) { return ed->findChild<QToolBar*>(QLatin1String(name)); }
     void switchTo(int tab) { ed->tb->setCurrentIndex(tab); }
-    // Types into the design view, which has the keyboard.
+    // Types into the design view after a click into its text.
     void type(const QString& text)
     {
         QWebEngineView* view = ed->DHTML->findChild<QWebEngineView*>();
         // A page that comes back after its process ended gets a new widget for its keys.
         QTRY_VERIFY(view->focusProxy());
-        view->focusProxy()->setFocus();
-        QTRY_VERIFY(view->focusProxy()->hasFocus());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
         QTest::keyClicks(view->focusProxy(), text);
     }
     QString subject() { return item("txtOggetto")->text(); }
@@ -587,7 +586,6 @@ void tst_frmEditor::aLostPageFallsBackToTheLastRead()
     QFETCH(QString, read);
     const QString path = dir.filePath(QStringLiteral("letto.mss"));
     QFile::remove(path);
-    QTest::mouseClick(ed->DHTML->findChild<QWebEngineView*>()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
     type(QStringLiteral("AAA"));
     switchTo(1);
     switchTo(0);
