@@ -111,8 +111,10 @@ void EditorDispatcher::properties()
     // Salva changes the message; Annulla does not.
     QObject::connect(dialog, &frmPropBody::bodyChanged, &m_editor, &frmEditor::MarkModified, Qt::UniqueConnection);
     try {
-        // The properties are read from, and written to, the design view's document.
+        // The properties are read from, and written to, the design view's document;
+        // the text read with them is kept, as a save keeps it.
         m_editor.restoreDesignView();
+        m_editor.designBody();
         dialog->PrendiValori();
     } catch (const Failure& failure) {
         m_editor.tellFailure(QStringLiteral("Impossibile leggere le proprietà del messaggio."), failure);
@@ -125,11 +127,14 @@ void EditorDispatcher::print()
 {
     try {
         // The source tab prints the source as it stands now, as a save writes it; so
-        // does a design view that holds no document, which gets it again.
-        if (tab() == 1)
+        // does a design view that holds no document, which gets it again. The text
+        // printed from the design view is kept, as a save keeps it.
+        if (tab() == 1) {
             m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
-        else
+        } else {
             m_editor.restoreDesignView();
+            m_editor.designBody();
+        }
         m_editor.DHTML->PrintDocument(true);
     } catch (const Failure& failure) {
         m_editor.tellFailure(QStringLiteral("Impossibile stampare il messaggio."), failure);

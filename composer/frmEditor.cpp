@@ -131,15 +131,16 @@ void frmEditor::wireEvents()
         if (!m_switchingTabs)
             MarkModified();
     });
-    // What the user changed in the design view since its text was last copied to
-    // the source view is gone with its page; the source view still has the text.
+    // What the user changed in the design view since its text was last read is
+    // gone with its page; the source view still has the text read then.
     connect(DHTML, &HtmlEdit::documentLost, this, [this](const QString& reason) {
         if (tb->currentIndex() != 0 || !isVisible())
             return; // the source view has the newer text, and gives it back to the design view
         MessageBox::show(this,
                          QStringLiteral("La scheda \"Modifica\" ha perso il messaggio: le modifiche fatte lì dopo "
-                                        "l'apertura o l'ultimo passaggio a un'altra scheda sono perse. Il messaggio resta "
-                                        "nella scheda \"Origine\".\r\n")
+                                        "l'apertura del messaggio o dopo l'ultimo salvataggio, stampa, apertura delle "
+                                        "proprietà o passaggio a un'altra scheda sono perse. Il messaggio resta nella "
+                                        "scheda \"Origine\".\r\n")
                              + reason,
                          kTitle);
     }, Qt::QueuedConnection);
@@ -337,9 +338,8 @@ void frmEditor::copyBetweenViews(int previous, int current)
 {
     const bool designHoldsNone = DHTML->documentState() == HtmlEdit::DocumentState::None;
     if (previous == 0 && (current == 1 || current == 2)) {
-        const QString html = designBody();
-        if (!designHoldsNone)
-            setSource(html);
+        // Read as the design tab is left: the source view takes the text.
+        const QString html = readDesignView(previous);
         if (current == 2)
             WEB->setDocumentHTML(html);
     } else if ((previous == 1 && (current == 0 || current == 2)) || (current == 0 && designHoldsNone)) {
@@ -354,11 +354,23 @@ void frmEditor::copyBetweenViews(int previous, int current)
 
 QString frmEditor::designBody()
 {
+    return readDesignView(tb->currentIndex());
+}
+
+QString frmEditor::readDesignView(int workedTab)
+{
     // A design view that holds no document never holds the message: its text is
-    // the source view's, as opened or as last copied there.
+    // the source view's, as opened or as last read from the design view.
     if (DHTML->documentState() == HtmlEdit::DocumentState::None)
         return CODE->text();
-    return DHTML->DocumentHTML();
+    const QString html = DHTML->DocumentHTML();
+    // Worked on from any tab but the source tab, the design view holds the newest
+    // text: the source view keeps every text read from it (a save, a print, the
+    // properties, a tab switch), so a design view that later loses its page falls
+    // back to nothing older than that. On the source tab its own text is newer.
+    if (workedTab != 1)
+        setSource(html);
+    return html;
 }
 
 void frmEditor::restoreDesignView()

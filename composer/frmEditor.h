@@ -53,7 +53,8 @@ public:
     // Pastes HTML at the design view's selection and marks the message modified.
     void InsertHtml(const QString& html);
     // The body as the design view holds it; from a design view that holds no
-    // document, the source view's text. Throws Failure when the design view cannot be read.
+    // document, the source view's text. The source view keeps the text read, off
+    // the source tab. Throws Failure when the design view cannot be read.
     QString designBody();
     // A design view that holds no document gets the source view's text again.
     // Throws Failure when it cannot take it.
@@ -107,6 +108,8 @@ private:
     void hostPanes();
     void tabSwitched(int previous, int current);
     void copyBetweenViews(int previous, int current);
+    // designBody as read while the user works on the given tab.
+    QString readDesignView(int workedTab);
     void showEditMenu();
     void showHelp(const QString& text);
     void showViewHelp();

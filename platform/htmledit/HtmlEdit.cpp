@@ -76,6 +76,8 @@ constexpr int kPrintDotsPerInch = 300;
 // The page takes a key given to it as soon as it answers scripts again: a count
 // that does not move for this long misses a key that never reached it.
 constexpr int kKeyProgressMilliseconds = 2000;
+// How many times a document that came without the view's script is loaded again.
+constexpr int kScriptReloads = 2;
 constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
 // Empties what the page shows: the document it holds is no longer the view's.
 const QString kEmptyThePage = QStringLiteral("document.designMode = 'off';"
@@ -182,7 +184,6 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     script.setRunsOnSubFrames(false);
     script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n'
                          + resourceText(QStringLiteral(":/htmledit/htmledit.js")));
-    m_page->scripts().insert(script);
     // Before the document is parsed: it is laid out once parsed, and only where it shows.
     QWebEngineScript parsing;
     parsing.setName(QStringLiteral("corvena-htmledit-parsing"));
@@ -190,7 +191,8 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     parsing.setInjectionPoint(QWebEngineScript::DocumentCreation);
     parsing.setRunsOnSubFrames(false);
     parsing.setSourceCode(resourceText(QStringLiteral(":/htmledit/parsing.js")));
-    m_page->scripts().insert(parsing);
+    m_scripts = {script, parsing};
+    installScripts();
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
     // A document the view did not load (the page can be taken to about:blank,
@@ -250,18 +252,35 @@ void HtmlEdit::setDocumentHTML(const QString& html)
         throw Failure(kCannotLoad, QStringLiteral("Cannot hand the document to the page: %1").arg(file.errorString()));
     }
     file.close();
-    QUrl url = QUrl::fromLocalFile(m_file);
-    url.setQuery(QString::number(m_generation));
     m_documentState = DocumentState::Loading;
+    m_scriptReloads = 0;
     m_keysGiven = 0;
     m_keysSeen = 0;
     holdKeys();
-    m_page->loadDocument(url);
+    m_page->loadDocument(documentUrl());
+}
+
+QUrl HtmlEdit::documentUrl() const
+{
+    QUrl url = QUrl::fromLocalFile(m_file);
+    url.setQuery(QString::number(m_generation));
+    return url;
+}
+
+void HtmlEdit::installScripts()
+{
+    QWebEngineScriptCollection& collection = m_page->scripts();
+    for (const QWebEngineScript& script : std::as_const(m_scripts)) {
+        for (const QWebEngineScript& installed : collection.find(script.name()))
+            collection.remove(installed);
+        collection.insert(script);
+    }
 }
 
 void HtmlEdit::dropDocument()
 {
     m_documentState = DocumentState::None;
+    m_checkingScript = false;
     m_completed = false;
     m_pending.clear();
     m_state.clear();
@@ -284,17 +303,60 @@ void HtmlEdit::loseDocument(const QString& reason)
 
 void HtmlEdit::onLoadFinished(bool)
 {
-    // Normally the page reported the parsed document before; this covers a page
-    // whose script did not run. A load that reports failure still holds the
+    // The page's script reports the parsed document, often just after this; a page
+    // without it is found out here. A load that reports failure still holds the
     // document: the page stops itself to cancel a refresh header.
     if (m_page->url().query() == QString::number(m_generation))
-        documentReady();
+        documentReady(false);
 }
 
-void HtmlEdit::documentReady()
+void HtmlEdit::documentReady(bool scriptRan)
 {
     if (m_documentState != DocumentState::Loading)
         return;
+    if (scriptRan) {
+        setUpDocument();
+        return;
+    }
+    if (m_checkingScript)
+        return;
+    // A page that a new page process made (after the last one ended) can come
+    // without the view's script: the web engine does not always give the new
+    // process the page's scripts. Such a page neither edits nor can be read, so
+    // it is not taken for the document.
+    m_checkingScript = true;
+    const int generation = m_generation;
+    const QPointer<HtmlEdit> self(this);
+    m_page->runJavaScript(QStringLiteral("typeof corvena === 'object'"), kWorld,
+                          [self, generation](const QVariant& present) {
+                              if (!self || self->m_generation != generation
+                                  || self->m_documentState != DocumentState::Loading)
+                                  return;
+                              self->m_checkingScript = false;
+                              if (present.toBool())
+                                  self->setUpDocument();
+                              else
+                                  self->reloadWithScripts();
+                          });
+}
+
+void HtmlEdit::reloadWithScripts()
+{
+    if (m_scriptReloads == kScriptReloads) {
+        loseDocument(QStringLiteral("The page of the HTML view came without the view's script"));
+        return;
+    }
+    ++m_scriptReloads;
+    qCWarning(CORVENA_PLATFORM) << "html view: the page came without the view's script: it gets it again and the"
+                                << "document once more";
+    installScripts();
+    // Held keys and commands given meanwhile wait for the document as loaded again.
+    ++m_generation;
+    m_page->loadDocument(documentUrl());
+}
+
+void HtmlEdit::setUpDocument()
+{
     m_documentState = DocumentState::Ready;
     const int generation = m_generation;
     const QPointer<HtmlEdit> self(this);
@@ -402,7 +464,7 @@ void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QV
         const QUrl url(detail.value(QStringLiteral("url")).toString());
         if (url.adjusted(QUrl::RemoveQuery) == QUrl::fromLocalFile(m_file)
             && url.query() == QString::number(m_generation))
-            documentReady();
+            documentReady(true);
         return;
     }
     // Messages of an earlier document, or from before the view set it up, are stale.

@@ -2,6 +2,7 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QVariantMap>
+#include <QWebEngineScript>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -25,9 +26,11 @@ class QWebEngineView;
 // typed into the view while its page gets a new document ready, or lays out the
 // one it has as the view comes to show, are held and given to the page in order
 // once it has run what DocumentComplete asked of it; a read of the document comes
-// after every key given to the page. A view whose page holds no document of its
-// own (its hand-over failed, its page process ended) holds no keys, and reading
-// it fails until the next document is loaded.
+// after every key given to the page. A page that comes without the view's script
+// gets it again and the document once more. A view whose page holds no document
+// of its own (its hand-over failed, its page process ended, its page kept coming
+// without the script) holds no keys, and reading it fails until the next document
+// is loaded.
 class HtmlEdit : public QWidget {
     Q_OBJECT
 public:
@@ -172,7 +175,16 @@ protected:
 
 private:
     void onLoadFinished(bool ok);
-    void documentReady();
+    // The page holds the document being loaded; scriptRan when the view's script
+    // said so itself.
+    void documentReady(bool scriptRan);
+    // The document is the page's: it is set up, and the commands given meanwhile run.
+    void setUpDocument();
+    // The document came without the view's script: the page gets the scripts again
+    // and loads it once more; after a few tries it holds none.
+    void reloadWithScripts();
+    void installScripts();
+    QUrl documentUrl() const;
     void received(const QString& kind, const QVariantMap& detail, const QVariantMap& state);
     void runScript(const QString& script);
     void call(const QString& function, const QVariantList& arguments = {});
@@ -205,8 +217,15 @@ private:
     HtmlEditBridge* m_bridge;
     QTemporaryDir m_folder;
     QString m_file;
+    // The view's scripts, given to the page as it is made and again when a page
+    // came without them.
+    QList<QWebEngineScript> m_scripts;
     int m_generation = 0;
     DocumentState m_documentState = DocumentState::None;
+    // The page is asked whether it has the view's script; how many times the
+    // current document was loaded again for it.
+    bool m_checkingScript = false;
+    int m_scriptReloads = 0;
     // DocumentComplete was raised for the current document.
     bool m_completed = false;
     // Keys are held only for a document handed to the page, which will show them.

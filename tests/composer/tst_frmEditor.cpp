@@ -100,6 +100,8 @@ private slots:
     void aFailedCopyKeepsTheNewerText();
     void aDesignViewWithNoDocumentLeavesTheMessageToTheSource_data();
     void aDesignViewWithNoDocumentLeavesTheMessageToTheSource();
+    void aLostPageFallsBackToTheLastRead_data();
+    void aLostPageFallsBackToTheLastRead();
     void viewsKeepTheirMarginsOnResize();
     void barsAfterARestartAreThoseOfTheFirstRun();
     void closeBoxIsRefused();
@@ -141,6 +143,15 @@ private:
     int checked(const char* key) { return item(key)->checked(); }
     QToolBar* bar(const char* name) { return ed->findChild<QToolBar*>(QLatin1String(name)); }
     void switchTo(int tab) { ed->tb->setCurrentIndex(tab); }
+    // Types into the design view after a click into its text.
+    void type(const QString& text)
+    {
+        QWebEngineView* view = ed->DHTML->findChild<QWebEngineView*>();
+        // A page that comes back after its process ended gets a new widget for its keys.
+        QTRY_VERIFY(view->focusProxy());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::keyClicks(view->focusProxy(), text);
+    }
     QString subject() { return item("txtOggetto")->text(); }
     // Waits until the design view holds a parsed document and has pushed its state.
     void settle()
@@ -470,8 +481,9 @@ void tst_frmEditor::aDesignViewWithNoDocumentLeavesTheMessageToTheSource_data()
     QTest::newRow("new message, the empty body cannot be handed to it") << "new" << handOver;
     QTest::newRow("the design view's page process ends")
         << "page"
-        << "La scheda \"Modifica\" ha perso il messaggio: le modifiche fatte lì dopo l'apertura o l'ultimo passaggio a "
-           "un'altra scheda sono perse. Il messaggio resta nella scheda \"Origine\".\r\n"
+        << "La scheda \"Modifica\" ha perso il messaggio: le modifiche fatte lì dopo l'apertura del messaggio o dopo "
+           "l'ultimo salvataggio, stampa, apertura delle proprietà o passaggio a un'altra scheda sono perse. Il messaggio "
+           "resta nella scheda \"Origine\".\r\n"
            "The page process of the HTML view ended";
 }
 
@@ -540,6 +552,85 @@ void tst_frmEditor::aDesignViewWithNoDocumentLeavesTheMessageToTheSource()
     QVERIFY(!body(ed->DHTML).contains(QStringLiteral("xyz")));
     QVERIFY(!body(ed->DHTML).contains(QStringLiteral("aperto")));
     QCOMPARE(ed->windowTitle(), kNewTitle);
+    QCOMPARE(ui->messages.size(), 1);
+}
+
+void tst_frmEditor::aLostPageFallsBackToTheLastRead_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::newRow("a save") << "save";
+    QTest::newRow("a print") << "print";
+    QTest::newRow("the properties") << "properties";
+    QTest::newRow("to the preview and back") << "preview";
+}
+
+// Each read of the design view is kept: a page process that ends after it loses
+// only what was typed since, and the next save writes nothing older over the file.
+void tst_frmEditor::aLostPageFallsBackToTheLastRead()
+{
+    QFETCH(QString, read);
+    const QString path = dir.filePath(QStringLiteral("letto.mss"));
+    QFile::remove(path);
+    type(QStringLiteral("AAA"));
+    switchTo(1);
+    switchTo(0);
+    type(QStringLiteral("BBB"));
+    if (read == u"save") {
+        ui->fileNames << path;
+        run("cmdSalva");
+    } else if (read == u"print") {
+        PdfPrint print(dir.filePath(QStringLiteral("letto.pdf")));
+        QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
+        run("cmdStampa");
+        QVERIFY(done.wait(60000));
+    } else if (read == u"properties") {
+        auto* dialog = WindowRegistry::get<frmPropBody>();
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, dialog, [&] {
+            if (dialog->isVisible()) {
+                poll.stop();
+                dialog->cmdAnnulla->click();
+            }
+        });
+        poll.start();
+        run("cmdProprieta");
+        QVERIFY(!poll.isActive());
+    } else {
+        switchTo(2);
+        switchTo(0);
+    }
+    QCOMPARE(ui->messages.size(), 0);
+    QSignalSpy lost(ed->DHTML, &HtmlEdit::documentLost);
+    QVERIFY(::kill(ed->DHTML->findChild<QWebEngineView*>()->page()->renderProcessPid(), SIGKILL) == 0);
+    QVERIFY(lost.wait(10000));
+    QTRY_COMPARE(ui->messages.size(), 1);
+    QVERIFY2(ui->messages.first().text.contains(QStringLiteral("dopo l'apertura del messaggio o dopo l'ultimo salvataggio, "
+                                                               "stampa, apertura delle proprietà o passaggio a un'altra scheda")),
+             qPrintable(ui->messages.first().text));
+
+    // The save after the loss writes what was read: both typings.
+    if (read != u"save")
+        ui->fileNames << path;
+    run("cmdSalva");
+    QCOMPARE(ui->messages.size(), 1);
+    QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [letto.mss]"));
+    const auto saved = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QVERIFY2(saved().contains(QStringLiteral("AAA")) && saved().contains(QStringLiteral("BBB")), qPrintable(saved()));
+
+    // The source tab shows that text; back on the design tab, it takes the next keys.
+    switchTo(1);
+    QVERIFY(ed->CODE->text().contains(QStringLiteral("AAA")) && ed->CODE->text().contains(QStringLiteral("BBB")));
+    switchTo(0);
+    QCOMPARE(ed->DHTML->documentState() == HtmlEdit::DocumentState::None, false);
+    type(QStringLiteral("CCC"));
+    run("cmdSalva");
+    QVERIFY2(saved().contains(QStringLiteral("AAA")) && saved().contains(QStringLiteral("BBB"))
+                 && saved().contains(QStringLiteral("CCC")),
+             qPrintable(saved()));
     QCOMPARE(ui->messages.size(), 1);
 }
 

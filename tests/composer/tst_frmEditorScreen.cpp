@@ -2,7 +2,8 @@
 // reach the window the window system gives them to, in the order typed, pressed
 // and released as a hand does. What the editor makes of them must be what the
 // user meant: text typed at once after the design view gets a new page, a key
-// that closed a dialog, typing after a pick from a font box.
+// that closed a dialog, typing after a pick from a font box, typing on after the
+// design view's page process ended.
 #include "CodeEdit.h"
 #include "DockingFrame.h"
 #include "FileDialog.h"
@@ -25,10 +26,14 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 
 namespace {
 constexpr int kPageMilliseconds = 20000;
+// The window manager gives the keyboard to a window that shows or asks for it, and
+// back to the editor when a dialog closes: on a busy machine that takes seconds.
+constexpr int kKeyboardMilliseconds = 20000;
 const QString kNewTitle = QStringLiteral("Editor Messaggi - [NuovoFile.mss]");
 const QString kTyped = QStringLiteral("Gentile cliente");
 
@@ -68,9 +73,17 @@ private slots:
     void theKeyThatClosedADialogMarksNothing();
     void typingAfterAFontPickGoesIntoTheText_data();
     void typingAfterAFontPickGoesIntoTheText();
+    void aSaveAfterALostPageKeepsWhatWasSaved_data();
+    void aSaveAfterALostPageKeepsWhatWasSaved();
 
 private:
     void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
+    // A click on a tab's header.
+    void clickTab(int index)
+    {
+        QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, ed->tb->mapTo(ed, ed->tb->tabRect(index).center()));
+        QTRY_COMPARE(ed->tb->currentIndex(), index);
+    }
     // Runs the script once the editor is shown over its owner and has the keyboard,
     // then hides it.
     void whileShown(const std::function<void()>& script);
@@ -122,7 +135,7 @@ void tst_frmEditorScreen::whileShown(const std::function<void()>& script)
     QElapsedTimer waited;
     waited.start();
     connect(&poll, &QTimer::timeout, ed, [&] {
-        if (!ed->isActiveWindow() && waited.elapsed() < 10000)
+        if (!ed->isActiveWindow() && waited.elapsed() < kKeyboardMilliseconds)
             return;
         poll.stop();
         ran = ed->isActiveWindow();
@@ -134,7 +147,7 @@ void tst_frmEditorScreen::whileShown(const std::function<void()>& script)
     ed->openOver(owner.get());
     QVERIFY(ran);
     // The keyboard back with the owner, as the window manager gives it.
-    QTRY_VERIFY(owner->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(owner->isActiveWindow(), kKeyboardMilliseconds);
 }
 
 void tst_frmEditorScreen::typedAtOnceReachesTheMessage_data()
@@ -307,10 +320,10 @@ void tst_frmEditorScreen::theKeyThatClosedADialogMarksNothing()
         case InView:
             break;
         }
-        QTRY_VERIFY(pressed);
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, kKeyboardMilliseconds);
         // Released where the keyboard is once the dialog has gone.
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle(),
-                                 5000);
+                                 kKeyboardMilliseconds);
         QTest::qWait(80);
         QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key(key));
         settle();
@@ -346,7 +359,7 @@ void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
         if (arrows) {
             // A click into the box's text, then the keys a hand gives.
             QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, QPoint(8, combo->height() / 2)));
-            QTRY_VERIFY(combo->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(combo->hasFocus(), kKeyboardMilliseconds);
             const int from = combo->currentIndex();
             QVERIFY(from >= 0 && from + 2 < combo->count());
             picked = combo->itemText(from + 2);
@@ -360,15 +373,16 @@ void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
             // A click on the box's arrow opens its list.
             const QPoint arrow(combo->width() - 5, combo->height() / 2);
             QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, combo->mapTo(ed, arrow));
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), kKeyboardMilliseconds);
             QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_End);
             picked = combo->view()->currentIndex().data().toString();
             QTest::keyPress(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return);
-            QTRY_VERIFY(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle());
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget() && QGuiApplication::focusWindow() == ed->windowHandle(),
+                                     kKeyboardMilliseconds);
             QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Return);
         }
         QVERIFY(!picked.isEmpty());
-        QTRY_VERIFY(ed->DHTML->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(ed->DHTML->isAncestorOf(QApplication::focusWidget()), kKeyboardMilliseconds);
         const QString typed = arrows ? QStringLiteral("QQ") : QStringLiteral("abc");
         for (QChar c : typed)
             stroke(c);
@@ -388,6 +402,82 @@ void tst_frmEditorScreen::typingAfterAFontPickGoesIntoTheText()
                      .match(text)
                      .hasMatch(),
                  qPrintable(text));
+    });
+}
+
+void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved_data()
+{
+    QTest::addColumn<int>("paragraphs"); // of the opened message; 0 for a new one
+    QTest::newRow("a new message") << 0;
+    QTest::newRow("a 2 MB message") << 42000;
+}
+
+// Typed, looked at on "Origine", typed again, saved; then the design view's page
+// process ends. The next save writes what the first one did; going on as the
+// notice says shows that text and takes the next keys into the message.
+void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
+{
+    QFETCH(int, paragraphs);
+    const QString opened = dir.filePath(QStringLiteral("lungo.mss"));
+    const QString path = dir.filePath(QStringLiteral("perso.mss"));
+    QFile::remove(path);
+    if (paragraphs > 0) {
+        QFile file(opened);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[<INI-SUBJ>]Lungo[<END-SUBJ>]\r\n[<INI-PRIO>]NR[<END-PRIO>]\r\n[<INI-ALLG>]\r\n[<END-ALLG>]\r\n"
+                   "[<INI-MESS>]\r\n<html><body>\r\n");
+        for (int i = 0; i < paragraphs; ++i)
+            file.write(QStringLiteral("<p>Riga %1 di un messaggio molto lungo.</p>\r\n").arg(i).toUtf8());
+        file.write("</body></html>\r\n[<END-MESS>]\r\n");
+        file.close();
+        QVERIFY(QFileInfo(opened).size() > 2 * 1000 * 1000);
+    }
+    const auto saved = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ui->messages.clear();
+    ui->fileNames.clear();
+    whileShown([&] {
+        if (paragraphs > 0) {
+            ui->fileNames << opened;
+            run("cmdApriMess");
+        }
+        settle();
+        for (QChar c : QStringLiteral("AAA"))
+            stroke(c);
+        clickTab(1);
+        clickTab(0);
+        for (QChar c : QStringLiteral("BBB"))
+            stroke(c);
+        ui->fileNames << path;
+        run("cmdSalvaAs");
+        const QByteArray first = saved();
+        QVERIFY2(first.contains("AAA") && first.contains("BBB"), first.left(400).constData());
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [perso.mss]"));
+
+        QSignalSpy lost(ed->DHTML, &HtmlEdit::documentLost);
+        QVERIFY(::kill(ed->DHTML->findChild<QWebEngineView*>()->page()->renderProcessPid(), SIGKILL) == 0);
+        QVERIFY(lost.wait(kPageMilliseconds));
+        QTRY_COMPARE(ui->messages.size(), 1);
+        ui->messages.clear();
+        run("cmdSalva");
+        QVERIFY(ui->messages.isEmpty());
+        QVERIFY(saved() == first);
+        QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [perso.mss]"));
+
+        clickTab(1);
+        QVERIFY(ed->CODE->text().contains(QStringLiteral("AAA")) && ed->CODE->text().contains(QStringLiteral("BBB")));
+        clickTab(0);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == ed->windowHandle()
+                                     && ed->DHTML->isAncestorOf(QApplication::focusWidget()),
+                                 kKeyboardMilliseconds);
+        for (QChar c : QStringLiteral("CCC"))
+            stroke(c);
+        run("cmdSalva");
+        const QByteArray last = saved();
+        QVERIFY(last.contains("AAA") && last.contains("BBB") && last.contains("CCC"));
+        QVERIFY(ui->messages.isEmpty());
     });
 }
 

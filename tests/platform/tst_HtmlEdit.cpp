@@ -344,8 +344,10 @@ private slots:
         QCOMPARE(body(edit), QStringLiteral("<p>di nuovo</p>"));
     }
 
-    // Keys typed while the page gets its document are held; a read made meanwhile
-    // comes after them.
+    // Keys typed while the page gets its document are held, then given to it; a
+    // read made at once comes after them. The page takes keys on another road than
+    // scripts: a read that did not wait for them would overtake them in one try of
+    // two to five (fewer on a busy machine), so it is tried many times.
     void aReadComesAfterTheKeysHeld()
     {
         HtmlEdit edit;
@@ -355,9 +357,56 @@ private slots:
         QWebEngineView* view = edit.findChild<QWebEngineView*>();
         edit.setFocus();
         QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
-        edit.setDocumentHTML(QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
+        for (int attempt = 1; attempt <= 24; ++attempt) {
+            edit.setDocumentHTML(QStringLiteral("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>"));
+            QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
+            QVERIFY2(body(edit).trimmed() == QStringLiteral("abc"), qPrintable(QStringLiteral("try %1").arg(attempt)));
+        }
+    }
+
+    // A page can come without the view's script (a page process made after the
+    // last one ended does not always get the page's scripts): such a page neither
+    // edits nor can be read. The view gives it the scripts again and loads the
+    // document once more, so the keys held go in and the document is read; a page
+    // that never gets them holds no document, and says so.
+    void aPageWithoutTheViewsScriptGetsItAgain_data()
+    {
+        QTest::addColumn<bool>("everyTime");
+        QTest::newRow("once") << false;
+        QTest::newRow("every time") << true;
+    }
+
+    void aPageWithoutTheViewsScriptGetsItAgain()
+    {
+        QFETCH(bool, everyTime);
+        HtmlEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        load(edit, QString());
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        edit.setFocus();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QWebEngineScriptCollection& scripts = view->page()->scripts();
+        scripts.clear();
+        if (everyTime)
+            connect(view->page(), &QWebEnginePage::loadStarted, &edit, [&scripts] { scripts.clear(); });
+        QSignalSpy lost(&edit, &HtmlEdit::documentLost);
+        edit.setDocumentHTML(QStringLiteral("<p>nuovo</p>"));
         QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
-        QCOMPARE(body(edit).trimmed(), QStringLiteral("abc"));
+        if (everyTime) {
+            QVERIFY_THROWS_EXCEPTION(Failure, edit.DocumentHTML());
+            QCOMPARE(edit.documentState(), HtmlEdit::DocumentState::None);
+            QCOMPARE(lost.size(), 1);
+            QCOMPARE(lost.first().first().toString(), QStringLiteral("The page of the HTML view came without the view's script"));
+            return;
+        }
+        try {
+            QCOMPARE(body(edit), QStringLiteral("<p>abcnuovo</p>"));
+        } catch (const Failure& failure) {
+            QFAIL(qPrintable(failure.description()));
+        }
+        QCOMPARE(run(edit, QStringLiteral("document.designMode")).toString(), QStringLiteral("on"));
+        QVERIFY(lost.isEmpty());
     }
 
     void slowPicturesDoNotHoldTheDocument()
