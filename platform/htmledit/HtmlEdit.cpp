@@ -78,6 +78,10 @@ constexpr int kPrintDotsPerInch = 300;
 constexpr int kKeyProgressMilliseconds = 2000;
 // How many times a document that came without the view's script is loaded again.
 constexpr int kScriptReloads = 2;
+// A loaded document is asked this often whether the view's script ran in it, and
+// for this long before it is taken for a page without it.
+constexpr int kScriptPollMilliseconds = 100;
+constexpr int kScriptWaitMilliseconds = 5000;
 constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
 // Empties what the page shows: the document it holds is no longer the view's.
 const QString kEmptyThePage = QStringLiteral("document.designMode = 'off';"
@@ -310,6 +314,12 @@ void HtmlEdit::onLoadFinished(bool)
         documentReady(false);
 }
 
+bool HtmlEdit::isCurrentDocument(const QUrl& url) const
+{
+    return url.adjusted(QUrl::RemoveQuery) == QUrl::fromLocalFile(m_file)
+        && url.query() == QString::number(m_generation);
+}
+
 void HtmlEdit::documentReady(bool scriptRan)
 {
     if (m_documentState != DocumentState::Loading)
@@ -320,24 +330,42 @@ void HtmlEdit::documentReady(bool scriptRan)
     }
     if (m_checkingScript)
         return;
-    // A page that a new page process made (after the last one ended) can come
-    // without the view's script: the web engine does not always give the new
-    // process the page's scripts. Such a page neither edits nor can be read, so
-    // it is not taken for the document.
     m_checkingScript = true;
+    m_scriptWait.setRemainingTime(kScriptWaitMilliseconds);
+    checkScript();
+}
+
+void HtmlEdit::checkScript()
+{
+    // The view's script runs in a task of its own once the document is parsed, so
+    // the load can be reported before it, and the report of an earlier load can come
+    // while the page still holds that one: the page is asked what it holds. A page
+    // that a new page process made (after the last one ended) can come without the
+    // view's script: the web engine does not always give the new process the page's
+    // scripts. Such a page neither edits nor can be read, so it is not taken for the
+    // document.
     const int generation = m_generation;
     const QPointer<HtmlEdit> self(this);
-    m_page->runJavaScript(QStringLiteral("typeof corvena === 'object'"), kWorld,
-                          [self, generation](const QVariant& present) {
-                              if (!self || self->m_generation != generation
-                                  || self->m_documentState != DocumentState::Loading)
-                                  return;
-                              self->m_checkingScript = false;
-                              if (present.toBool())
-                                  self->setUpDocument();
-                              else
-                                  self->reloadWithScripts();
-                          });
+    m_page->runJavaScript(
+        QStringLiteral("[location.href, typeof corvena === 'object']"), kWorld, [self, generation](const QVariant& answer) {
+            if (!self || self->m_generation != generation || self->m_documentState != DocumentState::Loading
+                || !self->m_checkingScript)
+                return;
+            const QVariantList held = answer.toList();
+            if (held.value(1).toBool() && self->isCurrentDocument(QUrl(held.value(0).toString()))) {
+                self->setUpDocument();
+                return;
+            }
+            if (!self->m_scriptWait.hasExpired()) {
+                QTimer::singleShot(kScriptPollMilliseconds, self, [self, generation] {
+                    if (self && self->m_generation == generation && self->m_checkingScript)
+                        self->checkScript();
+                });
+                return;
+            }
+            self->m_checkingScript = false;
+            self->reloadWithScripts();
+        });
 }
 
 void HtmlEdit::reloadWithScripts()
@@ -358,6 +386,7 @@ void HtmlEdit::reloadWithScripts()
 void HtmlEdit::setUpDocument()
 {
     m_documentState = DocumentState::Ready;
+    m_checkingScript = false;
     const int generation = m_generation;
     const QPointer<HtmlEdit> self(this);
     m_page->runJavaScript(scriptCall(QStringLiteral("setup"), {setupOptions()}), kWorld,
@@ -461,9 +490,7 @@ void HtmlEdit::applySetup()
 void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QVariantMap& state)
 {
     if (kind == QLatin1String("ready")) {
-        const QUrl url(detail.value(QStringLiteral("url")).toString());
-        if (url.adjusted(QUrl::RemoveQuery) == QUrl::fromLocalFile(m_file)
-            && url.query() == QString::number(m_generation))
+        if (isCurrentDocument(QUrl(detail.value(QStringLiteral("url")).toString())))
             documentReady(true);
         return;
     }

@@ -178,6 +178,10 @@ private:
     // The page holds the document being loaded; scriptRan when the view's script
     // said so itself.
     void documentReady(bool scriptRan);
+    // Asks the page, until the wait for it ends, whether the view's script ran in
+    // the document being loaded.
+    void checkScript();
+    bool isCurrentDocument(const QUrl& url) const;
     // The document is the page's: it is set up, and the commands given meanwhile run.
     void setUpDocument();
     // The document came without the view's script: the page gets the scripts again
@@ -222,9 +226,10 @@ private:
     QList<QWebEngineScript> m_scripts;
     int m_generation = 0;
     DocumentState m_documentState = DocumentState::None;
-    // The page is asked whether it has the view's script; how many times the
-    // current document was loaded again for it.
+    // The page is asked whether it has the view's script, until m_scriptWait ends;
+    // how many times the current document was loaded again for it.
     bool m_checkingScript = false;
+    QDeadlineTimer m_scriptWait;
     int m_scriptReloads = 0;
     // DocumentComplete was raised for the current document.
     bool m_completed = false;

@@ -409,6 +409,36 @@ private slots:
         QVERIFY(lost.isEmpty());
     }
 
+    // The report of a load can come while the page still holds the earlier
+    // document (the report of a load cut short by the next one) or while it
+    // parses the new one, before the view's script ran in it: neither is taken
+    // for the new document, nor for a page without the script.
+    void aLoadReportedEarlyIsNotTakenForTheDocument()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("without the view's script")));
+        HtmlEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        load(edit, QStringLiteral("<p>vecchio</p>"));
+        QWebEngineView* view = edit.findChild<QWebEngineView*>();
+        edit.setFocus();
+        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
+        QSignalSpy lost(&edit, &HtmlEdit::documentLost);
+        QTimer reports;
+        connect(&reports, &QTimer::timeout, view->page(), [page = view->page()] { emit page->loadFinished(false); });
+        reports.start(1);
+        edit.setDocumentHTML(QStringLiteral("<p>nuovo</p>") + QStringLiteral("<p>riga di testo</p>").repeated(20000));
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
+        try {
+            QVERIFY(body(edit).startsWith(QStringLiteral("<p>abcnuovo</p>")));
+        } catch (const Failure& failure) {
+            QFAIL(qPrintable(failure.description()));
+        }
+        reports.stop();
+        QCOMPARE(run(edit, QStringLiteral("document.designMode")).toString(), QStringLiteral("on"));
+        QVERIFY(lost.isEmpty());
+    }
+
     void slowPicturesDoNotHoldTheDocument()
     {
         // A server that accepts the picture's request and never answers.
