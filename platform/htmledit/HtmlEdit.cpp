@@ -68,7 +68,9 @@ constexpr int kNotSupported = 438;   // no such command
 constexpr int kCannotLoad = 75;      // the document could not be handed to the page
 // For the load, then again for the answer: generous, so a slow or busy machine
 // still reads a large document, yet bounded, so a stuck page cannot hang the program.
-constexpr int kWaitMilliseconds = 20000;
+// A load given while the page runs a long script can be held by the web engine for
+// its own half-minute timeout on a busy machine: the wait outlasts it.
+constexpr int kWaitMilliseconds = 60000;
 // A printer gets each page as a picture at its resolution: paper needs no more than
 // this, and more makes a long message take minutes and hundreds of megabytes (1200
 // dots per inch, a PDF file's high resolution, is 16 times the work).

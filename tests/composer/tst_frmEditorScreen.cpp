@@ -6,6 +6,7 @@
 // design view's page process ended.
 #include "CodeEdit.h"
 #include "DockingFrame.h"
+#include "Failure.h"
 #include "FileDialog.h"
 #include "HtmlEdit.h"
 #include "MessageBox.h"
@@ -130,6 +131,7 @@ void tst_frmEditorScreen::cleanupTestCase()
 void tst_frmEditorScreen::whileShown(const std::function<void()>& script)
 {
     bool ran = false;
+    QString failed;
     QTimer poll;
     poll.setInterval(1);
     QElapsedTimer waited;
@@ -139,13 +141,20 @@ void tst_frmEditorScreen::whileShown(const std::function<void()>& script)
             return;
         poll.stop();
         ran = ed->isActiveWindow();
-        if (ran)
-            script();
+        // A read that fails is the test's failure, not an exception through Qt.
+        if (ran) {
+            try {
+                script();
+            } catch (const Failure& failure) {
+                failed = failure.description();
+            }
+        }
         ed->hide();
     });
     poll.start();
     ed->openOver(owner.get());
     QVERIFY(ran);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     // The keyboard back with the owner, as the window manager gives it.
     QTRY_VERIFY_WITH_TIMEOUT(owner->isActiveWindow(), kKeyboardMilliseconds);
 }
