@@ -6,12 +6,18 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
 constexpr int kFileNotFound = 53;
 constexpr int kBadFileMode = 54;
 constexpr int kPathAccessError = 75;
+
+QString cannotRead(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Impossibile leggere il file %1: %2").arg(path, reason);
+}
 }
 
 QString TextFile::decode(const QByteArray& bytes)
@@ -51,11 +57,13 @@ QStringList TextFile::readLines(const QString& path)
     QFile file;
     if (RegularFile::isOther(path))
         throw Failure(kBadFileMode, RegularFile::notAFile(path));
-    if (!RegularFile::open(file, path, QIODevice::ReadOnly))
-        throw Failure(kFileNotFound, QStringLiteral("File not found: %1").arg(path));
+    // The system's reason: a file that is there may still refuse to open (no read right).
+    QString reason;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly, &reason))
+        throw Failure(QFileInfo::exists(path) ? kPathAccessError : kFileNotFound, cannotRead(path, reason));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Failure(kPathAccessError, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw Failure(kPathAccessError, cannotRead(path, file.errorString()));
     return splitLines(decode(bytes));
 }
 

@@ -6,7 +6,7 @@
 // read as UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped),
 // otherwise as Windows-1252. A line ends at CR LF, CR or LF.
 namespace TextFile {
-// Throws Failure when the file cannot be opened or read.
+// Throws Failure when the file cannot be opened or read, with the system's reason.
 QStringList readLines(const QString& path);
 // Decodes bytes by the rules above.
 QString decode(const QByteArray& bytes);

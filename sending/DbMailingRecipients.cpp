@@ -19,6 +19,22 @@ static void registerResources()
 namespace {
 const QString kUntick = QStringLiteral("UPDATE tb_destinatari SET sel = 0 WHERE id = ?");
 
+// Clears the recipient's tick on the connection. A row still there and still ticked
+// afterwards (a trigger ignored the change or ticked the row again) holds no record of
+// the send: that is a failure as the database's own refusal is. A row that is gone
+// (another program deleted it) is no longer ticked either.
+void clearTick(DbConnection& db, qint64 id)
+{
+    db.readRows(kUntick, {id}, [](const DbConnection::Row&) {});
+    bool ticked = false;
+    db.readRows(QStringLiteral("SELECT 1 FROM tb_destinatari WHERE id = ? AND sel <> 0"), {id},
+                [&ticked](const DbConnection::Row&) { ticked = true; });
+    if (ticked)
+        throw Failure(DbConnection::ErrorNumber,
+                      QStringLiteral("Il destinatario resta selezionato dopo la modifica: un trigger del database la "
+                                     "ignora o la annulla."));
+}
+
 // The index of the sending order over the ticked rows, as the build makes it in a new database.
 const QString& sendOrderIndex()
 {
@@ -106,9 +122,10 @@ void DbMailingRecipients::checkUntick(const QString& path)
 {
     // A database that does not take the untick (read-only, full, a trigger) would have
     // every mailing send to the first recipient again: it is tried before the first
-    // send, on a row that it changes (a write that changes nothing finds no full disk).
+    // send, on a row that it changes (a write that changes nothing finds no full disk),
+    // and written to the disk as far as a record is, without keeping it.
     try {
-        if (!connection().takesWrite(kUntick, {m_order.first()}))
+        if (!connection().takesWrite([this] { clearTick(connection(), m_order.first()); }))
             qCWarning(CORVENA_SENDING) << "The database is locked by another program: whether it records a send "
                                           "is found at the first one";
     } catch (const Failure& failure) {
@@ -161,12 +178,14 @@ std::optional<RecipientRecord> DbMailingRecipients::next()
 
 void DbMailingRecipients::untick(const QString& database, qint64 id)
 {
+    const auto write = [id](DbConnection& db) { db.inTransaction([&db, id] { clearTick(db, id); }); };
     if (m_claim.held() && database == m_database) {
-        connection().run(kUntick, {id});
+        write(connection());
         return;
     }
     // Outside its walk a connection of its own, to the untick's database whatever
     // database is in use now: one kept would stay read-only after the database became
     // writable again.
-    DbConnection(bGlobal::ProviderText + database).run(kUntick, {id});
+    DbConnection other(bGlobal::ProviderText + database);
+    write(other);
 }

@@ -16,7 +16,8 @@
 // database made without it; each step then reads one row by its id, so a step costs
 // the same whatever the number of ticked recipients. The claim is held until
 // release(). Before the walk, restart() makes sure the database records a send: the
-// untick of the order's first recipient runs and is rolled back. An untick is written
+// untick of the order's first recipient runs and is undone (DbConnection::takesWrite).
+// An untick after which the row is still ticked is no record. An untick is written
 // on the walk's connection (one of an earlier walk, or after another database was
 // opened, on a connection of its own to its database) and has landed on disk when it
 // returns: it comes while the server waits for the client's goodbye, and a program

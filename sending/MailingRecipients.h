@@ -35,7 +35,7 @@ public:
     virtual std::optional<RecipientRecord> next() = 0;
     // Clears the tick of the recipient in the database, named as database() names it
     // (the walk's, or that of an earlier walk); written when this returns. Throws Failure
-    // when the write fails, and the recipient stays ticked.
+    // when the write fails or leaves the recipient ticked, and the recipient stays ticked.
     virtual void untick(const QString& database, qint64 id) = 0;
     // Ends the walk: lets go of the database and of the recipients taken for it.
     virtual void release() {}

@@ -103,9 +103,13 @@ void DbConnection::inTransaction(const std::function<void()>& work)
     }
 }
 
-bool DbConnection::takesWrite(const QString& statement, const QVariantList& values)
+bool DbConnection::takesWrite(const std::function<void()>& work)
 {
     sqlite3* db = handle();
+    const auto exec = [db](const char* statement) {
+        if (sqlite3_exec(db, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    };
     sqlite3_busy_timeout(db, 0);
     const auto restore = qScopeGuard([db] {
         // SQLite has ended the transaction itself after some failures (a full disk).
@@ -113,16 +117,19 @@ bool DbConnection::takesWrite(const QString& statement, const QVariantList& valu
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(db, BusyTimeoutMs);
     });
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if ((begun & 0xff) == SQLITE_BUSY || (begun & 0xff) == SQLITE_LOCKED)
+        return false;
+    if (begun != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    Statement write(*this, statement);
-    try {
-        write.read(values, [](const Row&) {});
-    } catch (const Failure&) {
-        if (write.busy())
-            return false;
-        throw;
-    }
+    QString mode;
+    readRows(QStringLiteral("PRAGMA journal_mode"), {}, [&mode](const Row& row) { mode = row.text(0); });
+    exec("SAVEPOINT takes_write");
+    work();
+    exec("ROLLBACK TO takes_write");
+    exec("RELEASE takes_write");
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        exec("COMMIT");
     return true;
 }
 
@@ -207,7 +214,6 @@ void DbConnection::Statement::run()
     const QString error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     const int primary = step & 0xff;
     m_refusedValues = primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
-    m_busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     if (step != SQLITE_DONE)
@@ -239,16 +245,12 @@ void DbConnection::Statement::read(const QVariantList& values, const std::functi
             fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
     const Row row(m_statement);
-    m_busy = false;
     for (;;) {
         const int step = sqlite3_step(m_statement);
         if (step == SQLITE_DONE)
             return;
-        if (step != SQLITE_ROW) {
-            const int primary = step & 0xff;
-            m_busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        if (step != SQLITE_ROW)
             fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        }
         reader(row);
     }
 }

@@ -62,8 +62,6 @@ public:
         // type), so the statement may still succeed with other values. Any other
         // failure is the database's own: read-only, full, locked, damaged.
         bool refusedValues() const { return m_refusedValues; }
-        // Whether the last failed run found the database locked by another connection.
-        bool busy() const { return m_busy; }
         // Binds the values in order to its "?" places, as readRows() does, runs it
         // and hands each row to the reader; throws Failure as run().
         void read(const QVariantList& values, const std::function<void(const Row&)>& reader);
@@ -75,7 +73,6 @@ public:
         // in place instead of converting and copying every value.
         std::vector<QByteArray> m_texts;
         bool m_refusedValues = false;
-        bool m_busy = false;
     };
     // The id of the row that the connection's last INSERT stored.
     qint64 lastInsertId();
@@ -85,12 +82,17 @@ public:
     // Runs work in one transaction: committed when it returns, rolled back when it
     // throws (the exception passes on), so it never leaves half of its writes.
     void inTransaction(const std::function<void()>& work);
-    // Whether the database takes the writes of a statement: it runs, with the values
-    // bound in order, in a transaction that is rolled back whatever happens, so none of
-    // them is kept. Throws Failure with the database's reason when it refuses them
-    // (read-only, full, a trigger). Another connection's lock is not waited for: false,
-    // nothing having been tried.
-    bool takesWrite(const QString& statement, const QVariantList& values);
+    // Whether the database records the writes that work makes, as it would record them
+    // in a transaction of their own, without keeping any of them: work runs in a
+    // transaction that holds the write lock, and its writes are undone at a savepoint.
+    // With a rollback journal the pages work changed have gone to the journal by then,
+    // and the transaction is rolled back. In WAL mode a transaction reaches the disk only
+    // when it commits, so the transaction is committed: the pages work changed, back at
+    // their old content, are written to the log as a record would write them. Throws
+    // Failure with the database's reason when it refuses them (read-only, full), and
+    // passes on what work throws. Another connection's write lock is not waited for:
+    // false, nothing having been tried.
+    bool takesWrite(const std::function<void()>& work);
 
     // The file named by a connection string; throws Failure for another provider.
     static QString pathOf(const QString& connectionString);

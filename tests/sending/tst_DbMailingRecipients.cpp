@@ -19,6 +19,9 @@
 #include <QTest>
 
 namespace {
+// The reason given for an untick that leaves the recipient ticked.
+const QString kStillTicked = QStringLiteral(
+    "Il destinatario resta selezionato dopo la modifica: un trigger del database la ignora o la annulla.");
 const QString kIndexDefinition =
     QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'tb_destinatari_send_order'");
 
@@ -86,6 +89,7 @@ class tst_DbMailingRecipients : public QObject {
 private slots:
     void walkFollowsTheSendingOrder_data();
     void walkFollowsTheSendingOrder();
+    void untickedOnTheWayAndFailingUntick_data();
     void untickedOnTheWayAndFailingUntick();
     void restartCreatesTheIndexAndStartsAgain();
     void anOrderUnreadableAtTheStartFailsTheStart();
@@ -140,28 +144,50 @@ void tst_DbMailingRecipients::walkFollowsTheSendingOrder()
     QCOMPARE(walked, expected);
 }
 
+// The untick of one recipient fails; a row that another program deleted before its
+// untick is no failure.
+void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick_data()
+{
+    QTest::addColumn<QString>("trigger"); // on the untick of the recipient %1
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a trigger refuses it") << "BEFORE UPDATE ON tb_destinatari WHEN OLD.id = %1 "
+                                             "BEGIN SELECT RAISE(ABORT, 'locked'); END"
+                                          << "locked";
+    QTest::newRow("a trigger ignores it") << "BEFORE UPDATE OF sel ON tb_destinatari WHEN OLD.id = %1 "
+                                             "BEGIN SELECT RAISE(IGNORE); END"
+                                          << kStillTicked;
+    QTest::newRow("a trigger ticks the row again")
+        << "AFTER UPDATE OF sel ON tb_destinatari WHEN OLD.id = %1 "
+           "BEGIN UPDATE tb_destinatari SET sel = 1 WHERE id = NEW.id; END"
+        << kStillTicked;
+}
+
 void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick()
 {
+    QFETCH(QString, trigger);
+    QFETCH(QString, reason);
     ForeignDatabase db;
     db.fill(120);
     const QList<qint64> expected = db.expectedOrder();
     const qint64 locked = expected.at(5);
-    db.exec(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON tb_destinatari WHEN OLD.id = %1 "
-                           "BEGIN SELECT RAISE(ABORT, 'locked'); END").arg(locked));
+    const qint64 deleted = expected.at(8);
+    db.exec(QStringLiteral("CREATE TRIGGER locked %1").arg(trigger.arg(locked)));
     DbMailingRecipients recipients;
     recipients.restart();
     QList<qint64> walked;
     QList<qint64> failed;
     while (const auto recipient = recipients.next()) {
         walked << recipient->id;
+        if (recipient->id == deleted)
+            db.exec(QStringLiteral("DELETE FROM tb_destinatari WHERE id = ?"), {deleted});
         try {
             recipients.untick(recipients.database(), recipient->id);
             // written when it returns, as another connection sees it
             QCOMPARE(db.column(QStringLiteral("SELECT sel FROM tb_destinatari WHERE id = ?"), {recipient->id}),
-                     QList<QVariant>{0});
+                     recipient->id == deleted ? QList<QVariant>{} : QList<QVariant>{0});
         } catch (const Failure& failure) {
             failed << recipient->id;
-            QVERIFY2(failure.description().contains(QLatin1String("locked")), qPrintable(failure.description()));
+            QVERIFY2(failure.description().contains(reason), qPrintable(failure.description()));
         }
         QVERIFY(walked.size() <= expected.size());
     }
@@ -250,10 +276,17 @@ void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart_data()
 {
     QTest::addColumn<QString>("reason"); // the database's; empty: the walk starts
     QTest::newRow("a trigger refuses the untick") << "nessuna modifica";
+    QTest::newRow("a trigger ignores the untick") << kStillTicked;
+    QTest::newRow("a trigger ticks the row again") << kStillTicked;
     QTest::newRow("the disk is full") << "database or disk is full";
     QTest::newRow("the folder is read-only") << "attempt to write a readonly database";
     QTest::newRow("another program holds the write lock") << "";
     QTest::newRow("the database takes it") << "";
+    // In WAL mode a transaction reaches the disk only when it commits.
+    QTest::newRow("WAL, room for the shared memory, not for the log") << "database or disk is full";
+    QTest::newRow("WAL, the disk is full, another program keeps the database open") << "database or disk is full";
+    QTest::newRow("WAL, another program holds the write lock") << "";
+    QTest::newRow("WAL, the database takes it") << "";
 }
 
 void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart()
@@ -284,18 +317,34 @@ void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart()
             ids << id.toLongLong();
         return ids;
     };
-    if (row.contains(u"trigger"))
+    const bool wal = row.startsWith(u"WAL");
+    if (wal)
+        StoreFixture::columnOf(path, QStringLiteral("PRAGMA journal_mode = WAL"));
+    const QString mode = StoreFixture::columnOf(path, QStringLiteral("PRAGMA journal_mode")).value(0).toString();
+    QCOMPARE(mode, wal ? QStringLiteral("wal") : QStringLiteral("delete"));
+    if (row.contains(u"refuses"))
         StoreFixture::columnOf(path, QStringLiteral("CREATE TRIGGER fermo BEFORE UPDATE ON tb_destinatari "
                                                     "BEGIN SELECT RAISE(ABORT, 'nessuna modifica'); END"));
+    if (row.contains(u"ignores"))
+        StoreFixture::columnOf(path, QStringLiteral("CREATE TRIGGER fermo BEFORE UPDATE OF sel ON tb_destinatari "
+                                                    "BEGIN SELECT RAISE(IGNORE); END"));
+    if (row.contains(u"ticks the row again"))
+        StoreFixture::columnOf(path, QStringLiteral("CREATE TRIGGER fermo AFTER UPDATE OF sel ON tb_destinatari "
+                                                    "BEGIN UPDATE tb_destinatari SET sel = 1 WHERE id = NEW.id; END"));
     const QByteArray before = content();
     QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+    if (row.contains(u"lock") || row.contains(u"keeps")) {
+        locker.setDatabaseName(path);
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("SELECT count(*) FROM tb_destinatari")));
+    }
     if (row.contains(u"full"))
         QVERIFY(disk.fill());
+    if (row.contains(u"room for the shared memory"))
+        QVERIFY(disk.fill(36 * 1024));
     if (row.contains(u"read-only"))
         QVERIFY(disk.setReadOnly(true));
     if (row.contains(u"lock")) {
-        locker.setDatabaseName(path);
-        QVERIFY(locker.open());
         QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(QSqlQuery(locker).exec(QStringLiteral("UPDATE tb_destinatari SET nom = 'altro'")));
     }
@@ -322,14 +371,17 @@ void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart()
         QVERIFY(!recipients.next());
     }
     recipients.release();
-    if (locker.isOpen()) {
+    if (row.contains(u"full") || row.contains(u"room"))
+        QVERIFY(disk.unfill());
+    if (row.contains(u"lock"))
         QVERIFY(locker.rollback());
-        locker.close();
-    }
+    locker.close();
     locker = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-    // Nothing is written: the file as it was, every recipient still ticked.
+    // Nothing is written: the file as it was (its log, if any, copied back into it once
+    // the last connection closed), in its journal mode, every recipient still ticked.
     QCOMPARE(content(), before);
+    QCOMPARE(StoreFixture::columnOf(path, QStringLiteral("PRAGMA journal_mode")).value(0).toString(), mode);
     QCOMPARE(ticked(), expected);
     if (row.contains(u"read-only"))
         QVERIFY(disk.setReadOnly(false));

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -172,6 +175,8 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing_data()
 {
     QTest::addColumn<int>("sentBeforeTheEnd"); // messages the server accepted
     QTest::newRow("a trigger refuses the untick of the 4th") << 3;
+    QTest::newRow("a trigger ignores the untick of the 4th") << 3;
+    QTest::newRow("a trigger ticks the 4th again") << 3;
     QTest::newRow("the disk fills before the 4th message") << 3;
 }
 
@@ -195,10 +200,18 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
     QVERIFY(QFile::copy(s.fx.databasePath(), database));
     bGlobal::UseDatabase(database);
     const auto ticked = [&] { return tickedIn(database); };
-    if (row.contains(u"trigger"))
+    if (row.contains(u"refuses"))
         StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
                                                         "WHEN OLD.email = 'r3@example.net' "
                                                         "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+    if (row.contains(u"ignores"))
+        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE OF sel ON tb_destinatari "
+                                                        "WHEN OLD.email = 'r3@example.net' "
+                                                        "BEGIN SELECT RAISE(IGNORE); END"));
+    if (row.contains(u"again"))
+        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato AFTER UPDATE OF sel ON tb_destinatari "
+                                                        "WHEN OLD.email = 'r3@example.net' BEGIN "
+                                                        "UPDATE tb_destinatari SET sel = 1 WHERE id = NEW.id; END"));
     frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Una volta"), QStringLiteral("<p>x</p>")));
     int sends = 0;
     connect(&w->mailing(), &Mailing::sending, w, [&] {
@@ -703,7 +716,12 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("a read-only folder, the claim's file there") << "attempt to write a readonly database";
     QTest::newRow("a full disk") << "database or disk is full";
+    // In WAL mode a transaction reaches the disk only when it commits.
+    QTest::newRow("WAL, room for the shared memory, not for the log") << "database or disk is full";
+    QTest::newRow("WAL, a full disk, another program keeps the database open") << "database or disk is full";
     QTest::newRow("a trigger refuses every untick") << "database bloccato";
+    QTest::newRow("a trigger ignores every untick")
+        << "Il destinatario resta selezionato dopo la modifica: un trigger del database la ignora o la annulla.";
 }
 
 void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
@@ -722,11 +740,30 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
     QVERIFY(QFile(database + QStringLiteral("-invio")).open(QIODevice::WriteOnly));
     s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
                           ("[Path dabatase Ostrel]\r\n" + database + "\r\n").toUtf8());
-    if (row.contains(u"trigger"))
+    if (row.contains(u"refuses"))
         StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
                                                         "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+    if (row.contains(u"ignores"))
+        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE OF sel ON tb_destinatari "
+                                                        "BEGIN SELECT RAISE(IGNORE); END"));
+    if (row.startsWith(u"WAL"))
+        StoreFixture::columnOf(database, QStringLiteral("PRAGMA journal_mode = WAL"));
+    // Another program's connection, kept open with its shared memory and its log.
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    const auto closeOther = qScopeGuard([&other] {
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    });
+    if (row.contains(u"keeps")) {
+        other.setDatabaseName(database);
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("SELECT count(*) FROM tb_destinatari")));
+    }
     if (row.contains(u"full"))
         QVERIFY(disk.fill());
+    if (row.contains(u"room"))
+        QVERIFY(disk.fill(36 * 1024));
     if (row.contains(u"read-only"))
         QVERIFY(disk.setReadOnly(true));
     const QString refusal = QStringLiteral("message: Attenzione | Impossibile avviare l'invio: il database %1 non può "
@@ -744,12 +781,12 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
         QCOMPARE(host.exitCode(), 1);
     }
     QCOMPARE(server.count(), 0);
+    if (row.contains(u"full") || row.contains(u"room"))
+        QVERIFY(disk.unfill());
     QCOMPARE(tickedIn(database), everyone);
 
     if (row.contains(u"trigger"))
         StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
-    if (row.contains(u"full"))
-        QVERIFY(disk.unfill());
     if (row.contains(u"read-only"))
         QVERIFY(disk.setReadOnly(false));
     host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
@@ -758,6 +795,8 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
     QVERIFY2(out.endsWith(QStringLiteral("sent 4\nfailed 0\nto-send 0\n")), qPrintable(out));
     QCOMPARE(recipientsOf(server), everyone);
     QVERIFY(tickedIn(database).isEmpty());
+    QCOMPARE(StoreFixture::columnOf(database, QStringLiteral("PRAGMA journal_mode")).value(0).toString(),
+             row.startsWith(u"WAL") ? QStringLiteral("wal") : QStringLiteral("delete"));
 }
 
 // Another program ticks a row that sorts first every 30 ms while a program starts and

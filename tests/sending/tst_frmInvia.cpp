@@ -1,3 +1,4 @@
+#include "AsUser.h"
 #include "BlockedDocumentFile.h"
 #include "DatabaseLock.h"
 #include "DesignedFonts.h"
@@ -35,7 +36,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -277,6 +280,7 @@ void tst_frmInvia::aMessageFileThatCannotBeLoadedIsTold_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::newRow("the file cannot be read") << "file";
+    QTest::newRow("the user may not read the file") << "rights";
     QTest::newRow("the body cannot be handed to the page") << "page";
 }
 
@@ -296,10 +300,20 @@ void tst_frmInvia::aMessageFileThatCannotBeLoadedIsTold()
     const QString path = s.writeMessage(QStringLiteral("Dopo"), QStringLiteral("<html><body><p>dopo</p></body></html>"),
                                         {}, MessageFile::Priority::Normal, QStringLiteral("dopo.mss"));
     std::optional<BlockedDocumentFile> blocked;
+    std::optional<AsUser> user;
     QString reason;
     if (fault == u"file") {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
+    } else if (fault == u"rights") {
+        // The file is there, in a folder the user may search, but the user may not read it:
+        // the system's reason is told.
+        QVERIFY(QFile::setPermissions(QFileInfo(path).absolutePath(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(path, {}));
+        user.emplace(65534);
+        QVERIFY(user->applied());
+        reason = QString::fromLocal8Bit(std::strerror(EACCES));
     } else {
         blocked.emplace(w->goDHTML.get());
         QVERIFY(blocked->blocked());
@@ -307,6 +321,7 @@ void tst_frmInvia::aMessageFileThatCannotBeLoadedIsTold()
     }
     s.ui.fileNames.enqueue(path);
     w->cmdFile->click();
+    user.reset();
     QCOMPARE(s.ui.messages.size(), 1);
     QCOMPARE(s.ui.messages[0].title, QStringLiteral("Attenzione"));
     const QString told = QStringLiteral("Impossibile caricare il File messaggio %1.\r\n").arg(path);
@@ -314,7 +329,7 @@ void tst_frmInvia::aMessageFileThatCannotBeLoadedIsTold()
                  && s.ui.messages[0].text.endsWith(reason),
              qPrintable(s.ui.messages[0].text));
     QCOMPARE(w->txtFile->text(), before);
-    if (fault == u"file")
+    if (fault != u"page")
         QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("<p>prima</p>")));
 }
 

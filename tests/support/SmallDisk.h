@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/statvfs.h>
 
 // A small file system of its own (a tmpfs of the given size, mounted on a fresh folder,
 // as the tests run as root) for the object's lifetime: it fills up, and turns read-only,
@@ -27,15 +28,18 @@ public:
     bool isMounted() const { return m_mounted; }
     QString path() const { return m_dir.path() + u'/'; }
 
-    // Takes every free byte with a file of its own; true when the disk is then full.
-    bool fill() const
+    // Takes every free byte but keepFree (whole 4 KB pages) with a file of its own; true
+    // when the disk then has no more room than that.
+    bool fill(qint64 keepFree = 0) const
     {
         QFile filler(fillerPath());
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
             return false;
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
+        while (freeBytes() > keepFree && filler.write(block) == block.size() && filler.flush()) {
         }
+        if (keepFree > 0)
+            return freeBytes() == keepFree;
         while (filler.write("x", 1) == 1 && filler.flush()) {
         }
         return filler.error() != QFileDevice::NoError;
@@ -51,6 +55,13 @@ public:
 
 private:
     QString fillerPath() const { return path() + QStringLiteral("filler"); }
+    qint64 freeBytes() const
+    {
+        struct statvfs info {};
+        return ::statvfs(QFile::encodeName(m_dir.path()).constData(), &info) == 0
+                   ? qint64(info.f_bavail) * qint64(info.f_frsize)
+                   : -1;
+    }
     static bool mount(const QStringList& arguments, const QString& program = QStringLiteral("/usr/bin/mount"))
     {
         QProcess process;
