@@ -185,22 +185,21 @@ void AccountStore::load()
 QSet<QString> AccountStore::readUnreadPasswords()
 {
     QSet<QString> read;
+    QSet<QString> asked;
     for (const AccountRecord& account : std::as_const(m_accounts)) {
         const QString login = loginKey(account);
-        if (!m_unread.contains(login))
+        if (!m_unread.contains(login) || asked.contains(login))
             continue;
+        asked.insert(login);
         QString secret;
-        switch (m_secrets->readUnprompted(login, secret)) {
-        case SecretStore::Result::Done:
+        const SecretStore::Result result = m_secrets->readUnprompted(login, secret);
+        if (result == SecretStore::Result::Locked)
+            continue;
+        if (result != SecretStore::Result::Done && result != SecretStore::Result::NotFound)
+            break; // a store that does not answer is not asked for the rest
+        if (result == SecretStore::Result::Done) {
             m_entries.insert(login, secret);
             read.insert(login);
-            break;
-        case SecretStore::Result::NotFound:
-            break;
-        case SecretStore::Result::Locked:
-            continue;
-        default:
-            return read; // a store that does not answer is not asked for the rest
         }
         m_unread.remove(login);
     }
@@ -249,11 +248,8 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
         if (!account.password.isEmpty() || m_unread.contains(login))
             used.insert(login);
     }
-    QStringList unused;
-    for (const QString& login : m_entries.keys() + m_unread.values()) {
-        if (!used.contains(login))
-            unused << login;
-    }
+    QSet<QString> known(m_entries.keyBegin(), m_entries.keyEnd());
+    QStringList unused = (known + m_unread - used).values();
     unused.sort();
     for (const QString& login : std::as_const(unused))
         removeSecret(result, login);

@@ -16,7 +16,10 @@ class Job;
 // waiting for the user to unlock it). A secret that the store holds in a
 // collection that stays locked (its unlock refused, or not asked for) is locked,
 // not absent: QtKeychain tells it as "no such entry", so the Secret Service is
-// asked whether it lists the entry among its locked items.
+// asked, by every attribute of the program's entries, whether it lists the entry
+// among its locked items; that question waits as every request does. A request
+// that fails where no Secret Service runs on the session bus, or there is no
+// session bus, tells that there is no store.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(int timeoutMs = 30000);
