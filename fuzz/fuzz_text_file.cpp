@@ -15,6 +15,7 @@ namespace {
 class SilentSecrets : public SecretStore {
 public:
     Result read(const QString&, QString&) override { return Result::Failed; }
+    Result readUnprompted(const QString&, QString&) override { return Result::Failed; }
     Result write(const QString&, const QString&) override { return Result::Failed; }
     Result remove(const QString&) override { return Result::Failed; }
 };

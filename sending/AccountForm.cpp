@@ -36,7 +36,8 @@ QString AccountForm::validationMessage(const Input& input)
     if (serverPortFails || !isPort(stripSeparators(input.localPort), 0))
         failing += bVAR::accPort + lineEnd;
     const bool loginMissing =
-        input.useSmtp && input.authentication && (input.userName.isEmpty() || input.password.isEmpty());
+        input.useSmtp && input.authentication
+        && (input.userName.isEmpty() || (input.password.isEmpty() && !input.passwordUnread));
     if (loginMissing || !AccountStore::canHold(input.userName) || !AccountStore::canHold(input.password))
         failing += bVAR::accAutenticazione + lineEnd;
     if (failing.isEmpty())

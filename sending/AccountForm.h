@@ -14,6 +14,9 @@ public:
         QString localPort;
         bool useSmtp = true;
         bool authentication = false;
+        // The secret store holds a password for the login that it could not give: an
+        // empty password stands for it.
+        bool passwordUnread = false;
     };
 
     // The message of the editor's check: the language text ImpossibileContinuare,

@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr int kPathAccessError = 75;
 constexpr qsizetype kPasswordField = 7;
 
 QByteArray lineBytes(const QStringList& fields)
@@ -31,7 +30,7 @@ QByteArray lineBytes(const QStringList& fields)
 
 [[noreturn]] void writeFailed(const QString& path, const QString& reason)
 {
-    throw Failure(kPathAccessError,
+    throw Failure(AccountStore::PathAccess,
                   QStringLiteral("Impossibile scrivere il file degli account %1: %2").arg(path, reason));
 }
 }
@@ -155,7 +154,11 @@ void AccountStore::load()
         case SecretStore::Result::NotFound:
             absent.insert(login);
             break;
+        case SecretStore::Result::Locked:
+            m_unread.insert(login); // the others may sit in collections that are open
+            break;
         case SecretStore::Result::Failed:
+        case SecretStore::Result::NoStore:
             storeAnswers = false;
             m_unread.insert(login);
             break;
@@ -177,6 +180,34 @@ void AccountStore::load()
         // move (a password it could not give back is known, for the next write to settle).
         qCWarning(CORVENA_SENDING) << "the account file keeps its passwords:" << failure.description();
     }
+}
+
+QSet<QString> AccountStore::readUnreadPasswords()
+{
+    QSet<QString> read;
+    QSet<QString> asked;
+    for (const AccountRecord& account : std::as_const(m_accounts)) {
+        const QString login = loginKey(account);
+        if (!m_unread.contains(login) || asked.contains(login))
+            continue;
+        asked.insert(login);
+        QString secret;
+        const SecretStore::Result result = m_secrets->readUnprompted(login, secret);
+        if (result == SecretStore::Result::Locked)
+            continue;
+        if (result != SecretStore::Result::Done && result != SecretStore::Result::NotFound)
+            break; // a store that does not answer is not asked for the rest
+        if (result == SecretStore::Result::Done) {
+            m_entries.insert(login, secret);
+            read.insert(login);
+        }
+        m_unread.remove(login);
+    }
+    for (AccountRecord& account : m_accounts) {
+        if (account.password.isEmpty() && read.contains(loginKey(account)))
+            account.password = m_entries.value(loginKey(account));
+    }
+    return read;
 }
 
 bool AccountStore::passwordUnread(qsizetype id) const
@@ -206,10 +237,25 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
         }
     }
 
-    // Logins whose accounts disagree keep their passwords in the file.
-    const QHash<QString, QString> wanted = agreedPasswords(accounts);
     result.entries = m_entries;
     result.unread = m_unread;
+    // The secrets no account uses any more leave the store first: a login is used by
+    // an account that has a password, and by every account of it while the store
+    // could not give its password.
+    QSet<QString> used;
+    for (const AccountRecord& account : std::as_const(accounts)) {
+        const QString login = loginKey(account);
+        if (!account.password.isEmpty() || m_unread.contains(login))
+            used.insert(login);
+    }
+    QSet<QString> known(m_entries.keyBegin(), m_entries.keyEnd());
+    QStringList unused = (known + m_unread - used).values();
+    unused.sort();
+    for (const QString& login : std::as_const(unused))
+        removeSecret(result, login);
+
+    // Logins whose accounts disagree keep their passwords in the file.
+    const QHash<QString, QString> wanted = agreedPasswords(accounts);
     bool storeAnswers = true;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const QString& login = it.key();
@@ -227,7 +273,9 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
         } else {
             QString secret;
             const SecretStore::Result read = m_secrets->read(login, secret);
-            if (read == SecretStore::Result::Failed) {
+            if (read == SecretStore::Result::Locked)
+                continue; // this login's password stays in the file
+            if (read == SecretStore::Result::Failed || read == SecretStore::Result::NoStore) {
                 storeAnswers = false;
                 continue;
             }
@@ -258,6 +306,48 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
     return result;
 }
 
+void AccountStore::removeSecret(Plan& plan, const QString& login)
+{
+    std::optional<QString> before;
+    SecretStore::Result result = SecretStore::Result::Done;
+    if (const auto known = m_entries.constFind(login); known != m_entries.cend()) {
+        before = *known;
+        result = m_secrets->remove(login);
+    } else {
+        // Never read: read now, to be given back should the file not be written. No
+        // running store holds anything the program could reach.
+        QString secret;
+        result = m_secrets->read(login, secret);
+        if (result == SecretStore::Result::Done) {
+            before = secret;
+            result = m_secrets->remove(login);
+        } else if (result == SecretStore::Result::NoStore) {
+            result = SecretStore::Result::NotFound;
+        }
+    }
+    if (result == SecretStore::Result::Done || result == SecretStore::Result::NotFound) {
+        if (before)
+            plan.replaced.append({login, before});
+        plan.entries.remove(login);
+        plan.unread.remove(login);
+        return;
+    }
+    const auto owner = std::find_if(m_accounts.cbegin(), m_accounts.cend(),
+                                    [&login](const AccountRecord& account) { return loginKey(account) == login; });
+    const QString name = owner == m_accounts.cend() ? login : owner->listText();
+    qCWarning(CORVENA_SENDING) << "the secret store keeps a password that no account uses any more:" << login;
+    QString reason = result == SecretStore::Result::Locked
+        ? QStringLiteral("Impossibile eliminare la password dell'account %1 dal portachiavi del sistema, che è "
+                         "bloccato: sbloccarlo e riprovare.")
+              .arg(name)
+        : QStringLiteral("Impossibile eliminare la password dell'account %1 dal portachiavi del sistema, che non "
+                         "risponde: riprovare più tardi.")
+              .arg(name);
+    if (const QString kept = putBackSecrets(plan); !kept.isEmpty())
+        reason += QStringLiteral("\r\n") + kept;
+    throw Failure(SecretKept, reason);
+}
+
 void AccountStore::commit(Plan plan, bool append)
 {
     if (const std::optional<QString> reason = writeFile(plan.lines, append)) {
@@ -268,7 +358,6 @@ void AccountStore::commit(Plan plan, bool append)
     m_lines = std::move(plan.lines);
     m_entries = std::move(plan.entries);
     m_unread = std::move(plan.unread);
-    removeUnusedSecrets();
 }
 
 std::optional<QString> AccountStore::writeFile(const QList<QStringList>& lines, bool append)
@@ -314,12 +403,15 @@ QString AccountStore::putBackSecrets(const Plan& plan)
     QStringList kept;
     for (const auto& [login, before] : plan.replaced) {
         const SecretStore::Result result = before ? m_secrets->write(login, *before) : m_secrets->remove(login);
-        if (result != SecretStore::Result::Failed)
+        if (result == SecretStore::Result::Done || result == SecretStore::Result::NotFound)
             continue;
-        // The store keeps the new secret: known as such, so that the next write
-        // replaces it or removes it.
+        // The store keeps what the plan gave it, a new secret or none: known as such,
+        // so that the next write settles it.
         qCWarning(CORVENA_SENDING) << "the secret store keeps the password of a change that was not saved:" << login;
-        m_entries.insert(login, plan.entries.value(login));
+        if (plan.entries.contains(login))
+            m_entries.insert(login, plan.entries.value(login));
+        else
+            m_entries.remove(login);
         m_unread.remove(login);
         kept << login;
     }
@@ -327,23 +419,6 @@ QString AccountStore::putBackSecrets(const Plan& plan)
         return QString();
     return QStringLiteral("Impossibile rimettere nel portachiavi la password precedente di %1.")
         .arg(kept.join(QStringLiteral(", ")));
-}
-
-void AccountStore::removeUnusedSecrets()
-{
-    QSet<QString> holding; // logins whose accounts hold a password
-    for (const AccountRecord& account : std::as_const(m_accounts)) {
-        if (!account.password.isEmpty())
-            holding.insert(loginKey(account));
-    }
-    const QStringList known = m_entries.keys();
-    for (const QString& login : known) {
-        if (holding.contains(login))
-            continue;
-        if (m_secrets->remove(login) == SecretStore::Result::Failed)
-            return; // kept; the next write tries again
-        m_entries.remove(login);
-    }
 }
 
 void AccountStore::add(const AccountRecord& account)

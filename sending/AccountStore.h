@@ -20,8 +20,16 @@ class SecretStore;
 // is read, and moved to that form. The file is always replaced whole by
 // AtomicFile, readable by its owner only from its first byte. A write is all or
 // nothing: the secrets go into the store before the file that leaves them out, and
-// when the file is not written, the store gets back what it held before, and so
-// does the file where the new one could not be made to last.
+// the secrets that no account uses any more (a deleted account's, a cleared
+// password) leave it before the file that no longer names them; where the store
+// keeps such a secret (locked, not answering), nothing is written. When the file is
+// not written, the store gets back what it held before, and so does the file where
+// the new one could not be made to last.
+//
+// A password that the store holds but could not give (kept locked, or the store did
+// not answer) is unread: its accounts keep it, an empty password given for its login
+// leaves it as it is, and it leaves the store, by its key, only with the last
+// account of its login.
 class AccountStore {
 public:
     // The account file of the data folder and the desktop's secret store.
@@ -38,21 +46,31 @@ public:
     // gives no accounts. A line that does not decode to eleven fields is skipped;
     // an account's id is its position among the lines read. The passwords come
     // from their fields or, where a field is empty, from the secret store (empty
-    // when the store cannot be read).
+    // when the store cannot be read). A password the store keeps locked leaves that
+    // login unread; a store that does not answer leaves every login not yet read so.
     void load();
+    // Asks the store again, without letting it ask the user, for the unread
+    // passwords; the logins whose password it gives now.
+    QSet<QString> readUnreadPasswords();
 
     const QList<AccountRecord>& accounts() const { return m_accounts; }
     // True when the account's password is neither in the file nor given by the
     // secret store, because the store could not be read (locked, not running).
     bool passwordUnread(qsizetype id) const;
+    // Whether the store holds a password for the login that it could not give.
+    bool loginUnread(const QString& login) const { return m_unread.contains(login); }
     qsizetype count() const { return m_accounts.size(); }
     const AccountRecord& at(qsizetype id) const { return m_accounts.at(id); }
     QStringList listTexts() const;
 
     // Each writer changes the table only once the file holds the change, and
-    // throws Failure when the file could not be written; the failure also names
-    // the logins whose previous secret the store did not take back. A password
-    // given for a login becomes the password of every account of that login.
+    // throws Failure when the file could not be written (PathAccess) or the store
+    // kept a secret that the change leaves unused (SecretKept); the failure also
+    // names the logins whose previous secret the store did not take back. A
+    // password given for a login becomes the password of every account of that
+    // login.
+    static constexpr int SecretKept = 70;
+    static constexpr int PathAccess = 75;
     // Appends an account with id count().
     void add(const AccountRecord& account);
     // Replaces fields 1 to 10 of an account and rewrites the file.
@@ -74,8 +92,12 @@ private:
     };
     // The password of each login whose accounts with a password all give the same one.
     static QHash<QString, QString> agreedPasswords(const QList<AccountRecord>& accounts);
-    // Puts the passwords of the accounts into the store and makes the lines of the file.
+    // Removes the secrets that no account of the list uses from the store, puts the
+    // passwords of the accounts into it and makes the lines of the file; throws
+    // Failure SecretKept, with the store put back, where it keeps a secret.
     Plan plan(QList<AccountRecord> accounts, std::optional<qsizetype> given);
+    // Takes the secret of the login out of the store for the plan, where it holds one.
+    void removeSecret(Plan& plan, const QString& login);
     // Writes the plan's file and takes it as the table; where the file is not
     // written, takes the plan back and throws Failure.
     void commit(Plan plan, bool append);
@@ -84,8 +106,6 @@ private:
     // Gives the store back the secrets the plan replaced; the text that tells of
     // those it did not take back, empty when it took them all.
     QString putBackSecrets(const Plan& plan);
-    // Removes the secrets of logins that no account uses with a password any more.
-    void removeUnusedSecrets();
 
     QString m_path;
     SecretStore* m_secrets;

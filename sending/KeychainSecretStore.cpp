@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <limits>
+
 namespace {
 const QString kService = QStringLiteral("Corvena");
 }
@@ -25,6 +27,31 @@ KeychainSecretStore& KeychainSecretStore::shared()
     return store;
 }
 
+template <typename Request, typename Signal>
+bool KeychainSecretStore::await(Request* request, Signal ended, const std::function<void()>& onEnd,
+                                const std::function<void()>& start)
+{
+    bool answered = false;
+    QEventLoop loop;
+    QObject::connect(request, ended, &loop, [&] {
+        onEnd();
+        answered = true;
+        loop.quit();
+    });
+    QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
+    const bool wasBusy = Pointer::isBusy();
+    Pointer::setBusy(true);
+    start();
+    if (!answered)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Pointer::setBusy(wasBusy);
+    if (!answered) {
+        ++m_unanswered;
+        QObject::connect(request, ended, &m_context, [this] { --m_unanswered; });
+    }
+    return answered;
+}
+
 SecretStore::Result KeychainSecretStore::run(QKeychain::Job* job, QString* secret)
 {
     // The job deletes itself once it has finished, also after a time-out here.
@@ -35,67 +62,87 @@ SecretStore::Result KeychainSecretStore::run(QKeychain::Job* job, QString* secre
         return Result::Failed;
     }
     Result result = Result::Failed;
-    bool answered = false;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        switch (done->error()) {
-        case QKeychain::NoError:
-            result = Result::Done;
-            if (secret)
-                if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-                    *secret = reading->textData();
-            break;
-        case QKeychain::EntryNotFound:
-            result = Result::NotFound;
-            break;
-        default:
-            result = Result::Failed;
-            break;
-        }
-        answered = true;
-        loop.quit();
-    });
-    QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
-    const bool wasBusy = Pointer::isBusy();
-    Pointer::setBusy(true);
-    job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    Pointer::setBusy(wasBusy);
-    if (!answered) {
-        ++m_unanswered;
-        QObject::connect(job, &QKeychain::Job::finished, &m_context, [this] { --m_unanswered; });
-    }
+    await(
+        job, &QKeychain::Job::finished,
+        [&] {
+            switch (job->error()) {
+            case QKeychain::NoError:
+                result = Result::Done;
+                if (secret)
+                    if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(job))
+                        *secret = reading->textData();
+                break;
+            case QKeychain::EntryNotFound:
+                result = Result::NotFound;
+                break;
+            default:
+                qCWarning(CORVENA_SENDING) << "the secret store refused a request:" << job->errorString();
+                result = Result::Failed;
+                break;
+            }
+        },
+        [job] { job->start(); });
     return result;
 }
 
-bool KeychainSecretStore::lockedEntry(const QString& key)
+KeychainSecretStore::Listing KeychainSecretStore::listing(const QString& key)
 {
     using Attributes = QMap<QString, QString>;
     static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
     Q_UNUSED(registered);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Listing::NoBus;
+    if (m_unanswered > 0)
+        return Listing::Unanswered;
     QDBusMessage search = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
     search.setAutoStartService(false); // a store already running, never one started for this
-    // The attributes under which QtKeychain keeps a secret: the key as the user, the
-    // service name as the server.
-    search << QVariant::fromValue(Attributes{{QStringLiteral("user"), key}, {QStringLiteral("server"), kService}});
-    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search, m_timeoutMs));
-    if (!watcher.isFinished()) {
-        QEventLoop loop;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Every attribute that QtKeychain gives the secrets it stores, its schema's name
+    // included, so that no other program's item is taken for one of ours: the key as
+    // the user, the service name as the server, and the text kind of our secrets.
+    search << QVariant::fromValue(Attributes{{QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain")},
+                                             {QStringLiteral("user"), key},
+                                             {QStringLiteral("server"), kService},
+                                             {QStringLiteral("type"), QStringLiteral("plaintext")}});
+    // The call has no time limit of its own: one not answered in time stays unanswered
+    // until the store answers it or leaves the bus.
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus.asyncCall(search, std::numeric_limits<int>::max()), &m_context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
+    Listing result = Listing::Unanswered;
+    await(
+        watcher, &QDBusPendingCallWatcher::finished,
+        [&] {
+            const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+            if (!reply.isError()) {
+                result = !reply.argumentAt<0>().isEmpty() ? Listing::Open
+                    : !reply.argumentAt<1>().isEmpty()    ? Listing::Locked
+                                                          : Listing::None;
+            } else if (reply.error().type() == QDBusError::ServiceUnknown
+                       || reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+                result = Listing::Elsewhere;
+            } else {
+                qCWarning(CORVENA_SENDING) << "the secret store does not tell whether it keeps a password locked:"
+                                           << reply.error().message();
+            }
+        },
+        [] {});
+    return result;
+}
+
+SecretStore::Result KeychainSecretStore::failedAs(Listing listing)
+{
+    switch (listing) {
+    case Listing::Locked:
+        return Result::Locked;
+    case Listing::Elsewhere:
+    case Listing::NoBus:
+        return Result::NoStore;
+    default:
+        return Result::Failed;
     }
-    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
-    if (reply.isError()) {
-        // No store on the bus: QtKeychain used another one (KWallet), which it answers for.
-        if (reply.error().type() != QDBusError::ServiceUnknown
-            && reply.error().name() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-            qCWarning(CORVENA_SENDING) << "the secret store does not tell whether it keeps a password locked:"
-                                       << reply.error().message();
-        return false;
-    }
-    return !reply.argumentAt<1>().isEmpty();
 }
 
 SecretStore::Result KeychainSecretStore::read(const QString& key, QString& secret)
@@ -103,14 +150,36 @@ SecretStore::Result KeychainSecretStore::read(const QString& key, QString& secre
     auto* job = new QKeychain::ReadPasswordJob(kService);
     job->setKey(key);
     const Result result = run(job, &secret);
+    if (result == Result::Done)
+        return result;
+    const Listing where = listing(key);
+    if (result == Result::Failed)
+        return failedAs(where);
     // QtKeychain ends the lookup of an entry whose collection stayed locked (the user
     // cancelled the unlock prompt, or none could be shown) as it ends that of a missing
     // entry: the password is there, but unread.
-    if (result == Result::NotFound && lockedEntry(key)) {
+    if (where == Listing::Locked) {
         qCWarning(CORVENA_SENDING) << "the secret store keeps the password locked:" << key;
+        return Result::Locked;
+    }
+    return where == Listing::Unanswered ? Result::Failed : Result::NotFound;
+}
+
+SecretStore::Result KeychainSecretStore::readUnprompted(const QString& key, QString& secret)
+{
+    switch (listing(key)) {
+    case Listing::Open:
+        return read(key, secret); // an unlocked secret is given without asking
+    case Listing::Locked:
+        return Result::Locked;
+    case Listing::None:
+        return Result::NotFound;
+    case Listing::NoBus:
+        return Result::NoStore;
+    default:
+        // Another store (KWallet) may ask the user before it answers: not asked here.
         return Result::Failed;
     }
-    return result;
 }
 
 SecretStore::Result KeychainSecretStore::write(const QString& key, const QString& secret)
@@ -118,7 +187,8 @@ SecretStore::Result KeychainSecretStore::write(const QString& key, const QString
     auto* job = new QKeychain::WritePasswordJob(kService);
     job->setKey(key);
     job->setTextData(secret);
-    return run(job, nullptr);
+    const Result result = run(job, nullptr);
+    return result == Result::Done ? result : failedAs(listing(key));
 }
 
 SecretStore::Result KeychainSecretStore::remove(const QString& key)
@@ -126,11 +196,20 @@ SecretStore::Result KeychainSecretStore::remove(const QString& key)
     auto* job = new QKeychain::DeletePasswordJob(kService);
     job->setKey(key);
     const Result result = run(job, nullptr);
+    const Listing where = listing(key);
+    if (result == Result::Failed)
+        return failedAs(where);
     // QtKeychain confirms the removal of an entry whose collection is locked, which
     // the store keeps.
-    if (result == Result::Done && lockedEntry(key)) {
+    switch (where) {
+    case Listing::Locked:
         qCWarning(CORVENA_SENDING) << "the secret store keeps a locked password it was asked to remove:" << key;
+        return Result::Locked;
+    case Listing::Open:
+    case Listing::Unanswered:
+        qCWarning(CORVENA_SENDING) << "the secret store does not confirm the removal of a password:" << key;
         return Result::Failed;
+    default:
+        return result;
     }
-    return result;
 }

@@ -2,24 +2,29 @@
 #include "SecretStore.h"
 
 #include <QObject>
+#include <functional>
 
 namespace QKeychain {
 class Job;
 }
 
 // The desktop's secret store (Secret Service) through QtKeychain, under the
-// service name "Corvena". Each call waits for the store's answer in a local event
-// loop that handles no user input, at most the time-out, with the hourglass
+// service name "Corvena". Each request waits for the store's answer in a local
+// event loop that handles no user input, at most the time-out, with the hourglass
 // pointer; a store that does not answer in time counts as failed, and so does
 // every call made before that unanswered request has ended (the store may be
 // waiting for the user to unlock it). A secret that the store holds in a
-// collection that stays locked (its unlock refused, or not asked for) is failed,
+// collection that stays locked (its unlock refused, or not asked for) is locked,
 // not absent: QtKeychain tells it as "no such entry", so the Secret Service is
-// asked whether it lists the entry among its locked items.
+// asked, by every attribute of the program's entries, whether it lists the entry
+// among its locked items; that question waits as every request does. A request
+// that fails where no Secret Service runs on the session bus, or there is no
+// session bus, tells that there is no store.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(int timeoutMs = 30000);
     Result read(const QString& key, QString& secret) override;
+    Result readUnprompted(const QString& key, QString& secret) override;
     Result write(const QString& key, const QString& secret) override;
     Result remove(const QString& key) override;
 
@@ -27,11 +32,29 @@ public:
     static KeychainSecretStore& shared();
 
 private:
+    // Where the Secret Service lists the entry of a key.
+    enum class Listing {
+        Open,       // among its unlocked items
+        Locked,     // among its locked items only
+        None,       // nowhere
+        Elsewhere,  // no Secret Service runs on the session bus: QtKeychain uses another store, or none
+        NoBus,      // there is no session bus
+        Unanswered, // the Secret Service did not answer in time
+    };
     Result run(QKeychain::Job* job, QString* secret);
-    // Whether the Secret Service holds the entry of key in a locked collection. Its
-    // search neither unlocks nor prompts; a store that is not running or does not
-    // answer in time tells nothing (false).
-    bool lockedEntry(const QString& key);
+    // Asks the Secret Service, which neither unlocks nor prompts for its search, and
+    // is never started for it.
+    Listing listing(const QString& key);
+    // What the result of a request that failed becomes once the store's listing of
+    // the key is known.
+    static Result failedAs(Listing listing);
+    // Starts a request and waits for its end (the signal ended of request), as every
+    // request of the store waits; onEnd runs when it ends in time. False when it did
+    // not: it then counts as unanswered until it ends.
+    template <typename Request, typename Signal>
+    bool await(Request* request, Signal ended, const std::function<void()>& onEnd,
+               const std::function<void()>& start);
+
     int m_timeoutMs;
     QObject m_context;  // receives the end of requests no longer waited for
     int m_unanswered = 0;

@@ -52,14 +52,23 @@ MailingPreparation::Outcome MailingPreparation::prepare(const Input& input, Prep
             return refused(outcome, QStringLiteral("Inserire l'intervallo in minuti per l'invio massimo di [X] email."),
                            bVAR::Attenzione);
     }
-    // The account: one that logs in needs its password, which the secret store may not give.
+    // The account: one that logs in needs its password, which the secret store may not
+    // give or not hold (the editor never saves a login without one).
     const AccountRecord& account = *input.account;
-    if (account.useSmtp == u"1" && account.authentication == u"1" && input.passwordUnread)
-        return refused(outcome,
-                       QStringLiteral("Impossibile leggere la password dell'account %1: il portachiavi del sistema è "
-                                      "bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.")
-                           .arg(account.listText()),
-                       kFixedTitle);
+    if (account.useSmtp == u"1" && account.authentication == u"1") {
+        if (input.passwordUnread)
+            return refused(outcome,
+                           QStringLiteral("Impossibile leggere la password dell'account %1: il portachiavi del sistema "
+                                          "è bloccato o non risponde. Sbloccarlo e aprire di nuovo questa finestra.")
+                               .arg(account.listText()),
+                           kFixedTitle);
+        if (account.password.isEmpty())
+            return refused(outcome,
+                           QStringLiteral("Manca la password dell'account %1: il portachiavi del sistema non la "
+                                          "contiene. Inserirla di nuovo in \"Imposta Account\".")
+                               .arg(account.listText()),
+                           kFixedTitle);
+    }
     // Block mode.
     m_settings.blockMode = input.blockMode;
     // The SMTP log. A chosen file that takes no writes (a folder, a device, a file of

@@ -8,11 +8,17 @@ public:
     enum class Result {
         Done,     // the store confirmed the call
         NotFound, // the store answered that it holds no secret under the key
-        Failed,   // the store did not answer, or answered with an error
+        Locked,   // the store holds a secret under the key but keeps it locked
+        Failed,   // the store did not answer in time, or answered with an error
+        NoStore,  // no store runs to be asked: none holds a secret the program can reach
     };
     virtual ~SecretStore() = default;
-    // On Done, secret holds the stored text.
+    // On Done, secret holds the stored text. A secret kept locked may make the store
+    // ask the user to unlock it.
     virtual Result read(const QString& key, QString& secret) = 0;
+    // As read, but the user is never asked: a secret kept locked is Locked.
+    virtual Result readUnprompted(const QString& key, QString& secret) = 0;
     virtual Result write(const QString& key, const QString& secret) = 0;
+    // Locked: the store keeps the secret, locked.
     virtual Result remove(const QString& key) = 0;
 };

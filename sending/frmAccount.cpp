@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace {
 using DesignedForm::twips;
@@ -236,6 +237,8 @@ frmAccount::frmAccount()
     });
     connect(chkAutentick, &QCheckBox::toggled, this, [this](bool ticked) { authenticationRule(ticked); });
     connect(chkAvanzate, &QCheckBox::toggled, this, [this](bool ticked) { advancedRule(ticked); });
+    for (QLineEdit* login : {txtUsername, txtServerSMTP, txtServerPORT})
+        connect(login, &QLineEdit::textChanged, this, [this] { showPasswordNotice(); });
     // The one path of a selection, by mouse or by key: its rules run once per change.
     connect(lstAccount, &QListWidget::itemSelectionChanged, this, [this] {
         Guard::discardFailure(CORVENA_SENDING, "showing the selected account", [this] { showAccount(); });
@@ -267,6 +270,17 @@ void frmAccount::useStore(const QString& path, SecretStore& secrets)
 
 void frmAccount::showOver(QWidget* owner)
 {
+    // The accounts are not read again; only the passwords the store could not give
+    // are asked for once more, where the store gives them without asking the user.
+    Guard::discardFailure(CORVENA_SENDING, "reading the unread passwords", [this] {
+        const QSet<QString> read = m_store.readUnreadPasswords();
+        const int index = selectedIndex();
+        // The empty box of the selected account that stood for its password shows it now.
+        if (index >= 0 && index < m_store.count() && txtPassword->text().isEmpty() && read.contains(fieldsLogin())
+            && fieldsLogin() == AccountStore::loginKey(m_store.at(index)))
+            txtPassword->setText(m_store.at(index).password);
+        showPasswordNotice();
+    });
     ModalDialog::showOver(this, owner);
 }
 
@@ -317,6 +331,18 @@ void frmAccount::showAccount()
         widget->setEnabled(chkUsaSMTP->isChecked());
     cmbSaluto->setCurrentIndex(account.greeting == u"EHLO" ? 0 : 1);
     txtOutPort->setText(account.localPort);
+    showPasswordNotice();
+}
+
+void frmAccount::showPasswordNotice()
+{
+    const bool unread = m_store.loginUnread(fieldsLogin());
+    txtPassword->setPlaceholderText(unread ? QStringLiteral("Password non letta dal portachiavi") : QString());
+    txtPassword->setToolTip(unread ? QStringLiteral("Il portachiavi del sistema, bloccato o che non risponde, non ha "
+                                                    "dato la password di questo account: se la casella resta vuota, "
+                                                    "la password non cambia. Per leggerla, sbloccare il portachiavi "
+                                                    "e aprire di nuovo questa finestra.")
+                                   : QString());
 }
 
 void frmAccount::useSmtpRule(bool ticked)
@@ -346,7 +372,7 @@ bool frmAccount::ValidateAccount()
     const QString message = AccountForm::validationMessage(
         {txtNomeVisual->text(), txtEmail->text(), txtServerSMTP->text(), txtServerPORT->text(),
          txtUsername->text(), txtPassword->text(), txtOutPort->text(), chkUsaSMTP->isChecked(),
-         chkAutentick->isChecked()});
+         chkAutentick->isChecked(), m_store.loginUnread(fieldsLogin())});
     if (message.isEmpty())
         return true;
     MessageBox::show(this, message, bVAR::Attenzione);
@@ -379,8 +405,19 @@ AccountRecord frmAccount::fieldsRecord() const
             flag(chkUsaSMTP)};
 }
 
+QString frmAccount::fieldsLogin() const
+{
+    AccountRecord login;
+    login.userName = AccountForm::stripSeparators(txtUsername->text());
+    login.serverSmtp = AccountForm::stripSeparators(txtServerSMTP->text());
+    login.serverPort = AccountForm::stripSeparators(txtServerPORT->text());
+    return AccountStore::loginKey(login);
+}
+
 bool frmAccount::saved(const std::function<void()>& write)
 {
+    // Whatever happened, the notice follows what the store now knows of the passwords.
+    const auto notice = qScopeGuard([this] { showPasswordNotice(); });
     try {
         write();
         return true;

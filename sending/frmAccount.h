@@ -84,6 +84,11 @@ private:
     void authenticationRule(bool ticked);
     void advancedRule(bool ticked);
     AccountRecord fieldsRecord() const;
+    // The secret store's key of the login in the fields, as it would be saved.
+    QString fieldsLogin() const;
+    // The password box tells, while it is empty, that the store could not give the
+    // password of the login in the fields, which an empty box then keeps.
+    void showPasswordNotice();
     void newAccount();
     void changeAccount();
     void resetFields();

@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 const QString kPassword = QStringLiteral("corvena-test-keyring");
@@ -44,6 +46,22 @@ QDBusObjectPath defaultCollection(QString& error)
         return {};
     return qdbus_cast<QDBusObjectPath>(reply.arguments().value(0));
 }
+
+// The value over a session of the store that passes secrets as they are; an empty
+// argument when no such session opens.
+std::optional<QDBusArgument> plainSecret(const QByteArray& value, QString& error)
+{
+    const QDBusMessage opened =
+        serviceCall(QStringLiteral("OpenSession"), {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    if (failed(opened, error))
+        return std::nullopt;
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << qdbus_cast<QDBusObjectPath>(opened.arguments().value(1)) << QByteArray() << value
+           << QStringLiteral("text/plain");
+    secret.endStructure();
+    return secret;
+}
 }
 
 KeyringSession::~KeyringSession()
@@ -60,7 +78,7 @@ bool KeyringSession::available()
         && !QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty();
 }
 
-QByteArray KeyringSession::start(QString& error)
+QByteArray KeyringSession::start(QString& error, Store store)
 {
     const QString home = m_dir.filePath(QStringLiteral("home"));
     const QString runtime = m_dir.filePath(QStringLiteral("run"));
@@ -77,11 +95,13 @@ QByteArray KeyringSession::start(QString& error)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("KEYRING_UNLOCK"), kPassword);
     m_session.setProcessEnvironment(env);
+    const QString keyring = store == Store::GnomeKeyring
+        ? QStringLiteral("printf '%s' \"$KEYRING_UNLOCK\" | gnome-keyring-daemon --unlock --components=secrets "
+                         ">/dev/null || exit 3; ")
+        : QString();
     m_session.start(QStringLiteral("dbus-run-session"),
                     {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("printf '%s' \"$KEYRING_UNLOCK\" | gnome-keyring-daemon --unlock "
-                                    "--components=secrets >/dev/null || exit 3; "
-                                    "echo \"$$ $DBUS_SESSION_BUS_ADDRESS\"; exec sleep 600")});
+                     keyring + QStringLiteral("echo \"$$ $DBUS_SESSION_BUS_ADDRESS\"; exec sleep 600")});
     if (!m_session.waitForStarted(10000)) {
         error = m_session.errorString();
         return {};
@@ -129,19 +149,35 @@ bool KeyringSession::unlock(QString& error) const
     const QDBusObjectPath collection = defaultCollection(error);
     if (collection.path().isEmpty())
         return false;
-    // gnome-keyring's own call that takes the password in place of its prompt, over a
-    // session of the store that passes secrets as they are.
-    const QDBusMessage opened =
-        serviceCall(QStringLiteral("OpenSession"), {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
-    if (failed(opened, error))
+    // gnome-keyring's own call that takes the password in place of its prompt.
+    const std::optional<QDBusArgument> secret = plainSecret(kPassword.toUtf8(), error);
+    if (!secret)
         return false;
-    QDBusArgument secret;
-    secret.beginStructure();
-    secret << qdbus_cast<QDBusObjectPath>(opened.arguments().value(1)) << QByteArray() << kPassword.toUtf8()
-           << QStringLiteral("text/plain");
-    secret.endStructure();
     return !failed(storeCall(QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
                              QStringLiteral("UnlockWithMasterPassword"),
-                             {QVariant::fromValue(collection), QVariant::fromValue(secret)}),
+                             {QVariant::fromValue(collection), QVariant::fromValue(*secret)}),
                    error);
+}
+
+bool KeyringSession::addItem(Collection collection, const QMap<QString, QString>& attributes, const QString& secret,
+                             QString& error) const
+{
+    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(registered);
+    const QDBusObjectPath target = collection == Collection::Session
+        ? QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/session"))
+        : defaultCollection(error);
+    if (target.path().isEmpty())
+        return false;
+    const std::optional<QDBusArgument> value = plainSecret(secret.toUtf8(), error);
+    if (!value)
+        return false;
+    const QVariantMap properties{
+        {QStringLiteral("org.freedesktop.Secret.Item.Label"), QStringLiteral("test item")},
+        {QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes)}};
+    QDBusMessage create = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), target.path(),
+                                                         QStringLiteral("org.freedesktop.Secret.Collection"),
+                                                         QStringLiteral("CreateItem"));
+    create.setArguments({properties, QVariant::fromValue(*value), true});
+    return !failed(QDBusConnection::sessionBus().call(create, QDBus::Block, 10000), error);
 }

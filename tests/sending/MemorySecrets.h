@@ -2,27 +2,30 @@
 #include "SecretStore.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 // A secret store in memory that can be made to fail, at once or after a number of
-// calls, and records its calls.
+// calls, or to keep some of its secrets locked, and records its calls.
 class MemorySecrets : public SecretStore {
 public:
     Result read(const QString& key, QString& secret) override
     {
         calls << QStringLiteral("read ") + key;
-        if (refuses())
-            return Result::Failed;
-        if (!entries.contains(key))
-            return Result::NotFound;
-        secret = entries.value(key);
-        return Result::Done;
+        return given(key, secret);
+    }
+    Result readUnprompted(const QString& key, QString& secret) override
+    {
+        calls << QStringLiteral("readUnprompted ") + key;
+        return given(key, secret);
     }
     Result write(const QString& key, const QString& secret) override
     {
         calls << QStringLiteral("write ") + key;
         if (refuses())
-            return Result::Failed;
+            return refusal;
+        if (locked.contains(key))
+            return Result::Locked;
         entries.insert(key, secret);
         return Result::Done;
     }
@@ -30,17 +33,33 @@ public:
     {
         calls << QStringLiteral("remove ") + key;
         if (refuses())
-            return Result::Failed;
+            return refusal;
+        if (locked.contains(key))
+            return Result::Locked;
         return entries.remove(key) ? Result::Done : Result::NotFound;
     }
 
     QHash<QString, QString> entries;
+    QSet<QString> locked; // keys of entries kept locked
     QStringList calls;
     bool failing = false;
+    // What a failing call answers.
+    Result refusal = Result::Failed;
     // The calls answered before the store fails as failing does; -1: every call.
     int answers = -1;
 
 private:
+    Result given(const QString& key, QString& secret)
+    {
+        if (refuses())
+            return refusal;
+        if (!entries.contains(key))
+            return Result::NotFound;
+        if (locked.contains(key))
+            return Result::Locked;
+        secret = entries.value(key);
+        return Result::Done;
+    }
     bool refuses()
     {
         if (answers == 0)

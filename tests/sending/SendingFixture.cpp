@@ -100,3 +100,16 @@ bool SendingFixture::runMailing(int timeoutMs)
         return false;
     return ended.wait(timeoutMs);
 }
+
+QString SendingFixture::sendhost()
+{
+    return qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/sendhost");
+}
+
+QProcessEnvironment SendingFixture::hostEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVENA_HOME"), fx.home().path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}

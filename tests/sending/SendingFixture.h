@@ -4,6 +4,7 @@
 #include "ScriptedUi.h"
 #include "StoreFixture.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,11 @@ public:
     frmInvia* prepare(const QString& messagePath);
     // Starts the mailing with the pause "0.0" and waits for its end; false on a time-out.
     bool runMailing(int timeoutMs = 60000);
+
+    // The program driven from the command line (tests/sending/sendhost.cpp), and the
+    // environment that runs it on this program folder.
+    static QString sendhost();
+    QProcessEnvironment hostEnvironment() const;
 
     StoreFixture fx;
     ScriptedUi ui;

@@ -66,6 +66,8 @@ private slots:
     void secretFollowsAnEditedLogin();
     void clearedPasswordLeavesTheStore();
     void unreadSecretIsKept();
+    void unusedSecretTheStoreKeepsStopsTheSave_data();
+    void unusedSecretTheStoreKeepsStopsTheSave();
     void separatorsNeverReachTheFile();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
@@ -313,6 +315,55 @@ void tst_AccountStore::unreadSecretIsKept()
     again.load();
     QCOMPARE(again.at(0).password, QStringLiteral("pw"));
     QCOMPARE(again.at(1).password, QStringLiteral("pb"));
+}
+
+void tst_AccountStore::unusedSecretTheStoreKeepsStopsTheSave_data()
+{
+    QTest::addColumn<int>("answer");      // the SecretStore::Result of every failing call of the store
+    QTest::addColumn<bool>("read");       // the store gave the password when the file was read
+    QTest::addColumn<QString>("refusal"); // empty: the account is deleted
+    const QString silent = QStringLiteral("Impossibile eliminare la password dell'account Anna [anna@x.it] dal "
+                                          "portachiavi del sistema, che non risponde: riprovare più tardi.");
+    const int failed = int(SecretStore::Result::Failed);
+    const int noStore = int(SecretStore::Result::NoStore);
+    QTest::newRow("a store that stops answering") << failed << true << silent;
+    QTest::newRow("a store that never answered") << failed << false << silent;
+    QTest::newRow("a store that stops running") << noStore << true << silent;
+    // Nothing the program can reach holds a password: the file alone holds the accounts.
+    QTest::newRow("no store") << noStore << false << "";
+}
+
+// A deletion that leaves a password unused goes through only where the store lets
+// it go: a store that does not answer keeps the file and the table as they were.
+void tst_AccountStore::unusedSecretTheStoreKeepsStopsTheSave()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, read);
+    QFETCH(QString, refusal);
+    Files f;
+    const AccountRecord a = account(QStringLiteral("Anna"));
+    const AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("b"), QStringLiteral("pb"));
+    f.secrets.entries = {{AccountStore::loginKey(a), "pw"}};
+    writeBytes(f.path, file({withoutPassword(a), withoutPassword(b)}));
+    f.secrets.entries.insert(AccountStore::loginKey(b), "pb");
+    f.secrets.refusal = SecretStore::Result(answer);
+    f.secrets.failing = !read;
+    AccountStore store(f.path, f.secrets);
+    store.load();
+    QCOMPARE(store.passwordUnread(0), !read);
+    const QByteArray before = bytesOf(f.path);
+    f.secrets.failing = true;
+    try {
+        store.remove(0);
+        QVERIFY2(refusal.isEmpty(), "the deletion went through");
+        QCOMPARE(bytesOf(f.path), file({withoutPassword(b)}));
+        QCOMPARE(store.count(), 1);
+    } catch (const Failure& failure) {
+        QCOMPARE(failure.number(), AccountStore::SecretKept);
+        QCOMPARE(failure.description(), refusal);
+        QCOMPARE(bytesOf(f.path), before);
+        QCOMPARE(store.count(), 2);
+    }
 }
 
 void tst_AccountStore::separatorsNeverReachTheFile()

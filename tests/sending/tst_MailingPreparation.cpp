@@ -194,8 +194,13 @@ void tst_MailingPreparation::refusals_data()
         s.input.blockMode = true;
         s.input.blockMinutes = QStringLiteral("-1");
     }) << second << "Avviso" << none;
-    QTest::newRow("password not in the secret store")
+    QTest::newRow("password not read from the secret store")
         << Change([](Scene& s) { s.input.passwordUnread = true; }) << password << "Attenzione" << none;
+    QTest::newRow("password missing from the secret store")
+        << Change([](Scene& s) { s.input.account->password.clear(); })
+        << QStringLiteral("Manca la password dell'account Anna [anna@x.it]: il portachiavi del sistema non la "
+                          "contiene. Inserirla di nuovo in \"Imposta Account\".")
+        << "Attenzione" << none;
     QTest::newRow("log dialog cancelled")
         << Change([](Scene& s) { s.input.log = true; }) << "" << "" << QStringList{"log dialog", "log [] off"};
     QTest::newRow("log is a folder") << Change([](Scene& s) {

@@ -553,21 +553,6 @@ void tst_SendingEndToEnd::stopDuringASend()
     QVERIFY(w->cmdInvia->isEnabled() && w->cmdChiudi->isEnabled());
 }
 
-namespace {
-QString sendhost()
-{
-    return qEnvironmentVariable("CORVENA_BUILD_DIR") + QStringLiteral("/sendhost");
-}
-
-QProcessEnvironment hostEnvironment(const SendingFixture& s)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CORVENA_HOME"), s.fx.home().path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-}
-
 void tst_SendingEndToEnd::sendhostPrintsWhatTheWindowShows()
 {
     SmtpTestServer server({QStringLiteral("--refuse"), QStringLiteral("b@example.net")});
@@ -583,8 +568,8 @@ void tst_SendingEndToEnd::sendhostPrintsWhatTheWindowShows()
                           ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
     const QString log = s.fx.home().path() + QStringLiteral("smtp.xt1");
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(s));
-    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0", "--timeout", "10", "--block",
+    host.setProcessEnvironment(s.hostEnvironment());
+    host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0", "--timeout", "10", "--block",
                             "10", "1", "--log", log});
     QVERIFY(host.waitForFinished(60000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
@@ -597,13 +582,13 @@ void tst_SendingEndToEnd::sendhostPrintsWhatTheWindowShows()
     QVERIFY(QFile(log).size() > 0);
 
     // stopped as asked during the first send of the next mailing
-    host.start(sendhost(), {"--message", message, "--account", "0", "--stop-after", "1"});
+    host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--stop-after", "1"});
     QVERIFY(host.waitForFinished(60000));
     QCOMPARE(host.exitCode(), 0);
     QVERIFY2(QString::fromUtf8(host.readAllStandardOutput()).endsWith(QStringLiteral("sent 0\nfailed 1\nto-send 0\n")),
              "the refused recipient is the only one left");
 
-    host.start(sendhost(), {"--account", "0"});
+    host.start(SendingFixture::sendhost(), {"--account", "0"});
     QVERIFY(host.waitForFinished(10000));
     QCOMPARE(host.exitCode(), 2);
 }
@@ -626,8 +611,8 @@ void tst_SendingEndToEnd::namedPipesAnswerAtOnce()
     pipe(QStringLiteral("LANGz.lng"));
     pipe(QStringLiteral("data/Account.imp"));
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(s));
-    host.start(sendhost(), {"--message", message, "--account", "0"});
+    host.setProcessEnvironment(s.hostEnvironment());
+    host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0"});
     QVERIFY(host.waitForFinished(30000));
     // The program started and opened the sending window, which has no account.
     QVERIFY2(host.readAllStandardOutput().contains("no account at position 0"), "the program did not start");
@@ -637,7 +622,7 @@ void tst_SendingEndToEnd::namedPipesAnswerAtOnce()
     s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), 25)});
     pipe(QStringLiteral("smtp.xt1"));
     const QString log = s.fx.home().path() + QStringLiteral("smtp.xt1");
-    host.start(sendhost(), {"--message", message, "--account", "0", "--log", log});
+    host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--log", log});
     QVERIFY(host.waitForFinished(30000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
     QVERIFY2(out.startsWith(QStringLiteral("message: Attenzione | Impossibile scrivere nel file %1.\r\\n%1 non è un file\n")
@@ -679,8 +664,8 @@ void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
     QProcess first;
     QProcess second;
     for (QProcess* host : {&first, &second}) {
-        host->setProcessEnvironment(hostEnvironment(s));
-        host->start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+        host->setProcessEnvironment(s.hostEnvironment());
+        host->start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
     }
     QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
     const QString outFirst = QString::fromUtf8(first.readAllStandardOutput());
@@ -695,12 +680,12 @@ void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
     QVERIFY(s.tickedAddresses().isEmpty());
 
     s.fx.exec(QStringLiteral("UPDATE tb_destinatari SET sel = 1"));
-    first.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    first.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
     QVERIFY(QTest::qWaitFor([&] { return server.count() >= 22; }, 60000));
     ::kill(pid_t(first.processId()), SIGKILL);
     QVERIFY(first.waitForFinished(5000));
     QVERIFY(!s.tickedAddresses().isEmpty());
-    first.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    first.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
     QVERIFY(first.waitForFinished(60000));
     const QString out = QString::fromUtf8(first.readAllStandardOutput());
     QVERIFY2(!out.contains(taken), qPrintable(out));
@@ -771,9 +756,9 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
                                            "riceverebbero di nuovo a ogni invio.\r\\n%2\n")
                                 .arg(database, reason);
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(s));
+    host.setProcessEnvironment(s.hostEnvironment());
     for (int run = 0; run < 3; ++run) {
-        host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+        host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
         QVERIFY(host.waitForFinished(60000));
         const QString out = QString::fromUtf8(host.readAllStandardOutput());
         QVERIFY2(out.contains(refusal), qPrintable(out));
@@ -789,7 +774,7 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
         StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
     if (row.contains(u"read-only"))
         QVERIFY(disk.setReadOnly(false));
-    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
     QVERIFY(host.waitForFinished(60000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
     QVERIFY2(out.endsWith(QStringLiteral("sent 4\nfailed 0\nto-send 0\n")), qPrintable(out));
@@ -823,8 +808,8 @@ void tst_SendingEndToEnd::rowsTickedByAnotherProgramDuringTheStart()
                   s.fx.databasePath()});
     QVERIFY(ticker.waitForStarted());
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(s));
-    host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+    host.setProcessEnvironment(s.hostEnvironment());
+    host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
     QVERIFY(host.waitForFinished(60000));
     ::kill(pid_t(ticker.processId()), SIGTERM);
     ticker.waitForFinished(5000);
@@ -859,8 +844,8 @@ void tst_SendingEndToEnd::killedAtRandomMomentsLosesNobody()
     bool finished = false;
     for (int run = 0; run < 20 && !finished; ++run) {
         QProcess host;
-        host.setProcessEnvironment(hostEnvironment(s));
-        host.start(sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
+        host.setProcessEnvironment(s.hostEnvironment());
+        host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
         QVERIFY(host.waitForStarted());
         // The first runs are killed somewhere between the start and the end of the mailing.
         const int life = run < 5 ? 800 + int(random.bounded(2500)) : 60000;
@@ -909,8 +894,8 @@ void tst_SendingEndToEnd::killedBeforeTheGoodbyesReplySendsNoDuplicate()
                           ("[Path dabatase Ostrel]\r\n" + s.fx.databasePath() + "\r\n").toUtf8());
     const QStringList arguments{"--message", message, "--account", "0", "--pause", "0.0", "--timeout", "10"};
     QProcess host;
-    host.setProcessEnvironment(hostEnvironment(s));
-    host.start(sendhost(), arguments);
+    host.setProcessEnvironment(s.hostEnvironment());
+    host.start(SendingFixture::sendhost(), arguments);
     QVERIFY(host.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return server.commands.contains("QUIT"); }, 30000));
     ::kill(pid_t(host.processId()), SIGKILL);
@@ -918,7 +903,7 @@ void tst_SendingEndToEnd::killedBeforeTheGoodbyesReplySendsNoDuplicate()
     QCOMPARE(s.tickedAddresses(), (QStringList{"b@example.net", "c@example.net"}));
 
     server.answer("QUIT", {{"221 bye\r\n"}, true});
-    host.start(sendhost(), arguments);
+    host.start(SendingFixture::sendhost(), arguments);
     // The server answers in this process: wait with its event loop running.
     QVERIFY(QTest::qWaitFor([&] { return host.state() == QProcess::NotRunning; }, 60000));
     QCOMPARE(host.exitCode(), 0);

@@ -1,4 +1,5 @@
 #include "AccountFixture.h"
+#include "AccountStore.h"
 #include "DockingFrame.h"
 #include "FileSizeLimit.h"
 #include "LanguageKeyTable.h"
@@ -107,6 +108,7 @@ private slots:
     void deletionDownToAnEmptyList();
     void rightClickOpensThePopupAndKeepsTheSelection();
     void failedWriteIsReportedAndTheListKept();
+    void showingAsksForUnreadPasswordsWithoutAPrompt();
     void focusSelectsTheWholeText();
     void closeBoxDoesNothing();
     void createdHiddenByTheLanguageTexts();
@@ -434,6 +436,47 @@ void tst_frmAccount::failedWriteIsReportedAndTheListKept()
     QCOMPARE(bytesOf(e.path), before);
     QCOMPARE(e.secrets.entries, secrets);
     QCOMPARE(e.w.store().at(1).password, QStringLiteral("pw"));
+}
+
+// Every showing asks the store again for a password it kept locked, in a way that
+// never lets it ask the user; the fields keep what they showed.
+void tst_frmAccount::showingAsksForUnreadPasswordsWithoutAPrompt()
+{
+    const AccountRecord anna = account(QStringLiteral("Anna"));
+    const QString login = AccountStore::loginKey(anna);
+    TestHome home;
+    ScriptedUi ui;
+    MemorySecrets secrets;
+    secrets.entries = {{login, "pw"}};
+    secrets.locked = {login};
+    home.writeFile(QStringLiteral("data/Account.imp"), AccountFixture::file({withoutPassword(anna)}));
+    frmAccount w;
+    w.useStore(home.dataPath() + QStringLiteral("Account.imp"), secrets);
+    w.load();
+    w.lstAccount->setCurrentRow(0);
+    w.txtNomeVisual->setText(QStringLiteral("Anna typed"));
+    const auto show = [&w] {
+        QTimer close;
+        connect(&close, &QTimer::timeout, &w, [&w] {
+            if (w.isVisible())
+                w.cmdChiudi->click();
+        });
+        close.start(20);
+        w.showOver(nullptr);
+    };
+    for (int showing = 0; showing < 2; ++showing) {
+        secrets.calls.clear();
+        show();
+        QCOMPARE(secrets.calls, QStringList{QStringLiteral("readUnprompted ") + login});
+        QVERIFY(w.txtPassword->text().isEmpty());
+        QVERIFY(!w.txtPassword->placeholderText().isEmpty());
+    }
+    secrets.locked.clear();
+    show();
+    QCOMPARE(w.txtPassword->text(), QStringLiteral("pw"));
+    QVERIFY(w.txtPassword->placeholderText().isEmpty());
+    QCOMPARE(w.txtNomeVisual->text(), QStringLiteral("Anna typed"));
+    QVERIFY(ui.messages.isEmpty());
 }
 
 void tst_frmAccount::focusSelectsTheWholeText()

@@ -70,6 +70,14 @@ QJsonObject SmtpTestServer::envelope(int n) const
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
+QStringList SmtpTestServer::authCommands() const
+{
+    QFile file(m_out.filePath(QStringLiteral("auth.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 QJsonObject SmtpTestServer::check(int n) const
 {
     QProcess python;

@@ -20,6 +20,8 @@ public:
     QJsonObject envelope(int n) const;
     // The message parsed by Python's email package with its transport checks (check_message.py).
     QJsonObject check(int n) const;
+    // The arguments of every AUTH command received so far ("LOGIN"...), in order.
+    QStringList authCommands() const;
 
     static QString script(const char* name);
 

@@ -2,7 +2,8 @@
 
 Prints "READY <port>" once it listens, then serves until it is terminated. Each message
 it accepts is written to --out as <n>.eml (the bytes received, dot-unstuffed) and
-<n>.json (envelope sender, recipients, login used).
+<n>.json (envelope sender, recipients, login used); every AUTH command it receives,
+accepted or not, adds its arguments as one line to auth.log there.
 """
 import argparse
 import asyncio
@@ -14,7 +15,7 @@ import sys
 import threading
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import MISSING, AuthResult, LoginPassword
 
 
 class Handler:
@@ -30,6 +31,12 @@ class Handler:
             return "550 5.1.1 No such user here"
         envelope.rcpt_tos.append(address)
         return "250 OK"
+
+    async def handle_AUTH(self, server, session, envelope, args):
+        if self.out:
+            with self.lock, open(os.path.join(self.out, "auth.log"), "a") as f:
+                f.write(" ".join(args) + "\n")
+        return MISSING
 
     async def handle_DATA(self, server, session, envelope):
         if self.delay:
