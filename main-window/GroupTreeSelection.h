@@ -5,21 +5,21 @@
 class QTreeWidget;
 
 // The selection of the group tree: the row it highlights is its current row, and
-// nothing else ever is. Whatever the view asks for, a press, a release, a move or
-// a key, comes down to the current row: a request to highlight another row asks
-// for that row to become current, and a request to highlight none, to clear, or
-// to take the highlight off the current row leaves it where it is. So the group
-// the window shows follows one thing, the current row (currentChanged), and a
-// window that cannot show the group (a read that fails) sets the current row back
-// through this same model. The view then still highlights the row of its own
-// request (a press makes a row current, then selects it): that rest of a refused
-// request does not ask for the row again.
+// nothing else ever is. Whatever the view asks for, at a press, a release, a move
+// or a key, comes down to the current row: a request to highlight another row asks
+// for that row to become current, and a request to highlight none, to clear, or to
+// take the highlight off the current row leaves it where it is. So the group the
+// window shows follows one thing, the current row (currentChanged), and a window
+// that cannot show a group (a read that fails) sets the current row back through
+// this same model. A press or a key makes a row current and then asks to
+// highlight it: when the row was set back, that second half of the same request is
+// not taken for a new one.
 class GroupTreeSelection : public QItemSelectionModel {
     Q_OBJECT
 public:
-    // Takes the place of the tree's selection model. The tree tells of the moves of
-    // its current row by currentItemChanged, as with its own model (which it wires
-    // only to the model it was made with).
+    // Takes the place of the tree's selection model. The tree still tells of the
+    // moves of its current row (currentItemChanged) and keeps its items' selected
+    // state, as with the model it was made with, the only one it wires itself.
     static void install(QTreeWidget* tree);
 
     using QItemSelectionModel::select;

@@ -81,10 +81,10 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
     // Labels are edited only through the rename command.
     TREE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TREE->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The row highlighted is the tree's current row, whatever the mouse or the
-    // keys asked for; and the current row is SelectedGroupNode, the group the grid
-    // shows and the commands act on: it moves only here, where the group is read,
-    // and goes back when it cannot be (currentChanged).
+    // What the tree highlights is its current node, whatever the mouse or the keys
+    // asked for (GroupTreeSelection); and the current node is SelectedGroupNode, the
+    // group the grid shows and the commands act on: a node made current is read
+    // (currentChanged), and one that cannot be read gives the current node back.
     GroupTreeSelection::install(TREE);
     TREE->viewport()->setMouseTracking(true);
     TREE->viewport()->setAcceptDrops(true);
