@@ -5,7 +5,7 @@
 #include "Failure.h"
 #include "FileDialog.h"
 #include "GroupNodeKey.h"
-#include "GroupTreeSelection.h"
+#include "GroupTree.h"
 #include "Guard.h"
 #include "MainCommand.h"
 #include "MainWindowLog.h"
@@ -68,7 +68,7 @@ QString keyOf(const QTreeWidgetItem* item)
 }
 }
 
-frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
+frmGruppi::frmGruppi() : TREE(new GroupTree(this))
 {
     setObjectName(QStringLiteral("frmGruppi"));
     setWindowTitle(QStringLiteral("Gruppi mailing"));
@@ -81,11 +81,10 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
     // Labels are edited only through the rename command.
     TREE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TREE->setSelectionMode(QAbstractItemView::SingleSelection);
-    // What the tree highlights is its current node, whatever the mouse or the keys
-    // asked for (GroupTreeSelection); and the current node is SelectedGroupNode, the
-    // group the grid shows and the commands act on: a node made current is read
-    // (currentChanged), and one that cannot be read gives the current node back.
-    GroupTreeSelection::install(TREE);
+    // What the tree highlights is its current node (GroupTree); and the current node
+    // is SelectedGroupNode, the group the grid shows and the commands act on: a node
+    // made current is read (currentChanged), and one that cannot be read gives the
+    // current node back.
     TREE->viewport()->setMouseTracking(true);
     TREE->viewport()->setAcceptDrops(true);
     TREE->viewport()->installEventFilter(this);

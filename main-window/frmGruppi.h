@@ -65,7 +65,7 @@ private:
     void nodeClick(QTreeWidgetItem* item);
     // Where the selected group follows the tree: the node made current is read and
     // becomes SelectedGroupNode, or, when it cannot be read, the current node goes
-    // back to SelectedGroupNode (GroupTreeSelection keeps the highlight on it). The
+    // back to SelectedGroupNode (GroupTree keeps the highlight on it). The
     // window's own moves of the current node (showSelection) are silent.
     void currentChanged(QTreeWidgetItem* current);
     void collapsed(QTreeWidgetItem* item);
