@@ -5,6 +5,7 @@
 #include "Failure.h"
 #include "FileDialog.h"
 #include "GroupNodeKey.h"
+#include "GroupTree.h"
 #include "Guard.h"
 #include "MainCommand.h"
 #include "MainWindowLog.h"
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -68,7 +68,7 @@ QString keyOf(const QTreeWidgetItem* item)
 }
 }
 
-frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
+frmGruppi::frmGruppi() : TREE(new GroupTree(this))
 {
     setObjectName(QStringLiteral("frmGruppi"));
     setWindowTitle(QStringLiteral("Gruppi mailing"));
@@ -81,19 +81,21 @@ frmGruppi::frmGruppi() : TREE(new QTreeWidget(this))
     // Labels are edited only through the rename command.
     TREE->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TREE->setSelectionMode(QAbstractItemView::SingleSelection);
+    // What the tree highlights is its current node (GroupTree); and the current node
+    // is SelectedGroupNode, the group the grid shows and the commands act on: a node
+    // made current is read (currentChanged), and one that cannot be read gives the
+    // current node back.
     TREE->viewport()->setMouseTracking(true);
     TREE->viewport()->setAcceptDrops(true);
     TREE->viewport()->installEventFilter(this);
-    // The group shown as selected is SelectedGroupNode, whatever moved the
-    // selection: a click, the keyboard, the press that starts a drag.
     connect(TREE, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { MainCommand::run(this, [&] { currentChanged(current); }); });
+    // A click on the group shown reads it again; a click that made its group
+    // current read it already.
     connect(TREE, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         MainCommand::run(this, [&] {
-            // The press of this click selected the node already.
-            if (std::exchange(m_pressSelected, false))
-                return;
-            nodeClick(item);
+            if (item == TREE->currentItem() && keyOf(item) == m_pressCurrentKey)
+                nodeClick(item);
         });
     });
     // A collapsed node takes the selection of a group it hides.
@@ -283,10 +285,8 @@ void frmGruppi::nodeClick(QTreeWidgetItem* item)
         LoadChildGroups(key);
         showGroup(*id);
     } catch (const Failure&) {
-        // The selection goes back to the group whose rows the grid shows, also
-        // after the press that moved it has selected the node under the mouse.
+        // The current row goes back to the group whose rows the grid shows.
         showSelection();
-        QTimer::singleShot(0, this, [this] { showSelection(); });
         throw;
     }
     CurrentNodeKey = key;
@@ -294,8 +294,6 @@ void frmGruppi::nodeClick(QTreeWidgetItem* item)
 
 void frmGruppi::currentChanged(QTreeWidgetItem* current)
 {
-    if (m_pressing)
-        m_pressSelected = true;
     if (current) {
         nodeClick(current);
         return;
@@ -396,8 +394,6 @@ void frmGruppi::endPress()
 {
     m_pressKey.clear();
     m_leftPress = false;
-    m_pressing = false;
-    m_pressSelected = false;
 }
 
 void frmGruppi::setDropHighlight(QTreeWidgetItem* item)
@@ -472,22 +468,21 @@ bool frmGruppi::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton) {
             m_pressPos = mouse->position().toPoint();
             m_pressKey = keyOf(TREE->itemAt(m_pressPos));
+            m_pressCurrentKey = keyOf(TREE->currentItem());
             m_leftPress = true;
-            m_pressing = event->type() == QEvent::MouseButtonPress;
-            m_pressSelected = false;
         }
         return false;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        // The click this release ends still needs m_pressSelected (itemClicked).
-        m_pressKey.clear();
-        m_leftPress = false;
-        m_pressing = false;
-        if (mouse->button() != Qt::RightButton)
-            return false;
-        Guard::handler([this] { showPopup(); });
-        return true;
+        if (mouse->button() == Qt::RightButton) {
+            Guard::handler([this] { showPopup(); });
+            return true;
+        }
+        // Another button let go during a left press leaves that press under way.
+        if (mouse->button() == Qt::LeftButton)
+            endPress();
+        return false;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);

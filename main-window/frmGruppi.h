@@ -63,6 +63,10 @@ private:
     void recover(const QString& reason);
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, qint64 id, const QString& nome);
     void nodeClick(QTreeWidgetItem* item);
+    // Where the selected group follows the tree: the node made current is read and
+    // becomes SelectedGroupNode, or, when it cannot be read, the current node goes
+    // back to SelectedGroupNode (GroupTree keeps the highlight on it). The
+    // window's own moves of the current node (showSelection) are silent.
     void currentChanged(QTreeWidgetItem* current);
     void collapsed(QTreeWidgetItem* item);
     // Shows SelectedGroupNode as the tree's selection (nothing when none), its
@@ -84,7 +88,6 @@ private:
     QTreeWidgetItem* m_dropHighlight = nullptr;
     QPoint m_pressPos;
     QString m_pressKey;
-    bool m_leftPress = false;     // a left press, or a double-click's second one, is under way
-    bool m_pressing = false;      // a left press is under way
-    bool m_pressSelected = false; // and it moved the selection
+    QString m_pressCurrentKey; // the key of the current node when the left button went down
+    bool m_leftPress = false;  // a left press, or a double-click's second one, is under way
 };

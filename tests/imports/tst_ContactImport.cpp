@@ -1,6 +1,6 @@
 #include "ContactImport.h"
 #include "DatabaseLock.h"
-#include "GroupNodeKey.h"
+#include "GroupClick.h"
 #include "Pointer.h"
 #include "PropertiesList.h"
 #include "RecipientGridModel.h"
@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QtTest>
 
 // The address-book and Outlook imports from the user's choice to the stored rows.
@@ -224,7 +223,7 @@ void tst_ContactImport::databaseStaysFreeWhileReadpstRuns()
     main->resize(900, 500);
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    emit main->groupTree()->TREE->itemClicked(main->groupTree()->node(GroupNodeKey::of(group)), 0);
+    GroupClick::click(main->groupTree(), group);
     QCOMPARE(main->Adodc->rowCount(), 1);
 
     // A readpst that writes its contacts only when the test lets it.

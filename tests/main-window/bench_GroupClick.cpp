@@ -1,7 +1,7 @@
 // Times a click on a group of 100,000 recipients until the main window's grid is
 // filled, against the sqlite3 command-line tool selecting the same rows from the
 // same file. Run from the build folder: ./bench_GroupClick [recipients]
-#include "GroupNodeKey.h"
+#include "GroupClick.h"
 #include "RecipientGridModel.h"
 #include "ScriptedUi.h"
 #include "StoreFixture.h"
@@ -16,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 
@@ -84,16 +83,14 @@ int main(int argc, char* argv[])
     main->show();
     QCoreApplication::processEvents();
     frmGruppi* tree = main->groupTree();
-    QTreeWidgetItem* big = tree->node(GroupNodeKey::of(group));
-    QTreeWidgetItem* small = tree->node(GroupNodeKey::of(other));
 
     QList<double> grid;
     for (int run = 0; run < kRuns; ++run) {
-        emit tree->TREE->itemClicked(small, 0);
+        GroupClick::click(tree, other);
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        emit tree->TREE->itemClicked(big, 0);
+        GroupClick::click(tree, group);
         main->grd->viewport()->repaint();
         QCoreApplication::processEvents();
         grid << timer.nsecsElapsed() / 1e6;

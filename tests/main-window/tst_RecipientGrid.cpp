@@ -1,6 +1,6 @@
 #include "CompanyNameOrder.h"
 #include "DockingFrame.h"
-#include "GroupNodeKey.h"
+#include "GroupClick.h"
 #include "PropertiesList.h"
 #include "RecipientGridModel.h"
 #include "RecipientStore.h"
@@ -23,7 +23,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
 // Runs the check once the recipient form is shown (it runs modally).
@@ -62,10 +61,7 @@ struct Grid {
         WindowRegistry::closeAll();
         SelectedGroupNode::reset();
     }
-    void select(qint64 group)
-    {
-        emit main->groupTree()->TREE->itemClicked(main->groupTree()->node(GroupNodeKey::of(group)), 0);
-    }
+    void select(qint64 group) { GroupClick::click(main->groupTree(), group); }
     QPoint cell(int row, int column) const
     {
         return main->grd->visualRect(main->Adodc->index(row, column)).center();

@@ -1,6 +1,6 @@
 #include "DockingFrame.h"
 #include "DesignedFonts.h"
-#include "GroupNodeKey.h"
+#include "GroupClick.h"
 #include "LanguageKeyTable.h"
 #include "LanguageResolver.h"
 #include "PropertiesList.h"
@@ -39,7 +39,7 @@ struct Form {
         bianchi = fx.addRecipient(alfa, QStringLiteral("Bianchi"), QStringLiteral("b@x.it"), true);
         verdi = fx.addRecipient(alfa, QStringLiteral("Verdi"), QStringLiteral("v@x.it"));
         main = WindowRegistry::get<frmMain>();
-        emit main->groupTree()->TREE->itemClicked(main->groupTree()->node(GroupNodeKey::of(alfa)), 0);
+        GroupClick::click(main->groupTree(), alfa);
     }
     ~Form()
     {

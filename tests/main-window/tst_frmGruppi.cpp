@@ -1,6 +1,7 @@
 #include "DatabaseLock.h"
 #include "DockingFrame.h"
 #include "DragData.h"
+#include "GroupClick.h"
 #include "GroupNodeKey.h"
 #include "Guard.h"
 #include "Pointer.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -53,12 +55,7 @@ struct Tree {
         SelectedGroupNode::reset();
     }
     QTreeWidgetItem* node(qint64 group) const { return tree->node(GroupNodeKey::of(group)); }
-    void click(qint64 group)
-    {
-        QTreeWidgetItem* item = node(group);
-        QVERIFY(item);
-        emit tree->TREE->itemClicked(item, 0);
-    }
+    void click(qint64 group) { GroupClick::click(tree, group); }
     QStringList children(qint64 group) const
     {
         QStringList names;
@@ -120,6 +117,139 @@ struct Tree {
     frmGruppi* tree;
 };
 
+// Gestures on the group tree, as the window system delivers them to its viewport
+// and to the tree: presses, moves and releases of the left and the right button
+// (buttons held are tracked, as a hand holds them), double-clicks and keys. A
+// place is "root", "alfa", "beta", "sotto", "fondo" (the middle of the node),
+// "blank" (below every node), "arrow alfa" (the node's expand arrow), "bottom alfa"
+// and "top beta" (the last and the first line of pixels of the node).
+struct Hand {
+    explicit Hand(Tree& t) : t(t), view(t.tree->TREE->viewport())
+    {
+        for (const qint64 group : {qint64(0), t.alfa, t.beta, t.sotto, t.fondo})
+            rows[group] = t.fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = %1").arg(group));
+    }
+    QTreeWidgetItem* named(const QString& name) const
+    {
+        return t.node(name == u"root" ? 0 : name == u"alfa" ? t.alfa : name == u"beta" ? t.beta
+                    : name == u"sotto" ? t.sotto : t.fondo);
+    }
+    QPoint place(const QString& where) const
+    {
+        QTreeWidget* tree = t.tree->TREE;
+        if (where == u"blank")
+            return {view->width() / 2, view->height() - 5};
+        const QString kind = where.section(u' ', 0, 0);
+        const QRect rect = tree->visualItemRect(named(where.section(u' ', -1)));
+        if (kind == u"arrow")
+            return {rect.left() - tree->indentation() / 2, rect.center().y()};
+        if (kind == u"bottom")
+            return {rect.center().x(), rect.bottom()};
+        if (kind == u"top")
+            return {rect.center().x(), rect.top()};
+        return rect.center();
+    }
+    void mouse(QEvent::Type type, Qt::MouseButton button, const QString& where, Qt::KeyboardModifiers keys = {})
+    {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            held |= button;
+        else if (type == QEvent::MouseButtonRelease)
+            held &= ~button;
+        const QPoint at = place(where);
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, keys);
+        QCoreApplication::sendEvent(view, &event);
+    }
+    // One step: "press", "release", "rpress", "rrelease", "ctrlpress",
+    // "ctrlrelease", "move", "dblclick" followed by a place, "key" followed by a
+    // key (Down, Up, Left, Right, Home, End, Space, CtrlSpace, Escape), or "gone"
+    // and "back": the database file is moved away, so that every read fails, or
+    // put back. The events that follow a step (a message told) run before the next.
+    void step(const QString& text)
+    {
+        const QString verb = text.section(u' ', 0, 0);
+        const QString away = t.fx.databasePath() + QStringLiteral(".away");
+        if (verb == u"gone" && QFile::exists(t.fx.databasePath()))
+            QVERIFY(QFile::rename(t.fx.databasePath(), away));
+        else if (verb == u"back" && QFile::exists(away))
+            QVERIFY(QFile::rename(away, t.fx.databasePath()));
+        const QString where = text.section(u' ', 1);
+        const Qt::KeyboardModifiers ctrl = verb.startsWith(u"ctrl") ? Qt::ControlModifier : Qt::NoModifier;
+        if (verb == u"press" || verb == u"ctrlpress")
+            mouse(QEvent::MouseButtonPress, Qt::LeftButton, where, ctrl);
+        else if (verb == u"release" || verb == u"ctrlrelease")
+            mouse(QEvent::MouseButtonRelease, Qt::LeftButton, where, ctrl);
+        else if (verb == u"rpress")
+            mouse(QEvent::MouseButtonPress, Qt::RightButton, where);
+        else if (verb == u"rrelease")
+            mouse(QEvent::MouseButtonRelease, Qt::RightButton, where);
+        else if (verb == u"move")
+            mouse(QEvent::MouseMove, Qt::NoButton, where);
+        else if (verb == u"dblclick") {
+            mouse(QEvent::MouseButtonPress, Qt::LeftButton, where);
+            mouse(QEvent::MouseButtonRelease, Qt::LeftButton, where);
+            mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, where);
+            mouse(QEvent::MouseButtonRelease, Qt::LeftButton, where);
+        } else if (verb == u"key") {
+            static const QHash<QString, Qt::Key> keys{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+                {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
+                {"Space", Qt::Key_Space}, {"CtrlSpace", Qt::Key_Space}, {"Escape", Qt::Key_Escape}};
+            QTest::keyClick(t.tree->TREE, keys.value(where), where == u"CtrlSpace" ? Qt::ControlModifier
+                                                                                    : Qt::NoModifier);
+        }
+        QCoreApplication::processEvents();
+        // A popup the right button opened is closed again, as a click elsewhere does.
+        for (const char* key : {"popMailing", "popMailingHead"})
+            t.main->Dks->Commands().GetPopupMenu(QLatin1String(key))->menu()->hide();
+    }
+    // The group that the highlight, the tree's current item, the grid's rows and
+    // the commands all name; otherwise what each of them names.
+    QString oneGroup() const
+    {
+        QTreeWidget* tree = t.tree->TREE;
+        const auto name = [](const QTreeWidgetItem* item) { return item ? item->text(0) : QStringLiteral("none"); };
+        QTreeWidgetItem* current = tree->currentItem();
+        const QList<QTreeWidgetItem*> highlighted = tree->selectedItems();
+        const auto grid = t.main->Adodc->groupId();
+        QTreeWidgetItem* shown = grid ? t.tree->node(GroupNodeKey::of(*grid)) : nullptr;
+        const qint64 gridRows = grid ? rows.value(*grid, -1) : -1;
+        QTreeWidgetItem* target = t.tree->node(SelectedGroupNode::key());
+        if (current && highlighted == QList{current} && shown == current && target == current &&
+            t.main->Adodc->rowCount() == gridRows)
+            return current->text(0);
+        QStringList lit;
+        for (const QTreeWidgetItem* item : highlighted)
+            lit << name(item);
+        return QStringLiteral("highlight %1, current item %2, grid %3 (%4 of %5 rows), commands %6")
+            .arg(lit.isEmpty() ? QStringLiteral("none") : lit.join(u','), name(current), name(shown))
+            .arg(t.main->Adodc->rowCount())
+            .arg(gridRows)
+            .arg(name(target));
+    }
+
+    Tree& t;
+    QWidget* view;
+    QHash<qint64, qint64> rows; // recipients of each group
+    Qt::MouseButtons held;
+};
+
+// The tree on the screen for gestures: two recipients in Beta and three in Sotto,
+// so that each group's rows differ; Alfa clicked and open, so that Sotto shows.
+void prepareGestures(Tree& t)
+{
+    for (const char* name : {"B1", "B2"})
+        t.fx.addRecipient(t.beta, QLatin1String(name), QStringLiteral("b@x.it"));
+    for (const char* name : {"S1", "S2", "S3"})
+        t.fx.addRecipient(t.sotto, QLatin1String(name), QStringLiteral("s@x.it"));
+    t.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.main));
+    QTest::mouseClick(t.tree->TREE->viewport(), Qt::LeftButton, {},
+                      t.tree->TREE->visualItemRect(t.node(t.alfa)).center());
+    t.node(t.alfa)->setExpanded(true);
+    // The blank area lies below every node.
+    QWidget* view = t.tree->TREE->viewport();
+    QVERIFY(!t.tree->TREE->itemAt(view->width() / 2, view->height() - 5));
+}
+
 // A database with both tables and one group.
 QString otherDatabase(const StoreFixture& fx, const QString& group)
 {
@@ -157,6 +287,9 @@ private slots:
     void dropsFromAnotherProgramAreRefused();
     void theSelectedGroupIsTheOneShown_data();
     void theSelectedGroupIsTheOneShown();
+    void gesturesLeaveOneSelectedGroup_data();
+    void gesturesLeaveOneSelectedGroup();
+    void aRandomRunOfGesturesLeavesOneSelectedGroup();
     void rightButtonOpensThePopupOfTheSelectedGroup_data();
     void rightButtonOpensThePopupOfTheSelectedGroup();
     void mouseMoveShowsTheHelpLine();
@@ -541,6 +674,110 @@ void tst_frmGruppi::theSelectedGroupIsTheOneShown()
     QCOMPARE(t.main->Adodc->groupId(), expected);
     if (step == u"press")
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, t.dropPoint(t.beta));
+}
+
+void tst_frmGruppi::gesturesLeaveOneSelectedGroup_data()
+{
+    QTest::addColumn<QString>("gesture"); // steps of Hand, split by ';'
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("told"); // messages told
+    QTest::newRow("a click on another group") << "press beta; release beta" << "Beta" << 0;
+    QTest::newRow("a press on the blank area released on a group")
+        << "press blank; move beta; release beta" << "Beta" << 0;
+    QTest::newRow("a press on the blank area moved over a group and released there")
+        << "press blank; move beta; move blank; release blank" << "Alfa" << 0;
+    QTest::newRow("a press on a group released on the blank area")
+        << "press beta; move blank; release blank" << "Beta" << 0;
+    QTest::newRow("a press on the root released on a group")
+        << "press root; move beta; release beta" << "Database Mailing" << 0;
+    QTest::newRow("a press on the blank area released on the root")
+        << "press blank; move root; release root" << "Database Mailing" << 0;
+    QTest::newRow("a press on an expand arrow released on a group")
+        << "press arrow alfa; move beta; release beta" << "Alfa" << 0;
+    QTest::newRow("a press on the selected group released on the next one")
+        << "press bottom alfa; move top sotto; release top sotto" << "Sotto" << 0;
+    QTest::newRow("a right click during a press on the blank area")
+        << "press blank; rpress sotto; rrelease sotto; move beta; move blank; release blank" << "Alfa" << 0;
+    QTest::newRow("a right click during a press on a group")
+        << "press beta; rpress sotto; rrelease sotto; move top sotto; release top sotto" << "Beta" << 0;
+    QTest::newRow("a ctrl-click on the selected group") << "ctrlpress alfa; ctrlrelease alfa" << "Alfa" << 0;
+    QTest::newRow("Escape during a drag") << "press beta; move alfa; key Escape; release alfa" << "Beta" << 0;
+    QTest::newRow("a double-click on a group") << "dblclick beta" << "Beta" << 0;
+    QTest::newRow("a double-click on the blank area") << "dblclick blank" << "Alfa" << 0;
+    QTest::newRow("arrow keys") << "key Down; key Down; key Up" << "Sotto" << 0;
+    QTest::newRow("Home and End") << "key End; key Home" << "Database Mailing" << 0;
+    QTest::newRow("ctrl and space on the selected group") << "key CtrlSpace" << "Alfa" << 0;
+    QTest::newRow("a press told as failed") << "gone; press beta; release beta; back" << "Alfa" << 1;
+    QTest::newRow("a release on a group told as failed")
+        << "gone; press blank; move beta; release beta; back" << "Alfa" << 1;
+    QTest::newRow("an arrow key told as failed") << "gone; key Down; back" << "Alfa" << 1;
+    QTest::newRow("a click after a press told as failed")
+        << "gone; press beta; release beta; back; press beta; release beta" << "Beta" << 1;
+}
+
+// The group highlighted, the tree's current item, the grid's rows and the group
+// the commands act on are one group, after each event of any gesture; a gesture
+// that selects no group leaves it as it was.
+void tst_frmGruppi::gesturesLeaveOneSelectedGroup()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, selected);
+    QFETCH(int, told);
+    Tree t;
+    prepareGestures(t);
+    if (QTest::currentTestFailed())
+        return;
+    Hand hand(t);
+    QCOMPARE(hand.oneGroup(), QStringLiteral("Alfa"));
+    const QStringList steps = gesture.split(u';');
+    for (int i = 0; i < steps.size(); ++i) {
+        hand.step(steps[i].trimmed());
+        const QString now = hand.oneGroup();
+        QVERIFY2(!now.startsWith(u"highlight "), qPrintable(QStringLiteral("after \"%1\": %2")
+                                                               .arg(steps.mid(0, i + 1).join(u';'), now)));
+    }
+    QCOMPARE(hand.oneGroup(), selected);
+    QCOMPARE(t.ui.messages.size(), told);
+}
+
+// Random gestures, each event checked as above. The run's seed is told when it
+// fails; CORVENA_GESTURE_SEED runs that sequence again.
+void tst_frmGruppi::aRandomRunOfGesturesLeavesOneSelectedGroup()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("CORVENA_GESTURE_SEED")
+                             ? quint32(qEnvironmentVariable("CORVENA_GESTURE_SEED").toUInt())
+                             : QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    Tree t;
+    prepareGestures(t);
+    if (QTest::currentTestFailed())
+        return;
+    Hand hand(t);
+    const QStringList verbs{"press", "press", "release", "release", "move", "move", "move", "rpress", "rrelease",
+                            "ctrlpress", "ctrlrelease", "dblclick", "key", "key", "key", "back", "back", "gone"};
+    const QStringList keys{"Down", "Up", "Left", "Right", "Home", "End", "Space", "CtrlSpace", "Escape"};
+    const QStringList kinds{"", "", "arrow ", "top ", "bottom "};
+    QStringList done;
+    for (int i = 0; i < 300; ++i) {
+        const QString verb = verbs[random.bounded(verbs.size())];
+        QString step = verb;
+        if (verb == u"key") {
+            step += u' ' + keys[random.bounded(keys.size())];
+        } else if (verb != u"gone" && verb != u"back") {
+            QStringList places{QStringLiteral("blank")};
+            for (const char* name : {"root", "alfa", "beta", "sotto", "fondo"}) {
+                QTreeWidgetItem* item = hand.named(QLatin1String(name));
+                if (item && !t.tree->TREE->visualItemRect(item).isEmpty())
+                    places << kinds[random.bounded(kinds.size())] + QLatin1String(name);
+            }
+            step += u' ' + places[random.bounded(places.size())];
+        }
+        done << step;
+        hand.step(step);
+        const QString now = hand.oneGroup();
+        if (now.startsWith(u"highlight "))
+            QFAIL(qPrintable(QStringLiteral("seed %1, after \"%2\": %3").arg(seed).arg(done.join(u';'), now)));
+    }
 }
 
 void tst_frmGruppi::rightButtonOpensThePopupOfTheSelectedGroup_data()

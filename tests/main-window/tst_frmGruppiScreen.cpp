@@ -2,8 +2,10 @@
 // of a group ends inside the drag's own event loop, which takes the release that
 // ends it; a message shown between a press and its release takes that release too.
 // Offscreen tests cannot see this: only the window system's own input goes there.
-// Whatever ended the drag, the next click is a plain click: the group highlighted,
-// the rows of the grid and the group the popup's commands act on are one and the same.
+// Whatever ended the drag, the next click is a plain click; and a hand that does
+// not quite click (pressed off the nodes, released on one) leaves one group: the
+// group highlighted, the rows of the grid and the group the popup's commands act
+// on are one and the same.
 #include "DatabaseLock.h"
 #include "DockingFrame.h"
 #include "GroupNodeKey.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QMap>
 #include <QTreeWidget>
 #include <optional>
 
@@ -46,32 +49,18 @@ protected:
     }
 };
 
-// Groups Clienti (2 recipients), Fornitori (3) with its subgroup Milano (1), Vuoto
-// (none); the main window on the screen.
+// The main window on the screen, over the groups a test writes first (open()).
 struct Screen {
-    Screen()
-    {
-        clienti = fx.addGroup(0, QStringLiteral("Clienti"));
-        fornitori = fx.addGroup(0, QStringLiteral("Fornitori"));
-        milano = fx.addGroup(fornitori, QStringLiteral("Milano"));
-        vuoto = fx.addGroup(0, QStringLiteral("Vuoto"));
-        for (const char* name : {"C1", "C2"})
-            fx.addRecipient(clienti, QLatin1String(name), QStringLiteral("c@x.it"), true);
-        for (const char* name : {"F1", "F2", "F3"})
-            fx.addRecipient(fornitori, QLatin1String(name), QStringLiteral("f@x.it"), true);
-        fx.addRecipient(milano, QStringLiteral("M1"), QStringLiteral("m@x.it"), true);
-        main = WindowRegistry::get<frmMain>();
-        tree = main->groupTree();
-        main->show();
-    }
     ~Screen()
     {
         WindowRegistry::closeAll();
         SelectedGroupNode::reset();
     }
-    qint64 id(const QString& name) const
+    void open()
     {
-        return name == u"clienti" ? clienti : name == u"fornitori" ? fornitori : name == u"milano" ? milano : vuoto;
+        main = WindowRegistry::get<frmMain>();
+        tree = main->groupTree();
+        main->show();
     }
     QTreeWidgetItem* node(qint64 group) const { return tree->node(GroupNodeKey::of(group)); }
     // The middle of a group's node on the screen.
@@ -148,9 +137,50 @@ struct Screen {
 
     StoreFixture fx;
     ScriptedUi ui;
+    frmMain* main = nullptr;
+    frmGruppi* tree = nullptr;
+};
+
+// Groups Clienti (2 recipients), Fornitori (3) with its subgroup Milano (1), Vuoto
+// (none).
+struct DragScreen : Screen {
+    DragScreen()
+    {
+        clienti = fx.addGroup(0, QStringLiteral("Clienti"));
+        fornitori = fx.addGroup(0, QStringLiteral("Fornitori"));
+        milano = fx.addGroup(fornitori, QStringLiteral("Milano"));
+        vuoto = fx.addGroup(0, QStringLiteral("Vuoto"));
+        for (const char* name : {"C1", "C2"})
+            fx.addRecipient(clienti, QLatin1String(name), QStringLiteral("c@x.it"), true);
+        for (const char* name : {"F1", "F2", "F3"})
+            fx.addRecipient(fornitori, QLatin1String(name), QStringLiteral("f@x.it"), true);
+        fx.addRecipient(milano, QStringLiteral("M1"), QStringLiteral("m@x.it"), true);
+        open();
+    }
+    qint64 id(const QString& name) const
+    {
+        return name == u"clienti" ? clienti : name == u"fornitori" ? fornitori : name == u"milano" ? milano : vuoto;
+    }
     qint64 clienti, fornitori, milano, vuoto;
-    frmMain* main;
-    frmGruppi* tree;
+};
+
+// Six top-level groups of 12 recipients each.
+struct SixGroups : Screen {
+    SixGroups()
+    {
+        for (const char* name : {"Alfa", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"}) {
+            const qint64 group = fx.addGroup(0, QLatin1String(name));
+            groups.insert(QLatin1String(name), group);
+            for (int i = 1; i <= 12; ++i)
+                fx.addRecipient(group, QLatin1String(name) + QString::number(i), QStringLiteral("r@x.it"));
+        }
+        open();
+    }
+    qint64 recipients(qint64 group) const
+    {
+        return fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = %1").arg(group));
+    }
+    QMap<QString, qint64> groups;
 };
 }
 
@@ -160,6 +190,8 @@ private slots:
     void initTestCase() { WindowCatalogue::registerAll(); }
     void theClickAfterADragIsAPlainClick_data();
     void theClickAfterADragIsAPlainClick();
+    void theGroupHighlightedIsTheGroupDeleted_data();
+    void theGroupHighlightedIsTheGroupDeleted();
 };
 
 void tst_frmGruppiScreen::theClickAfterADragIsAPlainClick_data()
@@ -187,7 +219,7 @@ void tst_frmGruppiScreen::theClickAfterADragIsAPlainClick()
     QFETCH(QString, ending);
     QFETCH(QString, clicked);
     QFETCH(bool, moved);
-    Screen s;
+    DragScreen s;
     QVERIFY(QTest::qWaitForWindowExposed(s.main));
     QVERIFY(QTest::qWaitForWindowActive(s.main));
     // Fornitori clicked, then its arrow, so that Milano shows.
@@ -239,6 +271,61 @@ void tst_frmGruppiScreen::theClickAfterADragIsAPlainClick()
     QCOMPARE(s.ui.messages.last().text.section(u'\n', 0, 0), QStringLiteral("Sicuro di voler svuotare questa cartella?"));
     QTRY_COMPARE_WITH_TIMEOUT(s.fx.count(QStringLiteral("tb_destinatari")), all - rows, kStateMilliseconds);
     QCOMPARE(s.fx.count(QStringLiteral("tb_destinatari"), QStringLiteral("id_grp = %1").arg(click)), 0);
+}
+
+void tst_frmGruppiScreen::theGroupHighlightedIsTheGroupDeleted_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("highlighted");
+    QTest::newRow("pressed below the last group, released 11 px up on it") << "onto the last" << "Zeta";
+    QTest::newRow("pressed below the last group, moved over every group, released below them")
+        << "over all" << "Delta";
+    QTest::newRow("pressed on the selected group's last line, released on the next group")
+        << "onto the next" << "Epsilon";
+}
+
+// Delta clicked, then a hand that does not quite click: whatever group ends up
+// highlighted is the group the commands act on. "Elimina cartella" picked from the
+// popup of the highlighted group deletes that group and its recipients, no other.
+void tst_frmGruppiScreen::theGroupHighlightedIsTheGroupDeleted()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, highlighted);
+    SixGroups s;
+    QVERIFY(QTest::qWaitForWindowExposed(s.main));
+    QVERIFY(QTest::qWaitForWindowActive(s.main));
+    const qint64 delta = s.groups.value(QStringLiteral("Delta"));
+    QCOMPARE(s.play(RealMouse().click(s.at(delta))), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(s.main->Adodc->groupId(), delta, kStateMilliseconds);
+    QCOMPARE(s.main->Adodc->rowCount(), 12);
+
+    QTreeWidget* view = s.tree->TREE;
+    const auto onScreen = [view](QPoint at) { return view->viewport()->mapToGlobal(at); };
+    const QRect last = view->visualItemRect(s.node(s.groups.value(QStringLiteral("Zeta"))));
+    const QPoint below = last.center() + QPoint(0, 11);
+    const QRect shown = view->visualItemRect(s.node(delta));
+    QVERIFY(!view->itemAt(below));
+    RealMouse hand;
+    if (gesture == u"onto the last")
+        hand.press(onScreen(below)).moveTo(onScreen(last.center()));
+    else if (gesture == u"over all")
+        hand.press(onScreen(below)).moveTo(s.at(s.groups.value(QStringLiteral("Alfa")))).moveTo(onScreen(below));
+    else
+        hand.press(onScreen({shown.center().x(), shown.bottom()})).moveTo(onScreen({shown.center().x(), shown.bottom() + 2}));
+    QCOMPARE(s.play(hand.hold(150).release()), QString());
+
+    const qint64 group = s.groups.value(highlighted);
+    QTRY_COMPARE_WITH_TIMEOUT(view->selectedItems(), QList<QTreeWidgetItem*>{s.node(group)}, kStateMilliseconds);
+    s.ui.answers << Answer::Yes;
+    QCOMPARE(s.popupCommand(group, "cmdPopMailingDel"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(s.fx.count(QStringLiteral("tb_gruppi")), 5, kStateMilliseconds);
+    QCOMPARE(s.ui.messages.last().text.section(u'\n', 0, 0), QStringLiteral("Sicuro di voler eliminare questo gruppo?"));
+    QCOMPARE(s.fx.count(QStringLiteral("tb_gruppi"), QStringLiteral("id = %1").arg(group)), 0);
+    for (auto it = s.groups.cbegin(); it != s.groups.cend(); ++it)
+        QCOMPARE(s.recipients(it.value()), it.value() == group ? 0 : 12);
+    QVERIFY(!s.node(group));
+    QCOMPARE(SelectedGroupNode::id(), std::nullopt);
+    QCOMPARE(s.main->Adodc->rowCount(), 0);
 }
 
 VIRTUAL_DISPLAY_TEST_MAIN(tst_frmGruppiScreen)

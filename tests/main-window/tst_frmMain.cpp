@@ -2,6 +2,7 @@
 #include "DatabaseLock.h"
 #include "DockingFrame.h"
 #include "DesignedFonts.h"
+#include "GroupClick.h"
 #include "GroupNodeKey.h"
 #include "Pointer.h"
 #include "RecipientEvents.h"
@@ -69,12 +70,7 @@ struct Started {
         SelectedGroupNode::reset();
     }
     void run(const char* key) { main->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
-    void click(qint64 group)
-    {
-        QTreeWidgetItem* node = tree->node(GroupNodeKey::of(group));
-        QVERIFY(node);
-        emit tree->TREE->itemClicked(node, 0);
-    }
+    void click(qint64 group) { GroupClick::click(tree, group); }
     QStringList children(qint64 group) const
     {
         QStringList names;
