@@ -357,6 +357,11 @@ QString frmEditor::designBody()
     return readDesignView(tb->currentIndex());
 }
 
+void frmEditor::keepDesignText()
+{
+    readDesignView(tb->currentIndex());
+}
+
 QString frmEditor::readDesignView(int workedTab)
 {
     // A design view that holds no document never holds the message: its text is
