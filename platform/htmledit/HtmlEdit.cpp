@@ -101,7 +101,7 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     , m_view(new QWebEngineView(this))
     , m_bridge(new HtmlEditBridge(this))
     , m_load(new HtmlEditLoad(m_page, m_bridge, [this] { return setupOptions(); }, this))
-    , m_print(new HtmlEditPrint(m_view, m_page, this))
+    , m_print(new HtmlEditPrint(m_page, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -301,8 +301,7 @@ void HtmlEdit::awaitHeldKeys(const QDeadlineTimer& deadline)
         QEventLoop loop;
         connect(this, &HtmlEdit::keysReleased, &loop, &QEventLoop::quit);
         connect(m_load, &HtmlEditLoad::settled, &loop, &QEventLoop::quit);
-        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        wait(loop, deadline);
     };
     while (m_load->state() == DocumentState::Loading && !deadline.hasExpired())
         waitForTheLoad();
@@ -354,16 +353,21 @@ QVariant HtmlEdit::answer(const QString& script, const QDeadlineTimer& deadline)
             waiting->quit();
     });
     if (!answer->done && !deadline.hasExpired()) {
-        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
         // A renderer that dies meanwhile never answers.
         connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        wait(loop, deadline);
     }
     if (!answer->done && m_load->state() == DocumentState::None)
         throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
     if (!answer->done)
         throw Failure(kNotReady, QStringLiteral("The HTML document did not answer in time"));
     return answer->value;
+}
+
+void HtmlEdit::wait(QEventLoop& loop, const QDeadlineTimer& deadline)
+{
+    QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString HtmlEdit::withCrLf(const QString& text)
@@ -527,14 +531,20 @@ void HtmlEdit::setShowDetails(bool on)
 
 void HtmlEdit::PrintDocument(bool prompt)
 {
-    if (m_print->isPrinting())
-        return; // a print run is still going
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // The keys typed into the view reach the page while it still has the keyboard.
     flushKeys();
     if (prompt && !PrintDialog::ask(this, printer.get()))
         return;
-    awaitDocument(QDeadlineTimer(kWaitMilliseconds));
+    const QDeadlineTimer deadline(kWaitMilliseconds);
+    // The page makes the PDF of one run at a time: this one prints what it shows
+    // once the last one's is made.
+    while (m_print->isAsking() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        connect(m_print, &HtmlEditPrint::answered, &loop, &QEventLoop::quit);
+        wait(loop, deadline);
+    }
+    awaitDocument(deadline);
     m_print->print(std::move(printer));
 }
 

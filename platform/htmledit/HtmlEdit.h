@@ -13,6 +13,7 @@ class HtmlEditPage;
 class HtmlEditPrint;
 class HtmlImageDialog;
 class HtmlLinkDialog;
+class QEventLoop;
 class QKeyEvent;
 class QWebEngineView;
 
@@ -132,7 +133,9 @@ public:
     void setShowDetails(bool on);
 
     // Prints the document, through the print dialog when prompt is true, once the
-    // page has every key typed into it. Throws Failure like DocumentHTML.
+    // page has every key typed into it. The run goes on after the call returns, the
+    // page's PDF made once the last run's is; printFinished tells its end. Throws
+    // Failure like DocumentHTML.
     void PrintDocument(bool prompt);
     // Gives the page the keys held for its document, waiting for it as a read
     // does: a key reaches the page only while the view has the keyboard, so a
@@ -186,6 +189,8 @@ private:
     void awaitDocument(const QDeadlineTimer& deadline);
     // The page's answer to a script. Throws Failure when none comes before the deadline.
     QVariant answer(const QString& script, const QDeadlineTimer& deadline);
+    // One turn of a wait: the events until the loop is told to quit, or the deadline.
+    void wait(QEventLoop& loop, const QDeadlineTimer& deadline);
     void applySetup();
     QVariantMap setupOptions() const;
     void openImageDialog();

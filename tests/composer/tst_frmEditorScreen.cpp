@@ -10,6 +10,7 @@
 #include "FileDialog.h"
 #include "HtmlEdit.h"
 #include "MessageBox.h"
+#include "PdfPrint.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
 #include "TestHome.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
@@ -76,6 +78,8 @@ private slots:
     void typingAfterAFontPickGoesIntoTheText();
     void aSaveAfterALostPageKeepsWhatWasSaved_data();
     void aSaveAfterALostPageKeepsWhatWasSaved();
+    void aPrintOfAPageRangeOutlivesAClick_data();
+    void aPrintOfAPageRangeOutlivesAClick();
 
 private:
     void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
@@ -84,6 +88,32 @@ private:
     {
         QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, ed->tb->mapTo(ed, ed->tb->tabRect(index).center()));
         QTRY_COMPARE(ed->tb->currentIndex(), index);
+    }
+    // A click on the button of a tool of the bars.
+    void clickTool(const char* key)
+    {
+        const QAction* action = ed->Dks->Commands().Item(QLatin1String(key))->action();
+        for (QToolBar* bar : ed->findChildren<QToolBar*>()) {
+            if (QWidget* button = bar->widgetForAction(const_cast<QAction*>(action)); button && button->isVisible()) {
+                QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, button->mapTo(ed, button->rect().center()));
+                return;
+            }
+        }
+        QFAIL(key);
+    }
+    // Writes a message file with the body's paragraphs; its path.
+    QString messageFile(const QString& name, int paragraphs)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("[<INI-SUBJ>]Lungo[<END-SUBJ>]\r\n[<INI-PRIO>]NR[<END-PRIO>]\r\n[<INI-ALLG>]\r\n[<END-ALLG>]\r\n"
+                   "[<INI-MESS>]\r\n<html><body>\r\n");
+        for (int i = 0; i < paragraphs; ++i)
+            file.write(QStringLiteral("<p>Riga %1 di un messaggio molto lungo.</p>\r\n").arg(i).toUtf8());
+        file.write("</body></html>\r\n[<END-MESS>]\r\n");
+        return path;
     }
     // Runs the script once the editor is shown over its owner and has the keyboard,
     // then hides it.
@@ -427,20 +457,11 @@ void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved_data()
 void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
 {
     QFETCH(int, paragraphs);
-    const QString opened = dir.filePath(QStringLiteral("lungo.mss"));
+    const QString opened = messageFile(QStringLiteral("lungo.mss"), paragraphs);
     const QString path = dir.filePath(QStringLiteral("perso.mss"));
     QFile::remove(path);
-    if (paragraphs > 0) {
-        QFile file(opened);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[<INI-SUBJ>]Lungo[<END-SUBJ>]\r\n[<INI-PRIO>]NR[<END-PRIO>]\r\n[<INI-ALLG>]\r\n[<END-ALLG>]\r\n"
-                   "[<INI-MESS>]\r\n<html><body>\r\n");
-        for (int i = 0; i < paragraphs; ++i)
-            file.write(QStringLiteral("<p>Riga %1 di un messaggio molto lungo.</p>\r\n").arg(i).toUtf8());
-        file.write("</body></html>\r\n[<END-MESS>]\r\n");
-        file.close();
+    if (paragraphs > 0)
         QVERIFY(QFileInfo(opened).size() > 2 * 1000 * 1000);
-    }
     const auto saved = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -488,6 +509,59 @@ void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
         QVERIFY(last.contains("AAA") && last.contains("BBB") && last.contains("CCC"));
         QVERIFY(ui->messages.isEmpty());
     });
+}
+
+void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick_data()
+{
+    QTest::addColumn<QByteArray>("clicked");
+    QTest::newRow("Origine") << QByteArray("Origine");
+    QTest::newRow("Esci") << QByteArray("cmdEsci");
+    QTest::newRow("Stampa again") << QByteArray("cmdStampa");
+}
+
+// Two copies of pages 1 to 20 of a 200 KB message, into a PDF file, from a wide
+// editor; a click at once after "Stampa" changes nothing of what is printed.
+void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick()
+{
+    QFETCH(QByteArray, clicked);
+    const QString opened = messageFile(QStringLiteral("duecento.mss"), 4800);
+    QVERIFY(QFileInfo(opened).size() > 200 * 1000);
+    const QString pdf = dir.filePath(QStringLiteral("pagine.pdf"));
+    QFile::remove(pdf);
+    PdfPrint print(pdf);
+    print.copies = 2;
+    print.fromPage = 1;
+    print.toPage = 20;
+    ui->messages.clear();
+    QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
+    whileShown([&] {
+        ed->resize(1250, 800);
+        ui->fileNames << opened;
+        run("cmdApriMess");
+        settle();
+        run("cmdStampa");
+        QTest::qWait(300);
+        if (clicked == "Origine") {
+            clickTab(1);
+            QVERIFY(ed->CODE->text().contains(QStringLiteral("Riga 4799 di un messaggio")));
+        } else {
+            clickTool(clicked.constData());
+        }
+        if (clicked == "cmdEsci")
+            QTRY_VERIFY(ed->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), clicked == "cmdStampa" ? 2 : 1, 120000);
+    });
+    for (const QList<QVariant>& run : std::as_const(done))
+        QCOMPARE(run, (QList<QVariant>{true, pdf}));
+    QVERIFY(ui->messages.isEmpty());
+    // The pages asked for, twice; each page printed once in each copy.
+    const QList<QImage> pages = PdfPrint::pages(pdf);
+    QCOMPARE(pages.size(), 40);
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(pages[i], pages[20 + i]);
+        QVERIFY(i == 0 || pages[i] != pages[i - 1]);
+    }
+    ed->tb->setCurrentIndex(0);
 }
 
 VIRTUAL_DISPLAY_TEST_MAIN(tst_frmEditorScreen)
