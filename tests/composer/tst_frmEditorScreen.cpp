@@ -50,6 +50,15 @@ void stroke(QChar c)
     QTest::qWait(30);
 }
 
+// A key pressed and released as a hand does, with the modifiers held.
+void stroke(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyPress(QGuiApplication::focusWindow(), key, modifiers);
+    QTest::qWait(20);
+    QTest::keyRelease(QGuiApplication::focusWindow(), key, modifiers);
+    QTest::qWait(30);
+}
+
 // The design view's body, line breaks dropped.
 QString body(HtmlEdit* view)
 {
@@ -80,6 +89,8 @@ private slots:
     void aSaveAfterALostPageKeepsWhatWasSaved();
     void aPrintOfAPageRangeOutlivesAClick_data();
     void aPrintOfAPageRangeOutlivesAClick();
+    void aReadOnThePreviewLeavesTheSourceAsTyped_data();
+    void aReadOnThePreviewLeavesTheSourceAsTyped();
 
 private:
     void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
@@ -562,6 +573,54 @@ void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick()
         QVERIFY(i == 0 || pages[i] != pages[i - 1]);
     }
     ed->tb->setCurrentIndex(0);
+}
+
+void tst_frmEditorScreen::aReadOnThePreviewLeavesTheSourceAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("Salva") << QByteArray("cmdSalva");
+    QTest::newRow("Stampa") << QByteArray("cmdStampa");
+}
+
+// Typed on "Origine", then saved or printed on "Anteprima": back on "Origine" the
+// text is as typed, and Ctrl+Z takes the typing back.
+void tst_frmEditorScreen::aReadOnThePreviewLeavesTheSourceAsTyped()
+{
+    QFETCH(QByteArray, command);
+    const QString path = dir.filePath(QStringLiteral("anteprima.mss"));
+    QFile::remove(path);
+    PdfPrint print(dir.filePath(QStringLiteral("anteprima.pdf")));
+    QSignalSpy printed(ed->DHTML, &HtmlEdit::printFinished);
+    ui->messages.clear();
+    whileShown([&] {
+        settle();
+        clickTab(1);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == ed->windowHandle() && ed->CODE->hasFocus(),
+                                 kKeyboardMilliseconds);
+        for (QChar c : QStringLiteral("ZZ"))
+            stroke(c);
+        stroke(Qt::Key_Return);
+        for (QChar c : QStringLiteral("QQ"))
+            stroke(c);
+        const QString typed = ed->CODE->text();
+        QVERIFY2(typed.contains(QStringLiteral("ZZ\r\nQQ")), qPrintable(typed));
+        clickTab(2);
+        ui->fileNames << path;
+        run(command.constData());
+        if (command == "cmdStampa") {
+            QVERIFY(printed.wait(60000));
+            QVERIFY(printed.first().first().toBool());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly) && file.readAll().contains("QQ"));
+        }
+        clickTab(1);
+        QCOMPARE(ed->CODE->text(), typed);
+        stroke(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(!ed->CODE->text().contains(QStringLiteral("QQ")), qPrintable(ed->CODE->text()));
+        QVERIFY(ui->messages.isEmpty());
+        clickTab(0);
+    });
 }
 
 VIRTUAL_DISPLAY_TEST_MAIN(tst_frmEditorScreen)
