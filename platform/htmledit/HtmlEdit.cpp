@@ -1,5 +1,6 @@
 #include "HtmlEdit.h"
 
+#include "BusyWait.h"
 #include "Failure.h"
 #include "Guard.h"
 #include "FindDialog.h"
@@ -284,14 +285,18 @@ void HtmlEdit::call(const QString& function, const QVariantList& arguments)
 
 QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& arguments)
 {
+    // One wait from the keys held to the answer.
+    const BusyWait busy;
     awaitDocument(QDeadlineTimer(kWaitMilliseconds));
     return answer(HtmlEditPage::scriptCall(function, arguments), QDeadlineTimer(kWaitMilliseconds));
 }
 
 void HtmlEdit::flushKeys()
 {
-    if (!m_heldKeys.empty())
-        awaitHeldKeys(QDeadlineTimer(kWaitMilliseconds));
+    if (m_heldKeys.empty())
+        return;
+    const BusyWait busy;
+    awaitHeldKeys(QDeadlineTimer(kWaitMilliseconds));
 }
 
 void HtmlEdit::awaitHeldKeys(const QDeadlineTimer& deadline)
@@ -366,8 +371,9 @@ QVariant HtmlEdit::answer(const QString& script, const QDeadlineTimer& deadline)
 
 void HtmlEdit::wait(QEventLoop& loop, const QDeadlineTimer& deadline)
 {
+    const BusyWait busy;
     QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
 }
 
 QString HtmlEdit::withCrLf(const QString& text)
@@ -536,6 +542,7 @@ void HtmlEdit::PrintDocument(bool prompt)
     flushKeys();
     if (prompt && !PrintDialog::ask(this, printer.get()))
         return;
+    const BusyWait busy;
     const QDeadlineTimer deadline(kWaitMilliseconds);
     // The page makes the PDF of one run at a time: this one prints what it shows
     // once the last one's is made.

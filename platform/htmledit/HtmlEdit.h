@@ -20,7 +20,8 @@ class QWebEngineView;
 // An HTML document on a Qt WebEngine page, edited in place (design mode) or only
 // shown (browse mode). The document's own scripts never run and it can never
 // navigate away. Commands go to the page in order; reading the document waits,
-// for a few seconds at most, until the page has run every command given before.
+// for a bounded time, until the page has run every command given before; the
+// busy pointer shows while it waits, and what the user gives meanwhile is dropped.
 // A document is laid out once it is parsed and only where it shows: a hidden view
 // reads it without laying it out. The command states are pushed by the page after
 // every change of a laid-out document and are read here without waiting. Keys
@@ -189,7 +190,8 @@ private:
     void awaitDocument(const QDeadlineTimer& deadline);
     // The page's answer to a script. Throws Failure when none comes before the deadline.
     QVariant answer(const QString& script, const QDeadlineTimer& deadline);
-    // One turn of a wait: the events until the loop is told to quit, or the deadline.
+    // One turn of a wait: the events until the loop is told to quit, or the deadline,
+    // the user's input dropped (BusyWait).
     void wait(QEventLoop& loop, const QDeadlineTimer& deadline);
     void applySetup();
     QVariantMap setupOptions() const;

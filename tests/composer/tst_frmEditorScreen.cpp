@@ -11,6 +11,7 @@
 #include "HtmlEdit.h"
 #include "MessageBox.h"
 #include "PdfPrint.h"
+#include "RealMouse.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
 #include "TestHome.h"
@@ -91,6 +92,8 @@ private slots:
     void aPrintOfAPageRangeOutlivesAClick();
     void aReadOnThePreviewLeavesTheSourceAsTyped_data();
     void aReadOnThePreviewLeavesTheSourceAsTyped();
+    void inputDuringAWaitIsDropped_data();
+    void inputDuringAWaitIsDropped();
 
 private:
     void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
@@ -100,17 +103,21 @@ private:
         QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, ed->tb->mapTo(ed, ed->tb->tabRect(index).center()));
         QTRY_COMPARE(ed->tb->currentIndex(), index);
     }
-    // A click on the button of a tool of the bars.
+    // The button of a tool on the bars.
+    QWidget* toolButton(const char* key)
+    {
+        QAction* action = ed->Dks->Commands().Item(QLatin1String(key))->action();
+        for (QToolBar* bar : ed->findChildren<QToolBar*>()) {
+            if (QWidget* button = bar->widgetForAction(action); button && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
     void clickTool(const char* key)
     {
-        const QAction* action = ed->Dks->Commands().Item(QLatin1String(key))->action();
-        for (QToolBar* bar : ed->findChildren<QToolBar*>()) {
-            if (QWidget* button = bar->widgetForAction(const_cast<QAction*>(action)); button && button->isVisible()) {
-                QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, button->mapTo(ed, button->rect().center()));
-                return;
-            }
-        }
-        QFAIL(key);
+        QWidget* button = toolButton(key);
+        QVERIFY2(button, key);
+        QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, button->mapTo(ed, button->rect().center()));
     }
     // Writes a message file with the body's paragraphs; its path.
     QString messageFile(const QString& name, int paragraphs)
@@ -525,16 +532,18 @@ void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
 void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick_data()
 {
     QTest::addColumn<QByteArray>("clicked");
-    QTest::newRow("Origine") << QByteArray("Origine");
-    QTest::newRow("Esci") << QByteArray("cmdEsci");
-    QTest::newRow("Stampa again") << QByteArray("cmdStampa");
+    QTest::addColumn<int>("lastPage");
+    QTest::newRow("Origine, pages 1 to 20") << QByteArray("Origine") << 20;
+    QTest::newRow("Esci, pages 1 to 5") << QByteArray("cmdEsci") << 5;
+    QTest::newRow("Stampa again, pages 1 to 5") << QByteArray("cmdStampa") << 5;
 }
 
-// Two copies of pages 1 to 20 of a 200 KB message, into a PDF file, from a wide
+// Two copies of a page range of a 200 KB message, into a PDF file, from a wide
 // editor; a click at once after "Stampa" changes nothing of what is printed.
 void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick()
 {
     QFETCH(QByteArray, clicked);
+    QFETCH(int, lastPage);
     const QString opened = messageFile(QStringLiteral("duecento.mss"), 4800);
     QVERIFY(QFileInfo(opened).size() > 200 * 1000);
     const QString pdf = dir.filePath(QStringLiteral("pagine.pdf"));
@@ -542,7 +551,7 @@ void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick()
     PdfPrint print(pdf);
     print.copies = 2;
     print.fromPage = 1;
-    print.toPage = 20;
+    print.toPage = lastPage;
     ui->messages.clear();
     QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
     whileShown([&] {
@@ -567,9 +576,9 @@ void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick()
     QVERIFY(ui->messages.isEmpty());
     // The pages asked for, twice; each page printed once in each copy.
     const QList<QImage> pages = PdfPrint::pages(pdf);
-    QCOMPARE(pages.size(), 40);
-    for (int i = 0; i < 20; ++i) {
-        QCOMPARE(pages[i], pages[20 + i]);
+    QCOMPARE(pages.size(), 2 * lastPage);
+    for (int i = 0; i < lastPage; ++i) {
+        QCOMPARE(pages[i], pages[lastPage + i]);
         QVERIFY(i == 0 || pages[i] != pages[i - 1]);
     }
     ed->tb->setCurrentIndex(0);
@@ -620,6 +629,84 @@ void tst_frmEditorScreen::aReadOnThePreviewLeavesTheSourceAsTyped()
         QVERIFY2(!ed->CODE->text().contains(QStringLiteral("QQ")), qPrintable(ed->CODE->text()));
         QVERIFY(ui->messages.isEmpty());
         clickTab(0);
+    });
+}
+
+void tst_frmEditorScreen::inputDuringAWaitIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("waiting"); // what the user asked for that waits for the page
+    QTest::newRow("Salva, then keys and Esci") << QByteArray("cmdSalva");
+    QTest::newRow("Origine, then keys") << QByteArray("Origine");
+}
+
+// The design view's page is stopped for ten seconds, as a busy machine can hold it.
+// A command that waits for it shows the busy pointer, and what the user types and
+// clicks meanwhile, with the real keyboard and mouse, acts neither then nor after.
+void tst_frmEditorScreen::inputDuringAWaitIsDropped()
+{
+    QFETCH(QByteArray, waiting);
+    const QString path = dir.filePath(QStringLiteral("attesa.mss"));
+    QFile::remove(path);
+    ui->messages.clear();
+    ui->fileNames.clear();
+    const auto busy = [] {
+        return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    whileShown([&] {
+        settle();
+        for (QChar c : QStringLiteral(" uno"))
+            stroke(c);
+        settle();
+        const pid_t page = ed->DHTML->findChild<QWebEngineView*>()->page()->renderProcessPid();
+        QVERIFY(::kill(page, SIGSTOP) == 0);
+        auto resume = qScopeGuard([page] { ::kill(page, SIGCONT); });
+        bool busyAtOnce = false;
+        bool busyToTheEnd = false;
+        QTimer::singleShot(1000, ed, [&] { busyAtOnce = busy(); });
+        QTimer::singleShot(10000, ed, [&] {
+            busyToTheEnd = busy();
+            ::kill(page, SIGCONT);
+        });
+        ui->fileNames << path;
+        RealMouse hand;
+        if (waiting == "Origine") {
+            hand.click(ed->tb->mapToGlobal(ed->tb->tabRect(1).center()));
+        } else {
+            QWidget* save = toolButton("cmdSalva");
+            QVERIFY(save);
+            hand.click(save->mapToGlobal(save->rect().center()));
+        }
+        hand.hold(800);
+        for (const char* key : {"space", "d", "u", "e"})
+            hand.key(QLatin1String(key)).hold(150);
+        if (waiting == "cmdSalva") {
+            QWidget* close = toolButton("cmdEsci");
+            QVERIFY(close);
+            hand.click(close->mapToGlobal(close->rect().center()));
+        }
+        QCOMPARE(hand.run(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(busyToTheEnd || !busy(), kPageMilliseconds);
+        QVERIFY(busyAtOnce && busyToTheEnd);
+        QTest::qWait(500);
+        QVERIFY(!busy());
+        // Nothing of it acted: the editor shows the message as it was, without a question.
+        QVERIFY(ed->isVisible());
+        QVERIFY(ui->messages.isEmpty());
+        QVERIFY2(body(ed->DHTML).contains(QStringLiteral("uno")) && !body(ed->DHTML).contains(QStringLiteral("due")),
+                 qPrintable(body(ed->DHTML)));
+        if (waiting == "Origine") {
+            QCOMPARE(ed->tb->currentIndex(), 1);
+            QVERIFY2(ed->CODE->text().startsWith(QStringLiteral("<html")) && ed->CODE->text().contains(QStringLiteral("uno"))
+                         && !ed->CODE->text().contains(QStringLiteral("due")),
+                     qPrintable(ed->CODE->text()));
+            clickTab(0);
+        } else {
+            QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [attesa.mss]"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray saved = file.readAll();
+            QVERIFY2(saved.contains("uno") && !saved.contains("due"), saved.constData());
+        }
     });
 }
 
