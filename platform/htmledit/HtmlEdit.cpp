@@ -101,7 +101,6 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     , m_page(new HtmlEditPage(this))
     , m_view(new QWebEngineView(this))
     , m_bridge(new HtmlEditBridge(this))
-    , m_load(new HtmlEditLoad(m_page, m_bridge, [this] { return setupOptions(); }, this))
     , m_print(new HtmlEditPrint(m_page, this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -119,6 +118,8 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
     m_page->setWebChannel(channel, HtmlEditPage::ScriptWorld);
+    // The page gets the view's scripts once it has the channel they talk through.
+    m_load = new HtmlEditLoad(m_page, m_bridge, [this] { return setupOptions(); }, this);
 
     connect(m_load, &HtmlEditLoad::dropped, this, &HtmlEdit::documentDropped);
     connect(m_load, &HtmlEditLoad::lost, this, &HtmlEdit::documentLost);
@@ -163,6 +164,7 @@ void HtmlEdit::documentDropped()
     m_holdingKeys = false;
     ++m_keyWait;
     m_heldKeys.clear();
+    m_keysDown.clear();
 }
 
 void HtmlEdit::documentComplete()
@@ -195,7 +197,7 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
             static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
         break;
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
         if (m_holdingKeys) {
             m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event)->clone());
             return true;
@@ -203,10 +205,24 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
         // The widget the view makes for its page hands each press and release of a
         // key to it; the releases of a held key's repeats and what only an input
         // method sends are not the page's key events.
-        if (watched == m_view->focusProxy() && m_load->state() == DocumentState::Ready
-            && static_cast<QKeyEvent*>(event)->key() != 0
-            && !(event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->isAutoRepeat()))
-            ++m_keysGiven;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched != m_view->focusProxy() || m_load->state() != DocumentState::Ready || key->key() == 0
+            || (event->type() == QEvent::KeyRelease && key->isAutoRepeat()))
+            break;
+        ++m_keysGiven;
+        // A key pressed in the document and released there changed it as the page
+        // gets it, which may be much later: it is told now. The release of a key
+        // pressed elsewhere (the Enter that closed a dialog) is no keystroke.
+        if (event->type() == QEvent::KeyPress)
+            m_keysDown.insert(key->key());
+        else if (m_keysDown.remove(key->key()))
+            emit onkeyup();
+        break;
+    }
+    case QEvent::FocusOut:
+        // What was held down as the view lost the keyboard is released elsewhere.
+        if (watched == m_view->focusProxy())
+            m_keysDown.clear();
         break;
     default:
         break;
@@ -271,8 +287,6 @@ void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QV
         emit onmouseup(button == 2 ? Qt::RightButton : button == 1 ? Qt::MiddleButton : Qt::LeftButton);
     } else if (kind == QLatin1String("dblclick")) {
         emit ondblclick();
-    } else if (kind == QLatin1String("keyup")) {
-        emit onkeyup();
     } else if (kind == QLatin1String("mouseover")) {
         emit onmouseover();
     }

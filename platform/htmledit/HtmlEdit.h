@@ -2,6 +2,7 @@
 #include "HtmlEditLoad.h"
 
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 #include <memory>
@@ -159,6 +160,8 @@ signals:
     void DisplayChanged();
     void onmouseup(Qt::MouseButton button);
     void ondblclick();
+    // A key pressed in the document was released there: raised as the view hands
+    // the release to the page.
     void onkeyup();
     void onmouseover();
     // The keyboard focus left the view.
@@ -207,8 +210,8 @@ private:
     HtmlEditPage* m_page;
     QWebEngineView* m_view;
     HtmlEditBridge* m_bridge;
-    HtmlEditLoad* m_load;
     HtmlEditPrint* m_print;
+    HtmlEditLoad* m_load = nullptr;
     // Keys are held only for a document handed to the page, which will show them.
     bool m_holdingKeys = false;
     int m_keyWait = 0;
@@ -217,6 +220,8 @@ private:
     // of them it has reported seeing.
     int m_keysGiven = 0;
     int m_keysSeen = 0;
+    // The keys pressed in the page's current document and not yet released.
+    QSet<int> m_keysDown;
     QVariantMap m_state;
     bool m_browseMode = false;
     bool m_showBorders = false;

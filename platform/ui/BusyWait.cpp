@@ -117,8 +117,11 @@ private:
             // A button pressed before the wait is released where it was pressed.
             return false;
         }
-        case QEvent::MouseMove:
-            return waitingFor(window) || (static_cast<QMouseEvent*>(event)->buttons() & m_buttons);
+        case QEvent::MouseMove: {
+            // The pointer moves on, so what it hovers shows as ever; a drag does not.
+            const Qt::MouseButtons buttons = static_cast<QMouseEvent*>(event)->buttons();
+            return (buttons & m_buttons) || (buttons != Qt::NoButton && waitingFor(window));
+        }
         case QEvent::Wheel:
             return waitingFor(window);
         default:
