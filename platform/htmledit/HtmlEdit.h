@@ -94,9 +94,9 @@ public:
     // holds none and shows an empty page.
     void setDocumentHTML(const QString& html);
     DocumentState documentState() const { return m_load->state(); }
-    // The whole document as the page holds it, lines ended by CR LF. Waits up to
-    // five seconds for a document being loaded to be parsed, and as long again for
-    // the page's answer. Throws Failure when the page does not answer in time or
+    // The whole document as the page holds it, lines ended by CR LF. Waits up to a
+    // minute for a document being loaded to be parsed, and as long again for the
+    // page's answer. Throws Failure when the page does not answer in time or
     // no longer holds the view's document: an empty text is never a stand-in.
     QString DocumentHTML();
     // The body as plain text, as the page renders it, lines ended by CR LF. Throws Failure.

@@ -54,6 +54,15 @@ void load(HtmlEdit& edit, const QString& html)
     QVERIFY(complete.wait(10000));
 }
 
+// A letter of that many paragraphs, about thirty to a printed page.
+QString letter(int paragraphs)
+{
+    QString html;
+    for (int i = 0; i < paragraphs; ++i)
+        html += QStringLiteral("<p>Gentile :::nom:::, paragrafo %1 della lettera.</p>").arg(i);
+    return html;
+}
+
 // Selects the text of the first element matching selector.
 void select(HtmlEdit& edit, const QString& selector, bool collapse = false)
 {
@@ -786,11 +795,8 @@ private slots:
         QFETCH(bool, pictures);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
-        QString html;
-        for (int i = 0; i < 150; ++i)
-            html += QStringLiteral("<p>Gentile :::nom:::, paragrafo %1 della lettera.</p>").arg(i);
         HtmlEdit edit;
-        load(edit, html);
+        load(edit, letter(150));
         PdfPrint backend(path);
         backend.copies = copies;
         QSignalSpy finished(&edit, &HtmlEdit::printFinished);
@@ -912,11 +918,8 @@ private slots:
         QFETCH(QString, meanwhile);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
-        QString html;
-        for (int i = 0; i < 300; ++i)
-            html += QStringLiteral("<p>Gentile :::nom:::, paragrafo %1 della lettera.</p>").arg(i);
         auto edit = std::make_unique<HtmlEdit>();
-        load(*edit, html);
+        load(*edit, letter(300));
         PdfPrint backend(path);
         backend.copies = 2;
         QSignalSpy finished(edit.get(), &HtmlEdit::printFinished);
