@@ -553,6 +553,7 @@ void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick()
     print.fromPage = 1;
     print.toPage = lastPage;
     ui->messages.clear();
+    ui->fileNames.clear();
     QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
     whileShown([&] {
         ed->resize(1250, 800);
@@ -601,6 +602,7 @@ void tst_frmEditorScreen::aReadOnThePreviewLeavesTheSourceAsTyped()
     PdfPrint print(dir.filePath(QStringLiteral("anteprima.pdf")));
     QSignalSpy printed(ed->DHTML, &HtmlEdit::printFinished);
     ui->messages.clear();
+    ui->fileNames.clear();
     whileShown([&] {
         settle();
         clickTab(1);
@@ -667,11 +669,11 @@ void tst_frmEditorScreen::inputDuringAWaitIsDropped()
             busyToTheEnd = busy();
             ::kill(page, SIGCONT);
         });
-        ui->fileNames << path;
         RealMouse hand;
         if (waiting == "Origine") {
             hand.click(ed->tb->mapToGlobal(ed->tb->tabRect(1).center()));
         } else {
+            ui->fileNames << path;
             QWidget* save = toolButton("cmdSalva");
             QVERIFY(save);
             hand.click(save->mapToGlobal(save->rect().center()));
