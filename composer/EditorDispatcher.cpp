@@ -114,7 +114,7 @@ void EditorDispatcher::properties()
         // The properties are read from, and written to, the design view's document;
         // the text read with them is kept, as a save keeps it.
         m_editor.restoreDesignView();
-        m_editor.designBody();
+        m_editor.keepDesignText();
         dialog->PrendiValori();
     } catch (const Failure& failure) {
         m_editor.tellFailure(QStringLiteral("Impossibile leggere le proprietà del messaggio."), failure);
@@ -133,7 +133,7 @@ void EditorDispatcher::print()
             m_editor.DHTML->setDocumentHTML(m_editor.CODE->text());
         } else {
             m_editor.restoreDesignView();
-            m_editor.designBody();
+            m_editor.keepDesignText();
         }
         m_editor.DHTML->PrintDocument(true);
     } catch (const Failure& failure) {

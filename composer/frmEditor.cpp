@@ -357,6 +357,11 @@ QString frmEditor::designBody()
     return readDesignView(tb->currentIndex());
 }
 
+void frmEditor::keepDesignText()
+{
+    readDesignView(tb->currentIndex());
+}
+
 QString frmEditor::readDesignView(int workedTab)
 {
     // A design view that holds no document never holds the message: its text is
@@ -364,11 +369,13 @@ QString frmEditor::readDesignView(int workedTab)
     if (DHTML->documentState() == HtmlEdit::DocumentState::None)
         return CODE->text();
     const QString html = DHTML->DocumentHTML();
-    // Worked on from any tab but the source tab, the design view holds the newest
-    // text: the source view keeps every text read from it (a save, a print, the
+    // Worked on from the design tab, the design view holds the newest text: the
+    // source view keeps every text read from it there (a save, a print, the
     // properties, a tab switch), so a design view that later loses its page falls
-    // back to nothing older than that. On the source tab its own text is newer.
-    if (workedTab != 1)
+    // back to nothing older than that. On the source tab, and on the preview, which
+    // shows what one of the two views held as it was entered, the source view holds
+    // the newest text already: it keeps it as typed, with its undo history.
+    if (workedTab == 0)
         setSource(html);
     return html;
 }

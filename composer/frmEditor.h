@@ -53,9 +53,12 @@ public:
     // Pastes HTML at the design view's selection and marks the message modified.
     void InsertHtml(const QString& html);
     // The body as the design view holds it; from a design view that holds no
-    // document, the source view's text. The source view keeps the text read, off
-    // the source tab. Throws Failure when the design view cannot be read.
+    // document, the source view's text. The source view keeps the text read on the
+    // design tab. Throws Failure when the design view cannot be read.
     QString designBody();
+    // Reads the design view as designBody does, for the text the source view keeps.
+    // Throws Failure when the design view cannot be read.
+    void keepDesignText();
     // A design view that holds no document gets the source view's text again.
     // Throws Failure when it cannot take it.
     void restoreDesignView();

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config sqlite3 libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-  qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-webchannel-dev
+  qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin qt6-webchannel-dev qt6-pdf-dev
   libqscintilla2-qt6-dev mdbtools-dev mdbtools
   libgl-dev libxkbcommon-dev fonts-dejavu-core
   fonts-wine fonts-liberation qt6-translations-l10n locales

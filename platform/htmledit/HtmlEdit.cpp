@@ -1,101 +1,43 @@
 #include "HtmlEdit.h"
 
+#include "BusyWait.h"
 #include "Failure.h"
 #include "Guard.h"
 #include "FindDialog.h"
 #include "HtmlEditBridge.h"
 #include "HtmlEditPage.h"
+#include "HtmlEditPrint.h"
 #include "HtmlImageDialog.h"
 #include "HtmlLinkDialog.h"
 #include "PlatformLog.h"
 #include "PrintDialog.h"
-#include "RegularFile.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
 #include <QTimer>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebChannel>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <algorithm>
 
-// The page script lives in the program's static library: its resource is
-// registered explicitly.
-static void initResources()
-{
-    Q_INIT_RESOURCE(htmledit);
-}
-
 namespace {
-// Writes all of bytes. A write cut short (a full disk) is followed by one that
-// fails with the system's reason.
-bool writeWhole(QFile& file, const QByteArray& bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0)
-            return false;
-        written += count;
-    }
-    return true;
-}
-
-// Whether the PDF file was written to its end ("%%EOF" and a line end).
-bool pdfIsWhole(const QString& path)
-{
-    QFile file;
-    if (!RegularFile::open(file, path, QIODevice::ReadOnly) || file.size() < 8 || !file.seek(file.size() - 8))
-        return false;
-    return file.read(8).contains("%%EOF");
-}
-
 // Failure numbers of the view.
 constexpr int kNotReady = 440;       // the page did not answer in time
 constexpr int kNotSupported = 438;   // no such command
-constexpr int kCannotLoad = 75;      // the document could not be handed to the page
 // For the load, then again for the answer: generous, so a slow or busy machine
 // still reads a large document, yet bounded, so a stuck page cannot hang the program.
 // A load given while the page runs a long script can be held by the web engine for
 // its own half-minute timeout on a busy machine: the wait outlasts it.
 constexpr int kWaitMilliseconds = 60000;
-// A printer gets each page as a picture at its resolution: paper needs no more than
-// this, and more makes a long message take minutes and hundreds of megabytes (1200
-// dots per inch, a PDF file's high resolution, is 16 times the work).
-constexpr int kPrintDotsPerInch = 300;
 // The page takes a key given to it as soon as it answers scripts again: a count
 // that does not move for this long misses a key that never reached it.
 constexpr int kKeyProgressMilliseconds = 2000;
-// How many times a document that came without the view's script is loaded again.
-constexpr int kScriptReloads = 2;
-// A loaded document is asked this often whether the view's script ran in it, and
-// for this long before it is taken for a page without it.
-constexpr int kScriptPollMilliseconds = 100;
-constexpr int kScriptWaitMilliseconds = 5000;
-constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
-// Empties what the page shows: the document it holds is no longer the view's.
-const QString kEmptyThePage = QStringLiteral("document.designMode = 'off';"
-                                             "if (document.documentElement) document.documentElement.replaceChildren();");
-
-QString resourceText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing resource %s", qPrintable(path));
-    return QString::fromUtf8(file.readAll());
-}
 
 // Names of the page's editing commands, and of the commands whose state it pushes.
 QString commandName(int command)
@@ -147,13 +89,6 @@ QString colorProperty(HtmlEdit::DocumentColor which)
     return {};
 }
 
-// "corvena.function(arguments...)", the arguments written as JSON.
-QString scriptCall(const QString& function, const QVariantList& arguments)
-{
-    QString args = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(arguments)).toJson(QJsonDocument::Compact));
-    return QStringLiteral("corvena.%1(%2)").arg(function, args.mid(1, args.size() - 2));
-}
-
 bool clipboardHasContent()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -166,8 +101,8 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     , m_page(new HtmlEditPage(this))
     , m_view(new QWebEngineView(this))
     , m_bridge(new HtmlEditBridge(this))
+    , m_print(new HtmlEditPrint(m_page, this))
 {
-    initResources();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -182,40 +117,15 @@ HtmlEdit::HtmlEdit(QWidget* parent)
 
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
-    m_page->setWebChannel(channel, kWorld);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("corvena-htmledit"));
-    script.setWorldId(kWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n'
-                         + resourceText(QStringLiteral(":/htmledit/htmledit.js")));
-    // Before the document is parsed: it is laid out once parsed, and only where it shows.
-    QWebEngineScript parsing;
-    parsing.setName(QStringLiteral("corvena-htmledit-parsing"));
-    parsing.setWorldId(kWorld);
-    parsing.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    parsing.setRunsOnSubFrames(false);
-    parsing.setSourceCode(resourceText(QStringLiteral(":/htmledit/parsing.js")));
-    m_scripts = {script, parsing};
-    installScripts();
+    m_page->setWebChannel(channel, HtmlEditPage::ScriptWorld);
+    // The page gets the view's scripts once it has the channel they talk through.
+    m_load = new HtmlEditLoad(m_page, m_bridge, [this] { return setupOptions(); }, this);
 
-    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlEdit::onLoadFinished);
-    // A document the view did not load (the page can be taken to about:blank,
-    // which it cannot refuse) is never read as the message. A jump to an anchor
-    // keeps the document.
-    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != QUrl::fromLocalFile(m_file))
-            loseDocument(QStringLiteral("The HTML view was taken to another page"));
-    });
-    // A page whose renderer died holds no document until the next one is loaded.
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        loseDocument(QStringLiteral("The page process of the HTML view ended"));
-    });
+    connect(m_load, &HtmlEditLoad::dropped, this, &HtmlEdit::documentDropped);
+    connect(m_load, &HtmlEditLoad::lost, this, &HtmlEdit::documentLost);
+    connect(m_load, &HtmlEditLoad::complete, this, &HtmlEdit::documentComplete);
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
-    connect(m_view, &QWebEngineView::printFinished, this, &HtmlEdit::printEnded);
-    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString&, bool success) { printEnded(success); });
+    connect(m_print, &HtmlEditPrint::finished, this, &HtmlEdit::printFinished);
     // Validation is for a move to another control of the same window: another
     // window or a dialog taking the focus does not leave the view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -224,9 +134,6 @@ HtmlEdit::HtmlEdit(QWidget* parent)
             emit validate();
     });
 
-    if (!m_folder.isValid())
-        qWarning("html view: no temporary folder");
-    m_file = m_folder.filePath(QStringLiteral("document.html"));
     // An empty document to start with; when even that cannot be handed to the
     // page, the readers report it.
     Guard::discardFailure(CORVENA_PLATFORM, "handing the first empty document to the page",
@@ -238,174 +145,37 @@ HtmlEdit::~HtmlEdit() = default;
 void HtmlEdit::setBrowseMode(bool on)
 {
     m_browseMode = on;
-    if (m_documentState == DocumentState::Ready)
+    if (m_load->state() == DocumentState::Ready)
         applySetup();
 }
 
 void HtmlEdit::setDocumentHTML(const QString& html)
 {
-    ++m_generation;
-    // The previous document goes with its commands, states and the keys held for it.
-    dropDocument();
-    // A byte-order mark makes the page read the text as UTF-8 whatever the
-    // document declares.
-    QFile file(m_file);
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + html.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || !writeWhole(file, bytes)) {
-        // Nothing of an earlier message stays on show as if it were this one.
-        m_page->triggerAction(QWebEnginePage::Stop);
-        m_page->runJavaScript(kEmptyThePage, kWorld);
-        throw Failure(kCannotLoad, QStringLiteral("Cannot hand the document to the page: %1").arg(file.errorString()));
-    }
-    file.close();
-    m_documentState = DocumentState::Loading;
-    m_scriptReloads = 0;
+    m_load->load(html);
     m_keysGiven = 0;
     m_keysSeen = 0;
     holdKeys();
-    m_page->loadDocument(documentUrl());
 }
 
-QUrl HtmlEdit::documentUrl() const
+void HtmlEdit::documentDropped()
 {
-    QUrl url = QUrl::fromLocalFile(m_file);
-    url.setQuery(QString::number(m_generation));
-    return url;
-}
-
-void HtmlEdit::installScripts()
-{
-    QWebEngineScriptCollection& collection = m_page->scripts();
-    for (const QWebEngineScript& script : std::as_const(m_scripts)) {
-        for (const QWebEngineScript& installed : collection.find(script.name()))
-            collection.remove(installed);
-        collection.insert(script);
-    }
-}
-
-void HtmlEdit::dropDocument()
-{
-    m_documentState = DocumentState::None;
-    m_checkingScript = false;
-    m_completed = false;
-    m_pending.clear();
     m_state.clear();
     // Keys typed for a document that will not show them go nowhere.
     m_holdingKeys = false;
     ++m_keyWait;
     m_heldKeys.clear();
-    // Readers waiting for a load stop waiting.
-    emit loadSettled(QPrivateSignal());
+    m_keysDown.clear();
 }
 
-void HtmlEdit::loseDocument(const QString& reason)
+void HtmlEdit::documentComplete()
 {
-    if (m_documentState == DocumentState::None)
-        return;
-    qCWarning(CORVENA_PLATFORM) << "html view: the document is lost:" << reason;
-    dropDocument();
-    emit documentLost(reason);
-}
-
-void HtmlEdit::onLoadFinished(bool)
-{
-    // The page's script reports the parsed document, often just after this; a page
-    // without it is found out here. A load that reports failure still holds the
-    // document: the page stops itself to cancel a refresh header.
-    if (m_page->url().query() == QString::number(m_generation))
-        documentReady(false);
-}
-
-bool HtmlEdit::isCurrentDocument(const QUrl& url) const
-{
-    return url.adjusted(QUrl::RemoveQuery) == QUrl::fromLocalFile(m_file)
-        && url.query() == QString::number(m_generation);
-}
-
-void HtmlEdit::documentReady(bool scriptRan)
-{
-    if (m_documentState != DocumentState::Loading)
-        return;
-    if (scriptRan) {
-        setUpDocument();
-        return;
-    }
-    if (m_checkingScript)
-        return;
-    m_checkingScript = true;
-    m_scriptWait.setRemainingTime(kScriptWaitMilliseconds);
-    checkScript();
-}
-
-void HtmlEdit::checkScript()
-{
-    // The view's script runs in a task of its own once the document is parsed, so
-    // the load can be reported before it, and the report of an earlier load can come
-    // while the page still holds that one: the page is asked what it holds. A page
-    // that a new page process made (after the last one ended) can come without the
-    // view's script: the web engine does not always give the new process the page's
-    // scripts. Such a page neither edits nor can be read, so it is not taken for the
-    // document.
-    const int generation = m_generation;
+    const int generation = m_load->generation();
     const QPointer<HtmlEdit> self(this);
-    m_page->runJavaScript(
-        QStringLiteral("[location.href, typeof corvena === 'object']"), kWorld, [self, generation](const QVariant& answer) {
-            if (!self || self->m_generation != generation || self->m_documentState != DocumentState::Loading
-                || !self->m_checkingScript)
-                return;
-            const QVariantList held = answer.toList();
-            if (held.value(1).toBool() && self->isCurrentDocument(QUrl(held.value(0).toString()))) {
-                self->setUpDocument();
-                return;
-            }
-            if (!self->m_scriptWait.hasExpired()) {
-                QTimer::singleShot(kScriptPollMilliseconds, self, [self, generation] {
-                    if (self && self->m_generation == generation && self->m_checkingScript)
-                        self->checkScript();
-                });
-                return;
-            }
-            self->m_checkingScript = false;
-            self->reloadWithScripts();
-        });
-}
-
-void HtmlEdit::reloadWithScripts()
-{
-    if (m_scriptReloads == kScriptReloads) {
-        loseDocument(QStringLiteral("The page of the HTML view came without the view's script"));
-        return;
-    }
-    ++m_scriptReloads;
-    qCWarning(CORVENA_PLATFORM) << "html view: the page came without the view's script: it gets it again and the"
-                                << "document once more";
-    installScripts();
-    // Held keys and commands given meanwhile wait for the document as loaded again.
-    ++m_generation;
-    m_page->loadDocument(documentUrl());
-}
-
-void HtmlEdit::setUpDocument()
-{
-    m_documentState = DocumentState::Ready;
-    m_checkingScript = false;
-    const int generation = m_generation;
-    const QPointer<HtmlEdit> self(this);
-    m_page->runJavaScript(scriptCall(QStringLiteral("setup"), {setupOptions()}), kWorld,
-                          [self, generation](const QVariant&) {
-                              if (!self || self->m_generation != generation)
-                                  return;
-                              self->m_completed = true;
-                              emit self->DocumentComplete();
-                              // What was typed meanwhile goes in after what the
-                              // handlers asked of the page (the typing font).
-                              if (self && self->m_generation == generation)
-                                  self->holdKeysUntilThePageAnswers();
-                          });
-    const QStringList pending = std::exchange(m_pending, {});
-    for (const QString& script : pending)
-        m_page->runJavaScript(script, kWorld);
-    emit loadSettled(QPrivateSignal());
+    emit DocumentComplete();
+    // What was typed meanwhile goes in after what the handlers asked of the page
+    // (the typing font).
+    if (self && m_load->generation() == generation)
+        holdKeysUntilThePageAnswers();
 }
 
 void HtmlEdit::showEvent(QShowEvent* event)
@@ -415,7 +185,7 @@ void HtmlEdit::showEvent(QShowEvent* event)
     call(QStringLiteral("shown"));
     // Before that, nothing typed would show. A document not yet complete holds
     // the keys until then anyway.
-    if (m_completed)
+    if (m_load->isComplete())
         holdKeysUntilThePageAnswers();
 }
 
@@ -427,7 +197,7 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
             static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
         break;
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
         if (m_holdingKeys) {
             m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event)->clone());
             return true;
@@ -435,10 +205,24 @@ bool HtmlEdit::eventFilter(QObject* watched, QEvent* event)
         // The widget the view makes for its page hands each press and release of a
         // key to it; the releases of a held key's repeats and what only an input
         // method sends are not the page's key events.
-        if (watched == m_view->focusProxy() && m_documentState == DocumentState::Ready
-            && static_cast<QKeyEvent*>(event)->key() != 0
-            && !(event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->isAutoRepeat()))
-            ++m_keysGiven;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched != m_view->focusProxy() || m_load->state() != DocumentState::Ready || key->key() == 0
+            || (event->type() == QEvent::KeyRelease && key->isAutoRepeat()))
+            break;
+        ++m_keysGiven;
+        // A key pressed in the document and released there changed it as the page
+        // gets it, which may be much later: it is told now. The release of a key
+        // pressed elsewhere (the Enter that closed a dialog) is no keystroke.
+        if (event->type() == QEvent::KeyPress)
+            m_keysDown.insert(key->key());
+        else if (m_keysDown.remove(key->key()))
+            emit onkeyup();
+        break;
+    }
+    case QEvent::FocusOut:
+        // What was held down as the view lost the keyboard is released elsewhere.
+        if (watched == m_view->focusProxy())
+            m_keysDown.clear();
         break;
     default:
         break;
@@ -454,12 +238,12 @@ void HtmlEdit::holdKeys()
 
 void HtmlEdit::holdKeysUntilThePageAnswers()
 {
-    if (m_documentState != DocumentState::Ready)
+    if (m_load->state() != DocumentState::Ready)
         return; // a document being loaded releases them once complete; none holds none
     holdKeys();
     const int wait = m_keyWait;
     const QPointer<HtmlEdit> self(this);
-    m_page->runJavaScript(QStringLiteral("0"), kWorld, [self, wait](const QVariant&) {
+    m_page->runJavaScript(QStringLiteral("0"), HtmlEditPage::ScriptWorld, [self, wait](const QVariant&) {
         if (self && self->m_keyWait == wait)
             self->releaseKeys();
     });
@@ -477,7 +261,7 @@ void HtmlEdit::releaseKeys()
 
 QVariantMap HtmlEdit::setupOptions() const
 {
-    return {{QStringLiteral("generation"), m_generation},
+    return {{QStringLiteral("generation"), m_load->generation()},
             {QStringLiteral("shown"), isVisible()},
             {QStringLiteral("design"), !m_browseMode},
             {QStringLiteral("borders"), m_showBorders},
@@ -491,13 +275,9 @@ void HtmlEdit::applySetup()
 
 void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QVariantMap& state)
 {
-    if (kind == QLatin1String("ready")) {
-        if (isCurrentDocument(QUrl(detail.value(QStringLiteral("url")).toString())))
-            documentReady(true);
-        return;
-    }
-    // Messages of an earlier document, or from before the view set it up, are stale.
-    if (state.value(QStringLiteral("generation")).toInt() != m_generation)
+    // Messages of an earlier document, or from before the view set it up, are stale;
+    // the document's arrival is the load's.
+    if (kind == QLatin1String("ready") || state.value(QStringLiteral("generation")).toInt() != m_load->generation())
         return;
     m_state = state;
     if (kind == QLatin1String("display")) {
@@ -507,58 +287,52 @@ void HtmlEdit::received(const QString& kind, const QVariantMap& detail, const QV
         emit onmouseup(button == 2 ? Qt::RightButton : button == 1 ? Qt::MiddleButton : Qt::LeftButton);
     } else if (kind == QLatin1String("dblclick")) {
         emit ondblclick();
-    } else if (kind == QLatin1String("keyup")) {
-        emit onkeyup();
     } else if (kind == QLatin1String("mouseover")) {
         emit onmouseover();
     }
 }
 
-void HtmlEdit::runScript(const QString& script)
-{
-    if (m_documentState == DocumentState::Ready)
-        m_page->runJavaScript(script, kWorld);
-    else if (m_documentState == DocumentState::Loading)
-        m_pending.append(script);
-}
-
 void HtmlEdit::call(const QString& function, const QVariantList& arguments)
 {
-    runScript(scriptCall(function, arguments));
+    m_load->run(HtmlEditPage::scriptCall(function, arguments));
 }
 
 QVariant HtmlEdit::evaluate(const QString& function, const QVariantList& arguments)
 {
+    // One wait from the keys held to the answer.
+    const BusyWait busy;
     awaitDocument(QDeadlineTimer(kWaitMilliseconds));
-    return answer(scriptCall(function, arguments), QDeadlineTimer(kWaitMilliseconds));
+    return answer(HtmlEditPage::scriptCall(function, arguments), QDeadlineTimer(kWaitMilliseconds));
 }
 
 void HtmlEdit::flushKeys()
 {
-    if (!m_heldKeys.empty())
-        awaitHeldKeys(QDeadlineTimer(kWaitMilliseconds));
+    if (m_heldKeys.empty())
+        return;
+    const BusyWait busy;
+    awaitHeldKeys(QDeadlineTimer(kWaitMilliseconds));
 }
 
 void HtmlEdit::awaitHeldKeys(const QDeadlineTimer& deadline)
 {
-    const auto waitFor = [&](auto signal) {
+    // Each turn ends as the load settles or the held keys go to the page.
+    const auto waitForTheLoad = [&] {
         QEventLoop loop;
-        connect(this, signal, &loop, &QEventLoop::quit);
-        connect(this, &HtmlEdit::loadSettled, &loop, &QEventLoop::quit);
-        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        connect(this, &HtmlEdit::keysReleased, &loop, &QEventLoop::quit);
+        connect(m_load, &HtmlEditLoad::settled, &loop, &QEventLoop::quit);
+        wait(loop, deadline);
     };
-    while (m_documentState == DocumentState::Loading && !deadline.hasExpired())
-        waitFor(&HtmlEdit::loadSettled);
-    while (m_documentState == DocumentState::Ready && m_holdingKeys && !m_heldKeys.empty() && !deadline.hasExpired())
-        waitFor(&HtmlEdit::keysReleased);
+    while (m_load->state() == DocumentState::Loading && !deadline.hasExpired())
+        waitForTheLoad();
+    while (m_load->state() == DocumentState::Ready && m_holdingKeys && !m_heldKeys.empty() && !deadline.hasExpired())
+        waitForTheLoad();
 }
 
 void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
 {
     // The keys held for the document go to the page before it is read.
     awaitHeldKeys(deadline);
-    if (m_documentState != DocumentState::Ready || (m_holdingKeys && !m_heldKeys.empty()))
+    if (m_load->state() != DocumentState::Ready || (m_holdingKeys && !m_heldKeys.empty()))
         throw Failure(kNotReady, QStringLiteral("The HTML document is not ready"));
     // The page takes the keys given to it apart from the scripts: it is read once
     // it has seen every press and release, so also the text of each press.
@@ -566,7 +340,7 @@ void HtmlEdit::awaitDocument(const QDeadlineTimer& deadline)
     while (m_keysSeen < m_keysGiven) {
         const int given = m_keysGiven;
         const QVariant seen = answer(QStringLiteral("corvena.keys()"), deadline);
-        if (m_documentState != DocumentState::Ready)
+        if (m_load->state() != DocumentState::Ready)
             throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
         bool counted = false;
         const int count = seen.toInt(&counted);
@@ -591,23 +365,29 @@ QVariant HtmlEdit::answer(const QString& script, const QDeadlineTimer& deadline)
     auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
-    m_page->runJavaScript(script, kWorld, [answer, waiting](const QVariant& value) {
+    m_page->runJavaScript(script, HtmlEditPage::ScriptWorld, [answer, waiting](const QVariant& value) {
         answer->done = true;
         answer->value = value;
         if (waiting)
             waiting->quit();
     });
     if (!answer->done && !deadline.hasExpired()) {
-        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
         // A renderer that dies meanwhile never answers.
         connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        wait(loop, deadline);
     }
-    if (!answer->done && m_documentState == DocumentState::None)
+    if (!answer->done && m_load->state() == DocumentState::None)
         throw Failure(kNotReady, QStringLiteral("The HTML document was lost"));
     if (!answer->done)
         throw Failure(kNotReady, QStringLiteral("The HTML document did not answer in time"));
     return answer->value;
+}
+
+void HtmlEdit::wait(QEventLoop& loop, const QDeadlineTimer& deadline)
+{
+    const BusyWait busy;
+    QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QString HtmlEdit::withCrLf(const QString& text)
@@ -672,7 +452,7 @@ QVariant HtmlEdit::ExecCommand(int command, const QVariant& value)
 
 int HtmlEdit::QueryStatus(int command) const
 {
-    const bool design = !m_browseMode && m_documentState == DocumentState::Ready;
+    const bool design = !m_browseMode && m_load->state() == DocumentState::Ready;
     if (!tableOperation(command).isEmpty())
         return design && m_state.value(QStringLiteral("inTable")).toBool() ? DECMDF_ENABLED : DECMDF_DISABLED;
     switch (command) {
@@ -710,7 +490,7 @@ bool HtmlEdit::queryCommandState(const QString& name) const
 
 bool HtmlEdit::queryCommandEnabled(const QString& name) const
 {
-    if (m_documentState != DocumentState::Ready)
+    if (m_load->state() != DocumentState::Ready)
         return false;
     const QVariantMap enabled = m_state.value(QStringLiteral("enabled")).toMap();
     for (auto it = enabled.cbegin(); it != enabled.cend(); ++it) {
@@ -771,41 +551,22 @@ void HtmlEdit::setShowDetails(bool on)
 
 void HtmlEdit::PrintDocument(bool prompt)
 {
-    if (m_printer)
-        return; // a print run is still going
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // The keys typed into the view reach the page while it still has the keyboard.
     flushKeys();
     if (prompt && !PrintDialog::ask(this, printer.get()))
         return;
-    awaitDocument(QDeadlineTimer(kWaitMilliseconds));
-    m_printer = std::move(printer);
-    // A PDF file takes the page's own PDF as it is, its text kept as text: a long
-    // message is written in seconds, in a small file. A printer, and a PDF file
-    // asked for what only a run through the printer does (copies, the last page
-    // first, grey), get each page as a picture, at a resolution that suits paper;
-    // the printer chosen in the dialog brings its own, which may be lower.
-    if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->copyCount() == 1
-        && m_printer->pageOrder() == QPrinter::FirstPageFirst && m_printer->colorMode() == QPrinter::Color) {
-        m_page->printToPdf(m_printer->outputFileName(), m_printer->pageLayout(), m_printer->pageRanges());
-    } else {
-        m_printer->setResolution(std::min(m_printer->resolution(), kPrintDotsPerInch));
-        m_view->print(m_printer.get());
+    const BusyWait busy;
+    const QDeadlineTimer deadline(kWaitMilliseconds);
+    // The page makes the PDF of one run at a time: this one prints what it shows
+    // once the last one's is made.
+    while (m_print->isAsking() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        connect(m_print, &HtmlEditPrint::answered, &loop, &QEventLoop::quit);
+        wait(loop, deadline);
     }
-}
-
-void HtmlEdit::printEnded(bool success)
-{
-    QString target;
-    if (m_printer) {
-        target = m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName();
-        // The PDF writers do not report a write that failed (a full disk): a whole
-        // PDF file ends with its end-of-file marker.
-        if (success && m_printer->outputFormat() == QPrinter::PdfFormat && !pdfIsWhole(target))
-            success = false;
-    }
-    m_printer.reset();
-    emit printFinished(success, target);
+    awaitDocument(deadline);
+    m_print->print(std::move(printer));
 }
 
 void HtmlEdit::openFindDialog()
@@ -813,10 +574,10 @@ void HtmlEdit::openFindDialog()
     if (!m_find) {
         m_find = new FindDialog(this);
         connect(m_find, &FindDialog::findRequested, this, [this](const QString& text, bool matchCase, bool backward) {
-            if (m_documentState != DocumentState::Ready)
+            if (m_load->state() != DocumentState::Ready)
                 return;
             const QPointer<FindDialog> dialog(m_find);
-            m_page->runJavaScript(scriptCall(QStringLiteral("find"), {text, matchCase, backward}), kWorld,
+            m_page->runJavaScript(HtmlEditPage::scriptCall(QStringLiteral("find"), {text, matchCase, backward}), HtmlEditPage::ScriptWorld,
                                   [dialog](const QVariant& found) {
                 if (dialog)
                     dialog->showResult(found.toBool());

@@ -1,8 +1,9 @@
 #pragma once
+#include "HtmlEditLoad.h"
+
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
+#include <QSet>
 #include <QVariantMap>
-#include <QWebEngineScript>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -10,16 +11,18 @@
 class FindDialog;
 class HtmlEditBridge;
 class HtmlEditPage;
+class HtmlEditPrint;
 class HtmlImageDialog;
 class HtmlLinkDialog;
+class QEventLoop;
 class QKeyEvent;
-class QPrinter;
 class QWebEngineView;
 
 // An HTML document on a Qt WebEngine page, edited in place (design mode) or only
 // shown (browse mode). The document's own scripts never run and it can never
 // navigate away. Commands go to the page in order; reading the document waits,
-// for a few seconds at most, until the page has run every command given before.
+// for a bounded time, until the page has run every command given before; the
+// busy pointer shows while it waits, and what the user gives meanwhile is dropped.
 // A document is laid out once it is parsed and only where it shows: a hidden view
 // reads it without laying it out. The command states are pushed by the page after
 // every change of a laid-out document and are read here without waiting. Keys
@@ -75,7 +78,7 @@ public:
         DECMDF_LATCHED = 7,
     };
     // What the page holds: the view's document being loaded, that document, or none.
-    enum class DocumentState { Loading, Ready, None };
+    using DocumentState = HtmlEditLoad::State;
     // The five colours of the document.
     enum class DocumentColor { Background, Text, Link, ActiveLink, VisitedLink };
 
@@ -90,10 +93,10 @@ public:
     // Throws Failure when the document cannot be handed to the page, which then
     // holds none and shows an empty page.
     void setDocumentHTML(const QString& html);
-    DocumentState documentState() const { return m_documentState; }
-    // The whole document as the page holds it, lines ended by CR LF. Waits up to
-    // five seconds for a document being loaded to be parsed, and as long again for
-    // the page's answer. Throws Failure when the page does not answer in time or
+    DocumentState documentState() const { return m_load->state(); }
+    // The whole document as the page holds it, lines ended by CR LF. Waits up to a
+    // minute for a document being loaded to be parsed, and as long again for the
+    // page's answer. Throws Failure when the page does not answer in time or
     // no longer holds the view's document: an empty text is never a stand-in.
     QString DocumentHTML();
     // The body as plain text, as the page renders it, lines ended by CR LF. Throws Failure.
@@ -132,7 +135,9 @@ public:
     void setShowDetails(bool on);
 
     // Prints the document, through the print dialog when prompt is true, once the
-    // page has every key typed into it. Throws Failure like DocumentHTML.
+    // page has every key typed into it. The run goes on after the call returns, the
+    // page's PDF made once the last run's is; printFinished tells its end. Throws
+    // Failure like DocumentHTML.
     void PrintDocument(bool prompt);
     // Gives the page the keys held for its document, waiting for it as a read
     // does: a key reaches the page only while the view has the keyboard, so a
@@ -155,6 +160,8 @@ signals:
     void DisplayChanged();
     void onmouseup(Qt::MouseButton button);
     void ondblclick();
+    // A key pressed in the document was released there: raised as the view hands
+    // the release to the page.
     void onkeyup();
     void onmouseover();
     // The keyboard focus left the view.
@@ -164,8 +171,6 @@ signals:
     // The page lost the document it held or was loading (its process ended): what
     // was changed in it since it was last read is gone. reason says why.
     void documentLost(const QString& reason);
-    // The page settled after a load, or lost its document (for the waits of the readers).
-    void loadSettled(QPrivateSignal);
     // The keys held were given to the page.
     void keysReleased(QPrivateSignal);
 
@@ -174,23 +179,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void onLoadFinished(bool ok);
-    // The page holds the document being loaded; scriptRan when the view's script
-    // said so itself.
-    void documentReady(bool scriptRan);
-    // Asks the page, until the wait for it ends, whether the view's script ran in
-    // the document being loaded.
-    void checkScript();
-    bool isCurrentDocument(const QUrl& url) const;
-    // The document is the page's: it is set up, and the commands given meanwhile run.
-    void setUpDocument();
-    // The document came without the view's script: the page gets the scripts again
-    // and loads it once more; after a few tries it holds none.
-    void reloadWithScripts();
-    void installScripts();
-    QUrl documentUrl() const;
     void received(const QString& kind, const QVariantMap& detail, const QVariantMap& state);
-    void runScript(const QString& script);
+    // The document was set up: DocumentComplete, then the keys typed meanwhile.
+    void documentComplete();
+    // The page holds no document of the view's: its states and the keys held for it go.
+    void documentDropped();
     void call(const QString& function, const QVariantList& arguments = {});
     QVariant evaluate(const QString& function, const QVariantList& arguments = {});
     // Waits until the document is no longer being loaded and no key is held for it.
@@ -200,13 +193,11 @@ private:
     void awaitDocument(const QDeadlineTimer& deadline);
     // The page's answer to a script. Throws Failure when none comes before the deadline.
     QVariant answer(const QString& script, const QDeadlineTimer& deadline);
-    // The page holds no document of the view's: readers fail and keys are not held.
-    void dropDocument();
-    void loseDocument(const QString& reason);
+    // One turn of a wait: the events until the loop is told to quit, or the deadline,
+    // the user's input dropped (BusyWait).
+    void wait(QEventLoop& loop, const QDeadlineTimer& deadline);
     void applySetup();
     QVariantMap setupOptions() const;
-    // A print run ended: tells it, with its target.
-    void printEnded(bool success);
     void openImageDialog();
     void openLinkDialog();
     void openFindDialog();
@@ -219,20 +210,8 @@ private:
     HtmlEditPage* m_page;
     QWebEngineView* m_view;
     HtmlEditBridge* m_bridge;
-    QTemporaryDir m_folder;
-    QString m_file;
-    // The view's scripts, given to the page as it is made and again when a page
-    // came without them.
-    QList<QWebEngineScript> m_scripts;
-    int m_generation = 0;
-    DocumentState m_documentState = DocumentState::None;
-    // The page is asked whether it has the view's script, until m_scriptWait ends;
-    // how many times the current document was loaded again for it.
-    bool m_checkingScript = false;
-    QDeadlineTimer m_scriptWait;
-    int m_scriptReloads = 0;
-    // DocumentComplete was raised for the current document.
-    bool m_completed = false;
+    HtmlEditPrint* m_print;
+    HtmlEditLoad* m_load = nullptr;
     // Keys are held only for a document handed to the page, which will show them.
     bool m_holdingKeys = false;
     int m_keyWait = 0;
@@ -241,7 +220,8 @@ private:
     // of them it has reported seeing.
     int m_keysGiven = 0;
     int m_keysSeen = 0;
-    QStringList m_pending;
+    // The keys pressed in the page's current document and not yet released.
+    QSet<int> m_keysDown;
     QVariantMap m_state;
     bool m_browseMode = false;
     bool m_showBorders = false;
@@ -249,5 +229,4 @@ private:
     FindDialog* m_find = nullptr;
     HtmlImageDialog* m_imageDialog = nullptr;
     HtmlLinkDialog* m_linkDialog = nullptr;
-    std::unique_ptr<QPrinter> m_printer;
 };

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 // The object the page script talks to over the web channel: every message carries
-// its kind ("display", "mouseup", "dblclick", "keyup", "mouseover"), its details
+// its kind ("display", "mouseup", "dblclick", "mouseover"), its details
 // and the editing state at that moment.
 class HtmlEditBridge : public QObject {
     Q_OBJECT

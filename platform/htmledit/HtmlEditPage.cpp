@@ -1,6 +1,8 @@
 #include "HtmlEditPage.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebEngineSettings>
 
 HtmlEditPage::HtmlEditPage(QObject* parent)
@@ -16,6 +18,12 @@ HtmlEditPage::HtmlEditPage(QObject* parent)
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+}
+
+QString HtmlEditPage::scriptCall(const QString& function, const QVariantList& arguments)
+{
+    QString args = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(arguments)).toJson(QJsonDocument::Compact));
+    return QStringLiteral("corvena.%1(%2)").arg(function, args.mid(1, args.size() - 2));
 }
 
 void HtmlEditPage::loadDocument(const QUrl& url)

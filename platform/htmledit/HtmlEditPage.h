@@ -1,6 +1,8 @@
 #pragma once
 #include <QUrl>
+#include <QVariantList>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 // The page of an HTML view: it loads only the documents the view gives it and
 // refuses every other navigation of its main frame (links, forms, refreshes,
@@ -9,7 +11,13 @@
 class HtmlEditPage : public QWebEnginePage {
     Q_OBJECT
 public:
+    // The world the view's script runs in.
+    static constexpr quint32 ScriptWorld = QWebEngineScript::ApplicationWorld;
+
     explicit HtmlEditPage(QObject* parent = nullptr);
+
+    // "corvena.function(arguments...)": a call of the view's script, the arguments written as JSON.
+    static QString scriptCall(const QString& function, const QVariantList& arguments = {});
 
     // Loads the document at url; the only main-frame navigation accepted.
     void loadDocument(const QUrl& url);

@@ -212,25 +212,11 @@
     }, true);
     document.addEventListener('mouseup', function (e) { send('mouseup', { button: e.button }); }, true);
     document.addEventListener('dblclick', function () { send('dblclick'); }, true);
-    // A key counts for the document when it was pressed in it: the release of the
-    // Enter or Escape that closed a dialog comes here once the dialog has given
-    // the keyboard back, without its press.
-    const pressed = new Set();
-    const keyOf = e => e.keyCode + ' ' + e.code;
     // The presses and releases the document has seen: the view reads it only after
     // all it gave (a release comes after the text of its press).
     let keysSeen = 0;
-    document.addEventListener('keydown', function (e) {
-        ++keysSeen;
-        pressed.add(keyOf(e));
-    }, true);
-    document.addEventListener('keyup', function (e) {
-        ++keysSeen;
-        if (pressed.delete(keyOf(e)))
-            send('keyup');
-    }, true);
-    // What was held down when the document lost the keyboard is released elsewhere.
-    window.addEventListener('blur', function () { pressed.clear(); });
+    document.addEventListener('keydown', function () { ++keysSeen; }, true);
+    document.addEventListener('keyup', function () { ++keysSeen; }, true);
     document.addEventListener('mouseover', function () { send('mouseover'); }, true);
     // Neither links (image-map areas included) nor forms take the view away from its document.
     document.addEventListener('click', function (e) {

@@ -841,6 +841,7 @@ void tst_frmEditor::whatMarksModified_data()
     QTest::newRow("undo on the preview") << "preview undo" << true;
     QTest::newRow("subject typed") << "subject typed" << true;
     QTest::newRow("source typed") << "source typed" << true;
+    QTest::newRow("design typed, its page stopped") << "design typed" << true;
     QTest::newRow("copy") << "cmdCopia" << false;
     QTest::newRow("select all") << "cmdSelezionaTutto" << false;
     QTest::newRow("borders") << "cmdShowBorder" << false;
@@ -870,6 +871,15 @@ void tst_frmEditor::whatMarksModified()
         switchTo(1);
         ed->CODE->setFocus();
         QTest::keyClicks(ed->CODE->viewport(), QStringLiteral("x"));
+    } else if (action == u"design typed") {
+        // As a busy machine can hold the page: the mark does not wait for it.
+        QWebEngineView* view = ed->DHTML->findChild<QWebEngineView*>();
+        const pid_t page = view->page()->renderProcessPid();
+        QVERIFY(::kill(page, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([page] { ::kill(page, SIGCONT); });
+        view->setFocus();
+        QTest::keyClicks(view->focusProxy(), QStringLiteral("x"));
+        QCOMPARE(ed->windowTitle(), kModifiedTitle);
     } else if (action == u"tab switches") {
         switchTo(1);
         switchTo(2);

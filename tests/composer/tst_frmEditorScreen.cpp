@@ -10,6 +10,8 @@
 #include "FileDialog.h"
 #include "HtmlEdit.h"
 #include "MessageBox.h"
+#include "PdfPrint.h"
+#include "RealMouse.h"
 #include "ScriptedUi.h"
 #include "TabStrip.h"
 #include "TestHome.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
@@ -45,6 +48,15 @@ void stroke(QChar c)
     QTest::keyPress(QGuiApplication::focusWindow(), c.toLatin1());
     QTest::qWait(20);
     QTest::keyRelease(QGuiApplication::focusWindow(), c.toLatin1());
+    QTest::qWait(30);
+}
+
+// A key pressed and released as a hand does, with the modifiers held.
+void stroke(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyPress(QGuiApplication::focusWindow(), key, modifiers);
+    QTest::qWait(20);
+    QTest::keyRelease(QGuiApplication::focusWindow(), key, modifiers);
     QTest::qWait(30);
 }
 
@@ -76,6 +88,12 @@ private slots:
     void typingAfterAFontPickGoesIntoTheText();
     void aSaveAfterALostPageKeepsWhatWasSaved_data();
     void aSaveAfterALostPageKeepsWhatWasSaved();
+    void aPrintOfAPageRangeOutlivesAClick_data();
+    void aPrintOfAPageRangeOutlivesAClick();
+    void aReadOnThePreviewLeavesTheSourceAsTyped_data();
+    void aReadOnThePreviewLeavesTheSourceAsTyped();
+    void inputDuringAWaitIsDropped_data();
+    void inputDuringAWaitIsDropped();
 
 private:
     void run(const char* key) { ed->Dks->Commands().Item(QLatin1String(key))->action()->trigger(); }
@@ -84,6 +102,36 @@ private:
     {
         QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, ed->tb->mapTo(ed, ed->tb->tabRect(index).center()));
         QTRY_COMPARE(ed->tb->currentIndex(), index);
+    }
+    // The button of a tool on the bars.
+    QWidget* toolButton(const char* key)
+    {
+        QAction* action = ed->Dks->Commands().Item(QLatin1String(key))->action();
+        for (QToolBar* bar : ed->findChildren<QToolBar*>()) {
+            if (QWidget* button = bar->widgetForAction(action); button && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+    void clickTool(const char* key)
+    {
+        QWidget* button = toolButton(key);
+        QVERIFY2(button, key);
+        QTest::mouseClick(ed->windowHandle(), Qt::LeftButton, {}, button->mapTo(ed, button->rect().center()));
+    }
+    // Writes a message file with the body's paragraphs; its path.
+    QString messageFile(const QString& name, int paragraphs)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("[<INI-SUBJ>]Lungo[<END-SUBJ>]\r\n[<INI-PRIO>]NR[<END-PRIO>]\r\n[<INI-ALLG>]\r\n[<END-ALLG>]\r\n"
+                   "[<INI-MESS>]\r\n<html><body>\r\n");
+        for (int i = 0; i < paragraphs; ++i)
+            file.write(QStringLiteral("<p>Riga %1 di un messaggio molto lungo.</p>\r\n").arg(i).toUtf8());
+        file.write("</body></html>\r\n[<END-MESS>]\r\n");
+        return path;
     }
     // Runs the script once the editor is shown over its owner and has the keyboard,
     // then hides it.
@@ -427,20 +475,11 @@ void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved_data()
 void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
 {
     QFETCH(int, paragraphs);
-    const QString opened = dir.filePath(QStringLiteral("lungo.mss"));
+    const QString opened = messageFile(QStringLiteral("lungo.mss"), paragraphs);
     const QString path = dir.filePath(QStringLiteral("perso.mss"));
     QFile::remove(path);
-    if (paragraphs > 0) {
-        QFile file(opened);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[<INI-SUBJ>]Lungo[<END-SUBJ>]\r\n[<INI-PRIO>]NR[<END-PRIO>]\r\n[<INI-ALLG>]\r\n[<END-ALLG>]\r\n"
-                   "[<INI-MESS>]\r\n<html><body>\r\n");
-        for (int i = 0; i < paragraphs; ++i)
-            file.write(QStringLiteral("<p>Riga %1 di un messaggio molto lungo.</p>\r\n").arg(i).toUtf8());
-        file.write("</body></html>\r\n[<END-MESS>]\r\n");
-        file.close();
+    if (paragraphs > 0)
         QVERIFY(QFileInfo(opened).size() > 2 * 1000 * 1000);
-    }
     const auto saved = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -487,6 +526,189 @@ void tst_frmEditorScreen::aSaveAfterALostPageKeepsWhatWasSaved()
         const QByteArray last = saved();
         QVERIFY(last.contains("AAA") && last.contains("BBB") && last.contains("CCC"));
         QVERIFY(ui->messages.isEmpty());
+    });
+}
+
+void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick_data()
+{
+    QTest::addColumn<QByteArray>("clicked");
+    QTest::addColumn<int>("lastPage");
+    QTest::newRow("Origine, pages 1 to 20") << QByteArray("Origine") << 20;
+    QTest::newRow("Esci, pages 1 to 5") << QByteArray("cmdEsci") << 5;
+    QTest::newRow("Stampa again, pages 1 to 5") << QByteArray("cmdStampa") << 5;
+}
+
+// Two copies of a page range of a 200 KB message, into a PDF file, from a wide
+// editor; a click at once after "Stampa" changes nothing of what is printed.
+void tst_frmEditorScreen::aPrintOfAPageRangeOutlivesAClick()
+{
+    QFETCH(QByteArray, clicked);
+    QFETCH(int, lastPage);
+    const QString opened = messageFile(QStringLiteral("duecento.mss"), 4800);
+    QVERIFY(QFileInfo(opened).size() > 200 * 1000);
+    const QString pdf = dir.filePath(QStringLiteral("pagine.pdf"));
+    QFile::remove(pdf);
+    PdfPrint print(pdf);
+    print.copies = 2;
+    print.fromPage = 1;
+    print.toPage = lastPage;
+    ui->messages.clear();
+    ui->fileNames.clear();
+    QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
+    whileShown([&] {
+        ed->resize(1250, 800);
+        ui->fileNames << opened;
+        run("cmdApriMess");
+        settle();
+        run("cmdStampa");
+        QTest::qWait(300);
+        if (clicked == "Origine") {
+            clickTab(1);
+            QVERIFY(ed->CODE->text().contains(QStringLiteral("Riga 4799 di un messaggio")));
+        } else {
+            clickTool(clicked.constData());
+        }
+        if (clicked == "cmdEsci")
+            QTRY_VERIFY(ed->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), clicked == "cmdStampa" ? 2 : 1, 120000);
+    });
+    for (const QList<QVariant>& run : std::as_const(done))
+        QCOMPARE(run, (QList<QVariant>{true, pdf}));
+    QVERIFY(ui->messages.isEmpty());
+    // The pages asked for, twice; each page printed once in each copy.
+    const QList<QImage> pages = PdfPrint::pages(pdf);
+    QCOMPARE(pages.size(), 2 * lastPage);
+    for (int i = 0; i < lastPage; ++i) {
+        QCOMPARE(pages[i], pages[lastPage + i]);
+        QVERIFY(i == 0 || pages[i] != pages[i - 1]);
+    }
+    ed->tb->setCurrentIndex(0);
+}
+
+void tst_frmEditorScreen::aReadOnThePreviewLeavesTheSourceAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("Salva") << QByteArray("cmdSalva");
+    QTest::newRow("Stampa") << QByteArray("cmdStampa");
+}
+
+// Typed on "Origine", then saved or printed on "Anteprima": back on "Origine" the
+// text is as typed, and Ctrl+Z takes the typing back.
+void tst_frmEditorScreen::aReadOnThePreviewLeavesTheSourceAsTyped()
+{
+    QFETCH(QByteArray, command);
+    const QString path = dir.filePath(QStringLiteral("anteprima.mss"));
+    QFile::remove(path);
+    PdfPrint print(dir.filePath(QStringLiteral("anteprima.pdf")));
+    QSignalSpy printed(ed->DHTML, &HtmlEdit::printFinished);
+    ui->messages.clear();
+    ui->fileNames.clear();
+    whileShown([&] {
+        settle();
+        clickTab(1);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == ed->windowHandle() && ed->CODE->hasFocus(),
+                                 kKeyboardMilliseconds);
+        for (QChar c : QStringLiteral("ZZ"))
+            stroke(c);
+        stroke(Qt::Key_Return);
+        for (QChar c : QStringLiteral("QQ"))
+            stroke(c);
+        const QString typed = ed->CODE->text();
+        QVERIFY2(typed.contains(QStringLiteral("ZZ\r\nQQ")), qPrintable(typed));
+        clickTab(2);
+        ui->fileNames << path;
+        run(command.constData());
+        if (command == "cmdStampa") {
+            QVERIFY(printed.wait(60000));
+            QVERIFY(printed.first().first().toBool());
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly) && file.readAll().contains("QQ"));
+        }
+        clickTab(1);
+        QCOMPARE(ed->CODE->text(), typed);
+        stroke(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(!ed->CODE->text().contains(QStringLiteral("QQ")), qPrintable(ed->CODE->text()));
+        QVERIFY(ui->messages.isEmpty());
+        clickTab(0);
+    });
+}
+
+void tst_frmEditorScreen::inputDuringAWaitIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("waiting"); // what the user asked for that waits for the page
+    QTest::newRow("Salva, then keys and Esci") << QByteArray("cmdSalva");
+    QTest::newRow("Origine, then keys") << QByteArray("Origine");
+}
+
+// The design view's page is stopped for ten seconds, as a busy machine can hold it.
+// A command that waits for it shows the busy pointer, and what the user types and
+// clicks meanwhile, with the real keyboard and mouse, acts neither then nor after.
+void tst_frmEditorScreen::inputDuringAWaitIsDropped()
+{
+    QFETCH(QByteArray, waiting);
+    const QString path = dir.filePath(QStringLiteral("attesa.mss"));
+    QFile::remove(path);
+    ui->messages.clear();
+    ui->fileNames.clear();
+    const auto busy = [] {
+        return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    whileShown([&] {
+        settle();
+        for (QChar c : QStringLiteral(" uno"))
+            stroke(c);
+        settle();
+        const pid_t page = ed->DHTML->findChild<QWebEngineView*>()->page()->renderProcessPid();
+        QVERIFY(::kill(page, SIGSTOP) == 0);
+        auto resume = qScopeGuard([page] { ::kill(page, SIGCONT); });
+        bool busyAtOnce = false;
+        bool busyToTheEnd = false;
+        QTimer::singleShot(1000, ed, [&] { busyAtOnce = busy(); });
+        QTimer::singleShot(10000, ed, [&] {
+            busyToTheEnd = busy();
+            ::kill(page, SIGCONT);
+        });
+        RealMouse hand;
+        if (waiting == "Origine") {
+            hand.click(ed->tb->mapToGlobal(ed->tb->tabRect(1).center()));
+        } else {
+            ui->fileNames << path;
+            QWidget* save = toolButton("cmdSalva");
+            QVERIFY(save);
+            hand.click(save->mapToGlobal(save->rect().center()));
+        }
+        hand.hold(800);
+        for (const char* key : {"space", "d", "u", "e"})
+            hand.key(QLatin1String(key)).hold(150);
+        if (waiting == "cmdSalva") {
+            QWidget* close = toolButton("cmdEsci");
+            QVERIFY(close);
+            hand.click(close->mapToGlobal(close->rect().center()));
+        }
+        QCOMPARE(hand.run(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(busyToTheEnd || !busy(), kPageMilliseconds);
+        QVERIFY(busyAtOnce && busyToTheEnd);
+        QTest::qWait(500);
+        QVERIFY(!busy());
+        // Nothing of it acted: the editor shows the message as it was, without a question.
+        QVERIFY(ed->isVisible());
+        QVERIFY(ui->messages.isEmpty());
+        QVERIFY2(body(ed->DHTML).contains(QStringLiteral("uno")) && !body(ed->DHTML).contains(QStringLiteral("due")),
+                 qPrintable(body(ed->DHTML)));
+        if (waiting == "Origine") {
+            QCOMPARE(ed->tb->currentIndex(), 1);
+            QVERIFY2(ed->CODE->text().startsWith(QStringLiteral("<html")) && ed->CODE->text().contains(QStringLiteral("uno"))
+                         && !ed->CODE->text().contains(QStringLiteral("due")),
+                     qPrintable(ed->CODE->text()));
+            clickTab(0);
+        } else {
+            QCOMPARE(ed->windowTitle(), QStringLiteral("Editor Messaggi - [attesa.mss]"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray saved = file.readAll();
+            QVERIFY2(saved.contains("uno") && !saved.contains("due"), saved.constData());
+        }
     });
 }
 

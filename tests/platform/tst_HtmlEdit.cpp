@@ -54,6 +54,15 @@ void load(HtmlEdit& edit, const QString& html)
     QVERIFY(complete.wait(10000));
 }
 
+// A letter of that many paragraphs, about thirty to a printed page.
+QString letter(int paragraphs)
+{
+    QString html;
+    for (int i = 0; i < paragraphs; ++i)
+        html += QStringLiteral("<p>Gentile :::nom:::, paragrafo %1 della lettera.</p>").arg(i);
+    return html;
+}
+
 // Selects the text of the first element matching selector.
 void select(HtmlEdit& edit, const QString& selector, bool collapse = false)
 {
@@ -786,11 +795,8 @@ private slots:
         QFETCH(bool, pictures);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
-        QString html;
-        for (int i = 0; i < 150; ++i)
-            html += QStringLiteral("<p>Gentile :::nom:::, paragrafo %1 della lettera.</p>").arg(i);
         HtmlEdit edit;
-        load(edit, html);
+        load(edit, letter(150));
         PdfPrint backend(path);
         backend.copies = copies;
         QSignalSpy finished(&edit, &HtmlEdit::printFinished);
@@ -819,6 +825,117 @@ private slots:
             const double dotsPerInch = width.toDouble() / inches;
             QVERIFY2(dotsPerInch >= 150 && dotsPerInch <= 300, qPrintable(width));
         }
+    }
+
+    // A document of five pages, each of its own colour: each page of the file printed
+    // shows by its colour which page of the document it is.
+    void printsThePagesAndCopiesAsked_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("lastFirst");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<QList<int>>("printed"); // pages of the document, from 1
+        QTest::newRow("pages 2 to 4") << 1 << true << 2 << 4 << false << false << QList<int>{2, 3, 4};
+        QTest::newRow("two copies of pages 2 to 4")
+            << 2 << true << 2 << 4 << false << false << QList<int>{2, 3, 4, 2, 3, 4};
+        QTest::newRow("two copies of pages 2 to 4, each page twice")
+            << 2 << false << 2 << 4 << false << false << QList<int>{2, 2, 3, 3, 4, 4};
+        QTest::newRow("pages 2 to 4, the last first") << 1 << true << 2 << 4 << true << false << QList<int>{4, 3, 2};
+        QTest::newRow("two copies of pages 1 to 20 of five")
+            << 2 << true << 1 << 20 << false << false << QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5};
+        QTest::newRow("pages 4 to 5 in grey") << 1 << true << 4 << 5 << false << true << QList<int>{4, 5};
+        QTest::newRow("every page, twice") << 2 << true << 0 << 0 << false << false << QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5};
+    }
+
+    void printsThePagesAndCopiesAsked()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, lastFirst);
+        QFETCH(bool, grey);
+        QFETCH(QList<int>, printed);
+        // Apart in grey too.
+        const QColor colours[] = {QColor(0xa0, 0x00, 0x00), QColor(0x00, 0xc8, 0x00), QColor(0x80, 0x80, 0xff),
+                                  QColor(0xf0, 0xf0, 0x00), QColor(0x00, 0x00, 0x60)};
+        QString html;
+        for (const QColor& colour : colours)
+            html += QStringLiteral("<div style=\"height: 600px; background: %1; -webkit-print-color-adjust: exact;"
+                                   " break-after: page\"></div>")
+                        .arg(colour.name());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        HtmlEdit edit;
+        load(edit, html);
+        PdfPrint backend(path);
+        backend.copies = copies;
+        backend.collate = collate;
+        backend.fromPage = from;
+        backend.toPage = to;
+        backend.order = lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst;
+        backend.colorMode = grey ? QPrinter::GrayScale : QPrinter::Color;
+        QSignalSpy finished(&edit, &HtmlEdit::printFinished);
+        edit.PrintDocument(true);
+        QVERIFY(finished.wait(120000));
+        QVERIFY(finished.first().first().toBool());
+        QList<int> pages;
+        for (const QImage& page : PdfPrint::pages(path)) {
+            const QColor middle = page.pixelColor(page.width() / 2, page.height() / 2);
+            int closest = 0;
+            const auto distance = [&](const QColor& colour) {
+                QImage inGrey(1, 1, QImage::Format_RGB32);
+                inGrey.fill(colour);
+                inGrey.convertTo(QImage::Format_Grayscale8);
+                return grey ? std::abs(middle.red() - inGrey.pixelColor(0, 0).red())
+                            : std::abs(middle.red() - colour.red()) + std::abs(middle.green() - colour.green())
+                                  + std::abs(middle.blue() - colour.blue());
+            };
+            for (int i = 1; i < 5; ++i)
+                closest = distance(colours[i]) < distance(colours[closest]) ? i : closest;
+            QVERIFY2(distance(colours[closest]) < 30, qPrintable(middle.name()));
+            if (grey)
+                QVERIFY2(middle.red() == middle.green() && middle.green() == middle.blue(), qPrintable(middle.name()));
+            pages << closest + 1;
+        }
+        QCOMPARE(pages, printed);
+    }
+
+    void aPrintRunEndsWhole_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("printed again at once") << "again";
+        QTest::newRow("the view goes while it draws the pages") << "gone";
+    }
+
+    // A run drawing pages (two copies) outlives what the view does meanwhile: a file
+    // is written whole or not at all.
+    void aPrintRunEndsWhole()
+    {
+        QFETCH(QString, meanwhile);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        auto edit = std::make_unique<HtmlEdit>();
+        load(*edit, letter(300));
+        PdfPrint backend(path);
+        backend.copies = 2;
+        QSignalSpy finished(edit.get(), &HtmlEdit::printFinished);
+        edit->PrintDocument(true);
+        if (meanwhile == u"again") {
+            edit->PrintDocument(true);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 120000);
+            QVERIFY(finished[0][0].toBool() && finished[1][0].toBool());
+            QCOMPARE(PdfPrint::pages(path).size(), 20);
+            return;
+        }
+        // The file being written beside the one asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty(), 60000);
+        edit.reset();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(finished.size(), 0);
     }
 
     void typesInTheFontSetAfterLoad()
