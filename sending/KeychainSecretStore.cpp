@@ -1,6 +1,6 @@
 #include "KeychainSecretStore.h"
 
-#include "Pointer.h"
+#include "BusyWait.h"
 #include "SendingLog.h"
 
 #include <QDBusConnection>
@@ -39,13 +39,15 @@ bool KeychainSecretStore::await(Request* request, Signal ended, const std::funct
         loop.quit();
     });
     QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
-    const bool wasBusy = Pointer::isBusy();
-    Pointer::setBusy(true);
-    start();
-    if (!answered)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    Pointer::setBusy(wasBusy);
+    {
+        // What the user gives meanwhile is dropped, never acted on after the wait.
+        const BusyWait busy;
+        start();
+        if (!answered)
+            loop.exec();
+    }
     if (!answered) {
+        qCWarning(CORVENA_SENDING) << "the secret store did not answer within" << m_timeoutMs << "ms";
         ++m_unanswered;
         QObject::connect(request, ended, &m_context, [this] { --m_unanswered; });
     }

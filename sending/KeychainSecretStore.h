@@ -10,8 +10,8 @@ class Job;
 
 // The desktop's secret store (Secret Service) through QtKeychain, under the
 // service name "Corvena". Each request waits for the store's answer in a local
-// event loop that handles no user input, at most the time-out, with the hourglass
-// pointer; a store that does not answer in time counts as failed, and so does
+// event loop, at most the time-out, with the hourglass pointer and the user's input
+// dropped (BusyWait); a store that does not answer in time counts as failed, and so does
 // every call made before that unanswered request has ended (the store may be
 // waiting for the user to unlock it). A secret that the store holds in a
 // collection that stays locked (its unlock refused, or not asked for) is locked,

@@ -272,15 +272,13 @@ void frmAccount::showOver(QWidget* owner)
 {
     // The accounts are not read again; only the passwords the store could not give
     // are asked for once more, where the store gives them without asking the user.
-    Guard::discardFailure(CORVENA_SENDING, "reading the unread passwords", [this] {
-        const QSet<QString> read = m_store.readUnreadPasswords();
-        const int index = selectedIndex();
-        // The empty box of the selected account that stood for its password shows it now.
-        if (index >= 0 && index < m_store.count() && txtPassword->text().isEmpty() && read.contains(fieldsLogin())
-            && fieldsLogin() == AccountStore::loginKey(m_store.at(index)))
-            txtPassword->setText(m_store.at(index).password);
-        showPasswordNotice();
-    });
+    const QSet<QString> read = m_store.readUnreadPasswords();
+    const int index = selectedIndex();
+    // The empty box of the selected account that stood for its password shows it now.
+    if (index >= 0 && index < m_store.count() && txtPassword->text().isEmpty() && read.contains(fieldsLogin())
+        && fieldsLogin() == AccountStore::loginKey(m_store.at(index)))
+        txtPassword->setText(m_store.at(index).password);
+    showPasswordNotice();
     ModalDialog::showOver(this, owner);
 }
 

@@ -92,7 +92,7 @@ HtmlEditLoad::HtmlEditLoad(HtmlEditPage* page, HtmlEditBridge* bridge, std::func
             [this](const QString& kind, const QVariantMap& detail) { received(kind, detail); });
 
     if (!m_folder.isValid())
-        qWarning("html view: no temporary folder");
+        qCWarning(CORVENA_PLATFORM) << "html view: no temporary folder:" << m_folder.errorString();
     m_file = m_folder.filePath(QStringLiteral("document.html"));
 }
 

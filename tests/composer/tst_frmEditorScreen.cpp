@@ -32,6 +32,7 @@
 #include <QtTest>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 namespace {
 constexpr int kPageMilliseconds = 20000;
@@ -59,6 +60,29 @@ void stroke(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     QTest::keyRelease(QGuiApplication::focusWindow(), key, modifiers);
     QTest::qWait(30);
 }
+
+// Runs a step the first time an event of a type reaches a widget, before the widget
+// acts on it: what the test times from there is timed from the real input.
+class OnFirstEvent : public QObject {
+public:
+    OnFirstEvent(QWidget* widget, QEvent::Type type, std::function<void()> step)
+        : m_type(type), m_step(std::move(step))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type && m_step)
+            std::exchange(m_step, nullptr)();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_step;
+};
 
 // The design view's body, line breaks dropped.
 QString body(HtmlEdit* view)
@@ -664,18 +688,26 @@ void tst_frmEditorScreen::inputDuringAWaitIsDropped()
         auto resume = qScopeGuard([page] { ::kill(page, SIGCONT); });
         bool busyAtOnce = false;
         bool busyToTheEnd = false;
-        QTimer::singleShot(1000, ed, [&] { busyAtOnce = busy(); });
-        QTimer::singleShot(10000, ed, [&] {
-            busyToTheEnd = busy();
-            ::kill(page, SIGCONT);
-        });
+        // Timed from the input that starts the wait (a tab switches at the press, a
+        // tool at the release): the pointer shows at once, the page stays stopped
+        // while the hand goes on, and is let go well after it has done.
+        const auto waitStarted = [&] {
+            QTimer::singleShot(200, ed, [&] { busyAtOnce = busy(); });
+            QTimer::singleShot(10000, ed, [&] {
+                busyToTheEnd = busy();
+                ::kill(page, SIGCONT);
+            });
+        };
+        std::optional<OnFirstEvent> start;
         RealMouse hand;
         if (waiting == "Origine") {
+            start.emplace(ed->tb, QEvent::MouseButtonPress, waitStarted);
             hand.click(ed->tb->mapToGlobal(ed->tb->tabRect(1).center()));
         } else {
             ui->fileNames << path;
             QWidget* save = toolButton("cmdSalva");
             QVERIFY(save);
+            start.emplace(save, QEvent::MouseButtonRelease, waitStarted);
             hand.click(save->mapToGlobal(save->rect().center()));
         }
         hand.hold(800);
@@ -689,8 +721,9 @@ void tst_frmEditorScreen::inputDuringAWaitIsDropped()
         QCOMPARE(hand.run(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(busyToTheEnd || !busy(), kPageMilliseconds);
         QVERIFY(busyAtOnce && busyToTheEnd);
+        QTRY_VERIFY_WITH_TIMEOUT(!busy(), kPageMilliseconds);
+        // Input kept back until the wait ended would act now.
         QTest::qWait(500);
-        QVERIFY(!busy());
         // Nothing of it acted: the editor shows the message as it was, without a question.
         QVERIFY(ed->isVisible());
         QVERIFY(ui->messages.isEmpty());

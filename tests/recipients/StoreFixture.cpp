@@ -54,6 +54,23 @@ QVariant StoreFixture::scalar(const QString& statement, const QVariantList& valu
     return result;
 }
 
+QString StoreFixture::untickTrigger(UntickTrigger how, const QString& when)
+{
+    const QString rows = when.isEmpty() ? QString() : QStringLiteral("WHEN %1 ").arg(when);
+    switch (how) {
+    case UntickTrigger::Refuses:
+        return QStringLiteral("CREATE TRIGGER untick BEFORE UPDATE ON tb_destinatari %1"
+                              "BEGIN SELECT RAISE(ABORT, 'untick refused'); END").arg(rows);
+    case UntickTrigger::Ignores:
+        return QStringLiteral("CREATE TRIGGER untick BEFORE UPDATE OF sel ON tb_destinatari %1"
+                              "BEGIN SELECT RAISE(IGNORE); END").arg(rows);
+    case UntickTrigger::TicksAgain:
+        break;
+    }
+    return QStringLiteral("CREATE TRIGGER untick AFTER UPDATE OF sel ON tb_destinatari %1"
+                          "BEGIN UPDATE tb_destinatari SET sel = 1 WHERE id = NEW.id; END").arg(rows);
+}
+
 QList<QVariant> StoreFixture::columnOf(const QString& path, const QString& statement, const QVariantList& values)
 {
     QList<QVariant> result;

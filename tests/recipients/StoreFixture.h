@@ -22,6 +22,12 @@ public:
     QVariant scalar(const QString& statement, const QVariantList& values = {}) const;
     // The first column of a statement's rows in any database file (fails the test on an error).
     static QList<QVariant> columnOf(const QString& path, const QString& statement, const QVariantList& values = {});
+    // The statement that makes the trigger "untick", on the untick of a recipient (its
+    // tick set to 0) for the rows that when names ("OLD.id = 3"; empty: every row):
+    // Refuses aborts it with the reason "untick refused", Ignores skips it, TicksAgain
+    // ticks the row again after it.
+    enum class UntickTrigger { Refuses, Ignores, TicksAgain };
+    static QString untickTrigger(UntickTrigger how, const QString& when = {});
     qint64 addGroup(qint64 parentId, const QString& name) const;
     qint64 addRecipient(qint64 groupId, const QString& rgs, const QString& email, bool sel = false) const;
     qint64 count(const QString& table, const QString& where = QStringLiteral("1")) const;

@@ -66,9 +66,11 @@ bool ScriptedSecretService::handleMessage(const QDBusMessage& message, const QDB
     } else if (member == u"SearchItems") {
         searches.append(
             {message.service(), qdbus_cast<QMap<QString, QString>>(message.arguments().value(0))});
-        if (!holdFrom.isEmpty() && message.service() == holdFrom)
+        if (!holdFrom.isEmpty() && message.service() == holdFrom) {
             m_held << message;
-        else
+            if (onHold)
+                onHold();
+        } else
             connection.send(nothingFound(message));
     } else {
         connection.send(message.createErrorReply(QDBusError::UnknownMethod, member));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 
 // A Secret Service of the test's own on a private bus: a store that holds nothing,
 // enough for QtKeychain's lookups to end as "no such entry". Its searches sent by
@@ -19,6 +20,8 @@ public:
     // The searches sent from the connection of this unique name ("":1.7") are held
     // until release(); none while it is empty.
     QString holdFrom;
+    // Called as a search is held, inside the event loop that waits for its answer.
+    std::function<void()> onHold;
     // Answers the searches held so far, and holds no more.
     void release();
     // The attributes of every search, with the unique name of the connection that sent it.

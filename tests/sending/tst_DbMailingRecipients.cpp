@@ -148,30 +148,23 @@ void tst_DbMailingRecipients::walkFollowsTheSendingOrder()
 // untick is no failure.
 void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick_data()
 {
-    QTest::addColumn<QString>("trigger"); // on the untick of the recipient %1
+    QTest::addColumn<int>("trigger"); // a StoreFixture::UntickTrigger on the untick of one recipient
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a trigger refuses it") << "BEFORE UPDATE ON tb_destinatari WHEN OLD.id = %1 "
-                                             "BEGIN SELECT RAISE(ABORT, 'locked'); END"
-                                          << "locked";
-    QTest::newRow("a trigger ignores it") << "BEFORE UPDATE OF sel ON tb_destinatari WHEN OLD.id = %1 "
-                                             "BEGIN SELECT RAISE(IGNORE); END"
-                                          << kStillTicked;
-    QTest::newRow("a trigger ticks the row again")
-        << "AFTER UPDATE OF sel ON tb_destinatari WHEN OLD.id = %1 "
-           "BEGIN UPDATE tb_destinatari SET sel = 1 WHERE id = NEW.id; END"
-        << kStillTicked;
+    QTest::newRow("a trigger refuses it") << int(StoreFixture::UntickTrigger::Refuses) << "untick refused";
+    QTest::newRow("a trigger ignores it") << int(StoreFixture::UntickTrigger::Ignores) << kStillTicked;
+    QTest::newRow("a trigger ticks the row again") << int(StoreFixture::UntickTrigger::TicksAgain) << kStillTicked;
 }
 
 void tst_DbMailingRecipients::untickedOnTheWayAndFailingUntick()
 {
-    QFETCH(QString, trigger);
+    QFETCH(int, trigger);
     QFETCH(QString, reason);
     ForeignDatabase db;
     db.fill(120);
     const QList<qint64> expected = db.expectedOrder();
     const qint64 locked = expected.at(5);
     const qint64 deleted = expected.at(8);
-    db.exec(QStringLiteral("CREATE TRIGGER locked %1").arg(trigger.arg(locked)));
+    db.exec(StoreFixture::untickTrigger(StoreFixture::UntickTrigger(trigger), QStringLiteral("OLD.id = %1").arg(locked)));
     DbMailingRecipients recipients;
     recipients.restart();
     QList<qint64> walked;
@@ -275,7 +268,7 @@ void tst_DbMailingRecipients::oneMailingAtATimeOnADatabase()
 void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart_data()
 {
     QTest::addColumn<QString>("reason"); // the database's; empty: the walk starts
-    QTest::newRow("a trigger refuses the untick") << "nessuna modifica";
+    QTest::newRow("a trigger refuses the untick") << "untick refused";
     QTest::newRow("a trigger ignores the untick") << kStillTicked;
     QTest::newRow("a trigger ticks the row again") << kStillTicked;
     QTest::newRow("the disk is full") << "database or disk is full";
@@ -323,14 +316,11 @@ void tst_DbMailingRecipients::aDatabaseThatCannotRecordASendFailsTheStart()
     const QString mode = StoreFixture::columnOf(path, QStringLiteral("PRAGMA journal_mode")).value(0).toString();
     QCOMPARE(mode, wal ? QStringLiteral("wal") : QStringLiteral("delete"));
     if (row.contains(u"refuses"))
-        StoreFixture::columnOf(path, QStringLiteral("CREATE TRIGGER fermo BEFORE UPDATE ON tb_destinatari "
-                                                    "BEGIN SELECT RAISE(ABORT, 'nessuna modifica'); END"));
+        StoreFixture::columnOf(path, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::Refuses));
     if (row.contains(u"ignores"))
-        StoreFixture::columnOf(path, QStringLiteral("CREATE TRIGGER fermo BEFORE UPDATE OF sel ON tb_destinatari "
-                                                    "BEGIN SELECT RAISE(IGNORE); END"));
+        StoreFixture::columnOf(path, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::Ignores));
     if (row.contains(u"ticks the row again"))
-        StoreFixture::columnOf(path, QStringLiteral("CREATE TRIGGER fermo AFTER UPDATE OF sel ON tb_destinatari "
-                                                    "BEGIN UPDATE tb_destinatari SET sel = 1 WHERE id = NEW.id; END"));
+        StoreFixture::columnOf(path, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::TicksAgain));
     const QByteArray before = content();
     QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
     if (row.contains(u"lock") || row.contains(u"keeps")) {

@@ -71,7 +71,8 @@ void tst_KeychainSecretStore::searchThatStallsIsWaitedForOnce()
     m_service.holdFrom = QDBusConnection::sessionBus().baseService();
     auto release = qScopeGuard([this] { m_service.release(); });
     bool busy = false;
-    QTimer::singleShot(800, this, [&busy] { busy = Pointer::isBusy(); }); // within the search's wait
+    m_service.onHold = [&busy] { busy = Pointer::isBusy(); }; // within the search's wait
+    auto quiet = qScopeGuard([this] { m_service.onHold = nullptr; });
     QElapsedTimer clock;
     clock.start();
     QString secret;

@@ -200,18 +200,13 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
     QVERIFY(QFile::copy(s.fx.databasePath(), database));
     bGlobal::UseDatabase(database);
     const auto ticked = [&] { return tickedIn(database); };
+    const QString third = QStringLiteral("OLD.email = 'r3@example.net'");
     if (row.contains(u"refuses"))
-        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
-                                                        "WHEN OLD.email = 'r3@example.net' "
-                                                        "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+        StoreFixture::columnOf(database, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::Refuses, third));
     if (row.contains(u"ignores"))
-        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE OF sel ON tb_destinatari "
-                                                        "WHEN OLD.email = 'r3@example.net' "
-                                                        "BEGIN SELECT RAISE(IGNORE); END"));
+        StoreFixture::columnOf(database, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::Ignores, third));
     if (row.contains(u"again"))
-        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato AFTER UPDATE OF sel ON tb_destinatari "
-                                                        "WHEN OLD.email = 'r3@example.net' BEGIN "
-                                                        "UPDATE tb_destinatari SET sel = 1 WHERE id = NEW.id; END"));
+        StoreFixture::columnOf(database, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::TicksAgain, third));
     frmInvia* w = s.prepare(s.writeMessage(QStringLiteral("Una volta"), QStringLiteral("<p>x</p>")));
     int sends = 0;
     connect(&w->mailing(), &Mailing::sending, w, [&] {
@@ -259,7 +254,7 @@ void tst_SendingEndToEnd::untickThatCannotBeWrittenEndsTheMailing()
 
     // Once it can, the next start writes it first and sends to the others only.
     if (row.contains(u"trigger"))
-        StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
+        StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER untick"));
     else
         QVERIFY(disk.unfill());
     s.ui.messages.clear();
@@ -704,7 +699,7 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing_data()
     // In WAL mode a transaction reaches the disk only when it commits.
     QTest::newRow("WAL, room for the shared memory, not for the log") << "database or disk is full";
     QTest::newRow("WAL, a full disk, another program keeps the database open") << "database or disk is full";
-    QTest::newRow("a trigger refuses every untick") << "database bloccato";
+    QTest::newRow("a trigger refuses every untick") << "untick refused";
     QTest::newRow("a trigger ignores every untick")
         << "Il destinatario resta selezionato dopo la modifica: un trigger del database la ignora o la annulla.";
 }
@@ -726,11 +721,9 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
     s.fx.home().writeFile(QStringLiteral("data/pathDBase.imp"),
                           ("[Path dabatase Ostrel]\r\n" + database + "\r\n").toUtf8());
     if (row.contains(u"refuses"))
-        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE ON tb_destinatari "
-                                                        "BEGIN SELECT RAISE(ABORT, 'database bloccato'); END"));
+        StoreFixture::columnOf(database, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::Refuses));
     if (row.contains(u"ignores"))
-        StoreFixture::columnOf(database, QStringLiteral("CREATE TRIGGER bloccato BEFORE UPDATE OF sel ON tb_destinatari "
-                                                        "BEGIN SELECT RAISE(IGNORE); END"));
+        StoreFixture::columnOf(database, StoreFixture::untickTrigger(StoreFixture::UntickTrigger::Ignores));
     if (row.startsWith(u"WAL"))
         StoreFixture::columnOf(database, QStringLiteral("PRAGMA journal_mode = WAL"));
     // Another program's connection, kept open with its shared memory and its log.
@@ -771,7 +764,7 @@ void tst_SendingEndToEnd::aDatabaseThatCannotRecordASendStartsNoMailing()
     QCOMPARE(tickedIn(database), everyone);
 
     if (row.contains(u"trigger"))
-        StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER bloccato"));
+        StoreFixture::columnOf(database, QStringLiteral("DROP TRIGGER untick"));
     if (row.contains(u"read-only"))
         QVERIFY(disk.setReadOnly(false));
     host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0", "--pause", "0.0"});
