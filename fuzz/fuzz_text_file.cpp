@@ -17,6 +17,7 @@ public:
     Result read(const QString&, QString&) override { return Result::Failed; }
     Result readUnprompted(const QString&, QString&) override { return Result::Failed; }
     Result write(const QString&, const QString&) override { return Result::Failed; }
+    Result writeUnprompted(const QString&, const QString&) override { return Result::Failed; }
     Result remove(const QString&) override { return Result::Failed; }
 };
 SilentSecrets* secrets = nullptr;

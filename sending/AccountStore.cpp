@@ -89,10 +89,12 @@ QStringList AccountStore::listTexts() const
 
 void AccountStore::load()
 {
+    m_mayPrompt = true;
     m_accounts.clear();
     m_lines.clear();
     m_entries.clear();
     m_unread.clear();
+    m_outdated.clear();
     QFile file;
     QString reason;
     if (!RegularFile::open(file, m_path, QIODevice::ReadOnly, &reason)) {
@@ -146,7 +148,7 @@ void AccountStore::load()
             continue;
         }
         QString secret;
-        switch (m_secrets->read(login, secret)) {
+        switch (readSecret(login, secret)) {
         case SecretStore::Result::Done:
             m_entries.insert(login, secret);
             account.password = secret;
@@ -169,11 +171,17 @@ void AccountStore::load()
         return;
     // Move the passwords of the file into the store; the file loses them only
     // where the store confirmed.
-    Plan moved = plan(m_accounts, std::nullopt);
-    if (!std::any_of(inFile.keyBegin(), inFile.keyEnd(),
-                     [&moved](const QString& login) { return moved.confirmed.contains(login); }))
-        return;
     try {
+        Plan moved = plan(m_accounts, std::nullopt);
+        if (!std::any_of(inFile.keyBegin(), inFile.keyEnd(),
+                         [&moved](const QString& login) { return moved.confirmed.contains(login); })) {
+            // Nothing moved, and nothing was written into the store; what it showed of
+            // the secrets it holds beside the file's passwords is kept for the next save.
+            m_entries = std::move(moved.entries);
+            m_unread = std::move(moved.unread);
+            m_outdated = std::move(moved.outdated);
+            return;
+        }
         commit(std::move(moved), false);
     } catch (const Failure& failure) {
         // The file keeps its passwords, and the store is put back as it was before the
@@ -239,6 +247,7 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
 
     result.entries = m_entries;
     result.unread = m_unread;
+    result.outdated = m_outdated;
     // The secrets no account uses any more leave the store first: a login is used by
     // an account that has a password, and by every account of it while the store
     // could not give its password.
@@ -248,49 +257,83 @@ AccountStore::Plan AccountStore::plan(QList<AccountRecord> accounts, std::option
         if (!account.password.isEmpty() || m_unread.contains(login))
             used.insert(login);
     }
-    QSet<QString> known(m_entries.keyBegin(), m_entries.keyEnd());
-    QStringList unused = (known + m_unread - used).values();
+    QSet<QString> held(m_entries.keyBegin(), m_entries.keyEnd());
+    held += m_unread;
+    held += m_outdated;
+    QStringList unused = (held - used).values();
     unused.sort();
     for (const QString& login : std::as_const(unused))
         removeSecret(result, login);
 
+    // A new or changed password goes to the store, or the save is refused where the
+    // store keeps it from being stored; one the file holds already stays there.
+    const auto lockedOut = [&](const QString& login) {
+        const auto owner = std::find_if(accounts.cbegin(), accounts.cend(), [&login](const AccountRecord& account) {
+            return loginKey(account) == login;
+        });
+        const QString name = given && loginKey(accounts.at(*given)) == login ? accounts.at(*given).listText()
+                                                                             : owner->listText();
+        qCWarning(CORVENA_SENDING) << "the secret store keeps locked where a new password goes:" << login;
+        refuse(result, QStringLiteral("Impossibile salvare la password dell'account %1 nel portachiavi del "
+                                      "sistema, che è bloccato: sbloccarlo e riprovare.")
+                           .arg(name));
+    };
     // Logins whose accounts disagree keep their passwords in the file.
     const QHash<QString, QString> wanted = agreedPasswords(accounts);
+    QStringList logins = wanted.keys();
+    logins.sort();
     bool storeAnswers = true;
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        const QString& login = it.key();
+    for (const QString& login : std::as_const(logins)) {
+        const QString password = wanted.value(login);
         const auto known = m_entries.constFind(login);
-        if (known != m_entries.cend() && *known == it.value()) {
+        if (known != m_entries.cend() && *known == password) {
             result.confirmed.insert(login);
             continue;
         }
         if (!storeAnswers)
             continue;
+        const bool filed = fileHolds(login, password);
         // What the store holds, given back should the file not be written.
         std::optional<QString> before;
         if (known != m_entries.cend()) {
             before = *known;
         } else {
             QString secret;
-            const SecretStore::Result read = m_secrets->read(login, secret);
-            if (read == SecretStore::Result::Locked)
-                continue; // this login's password stays in the file
+            const SecretStore::Result read = readSecret(login, secret);
+            if (read == SecretStore::Result::Locked) {
+                if (!filed)
+                    lockedOut(login);
+                result.outdated.insert(login);
+                continue;
+            }
             if (read == SecretStore::Result::Failed || read == SecretStore::Result::NoStore) {
                 storeAnswers = false;
                 continue;
             }
-            if (read == SecretStore::Result::Done)
+            if (read == SecretStore::Result::Done) {
+                // Known from now on, also where it cannot be replaced.
                 before = secret;
+                result.entries.insert(login, secret);
+                result.unread.remove(login);
+                result.outdated.remove(login);
+            }
         }
-        if (before != it.value()) {
-            if (m_secrets->write(login, it.value()) != SecretStore::Result::Done) {
+        if (before != password) {
+            const SecretStore::Result written = writeSecret(login, password);
+            if (written == SecretStore::Result::Locked) {
+                if (!filed)
+                    lockedOut(login);
+                continue;
+            }
+            if (written != SecretStore::Result::Done) {
                 storeAnswers = false;
                 continue;
             }
             result.replaced.append({login, before});
         }
-        result.entries.insert(login, it.value());
+        result.entries.insert(login, password);
         result.unread.remove(login);
+        result.outdated.remove(login);
         result.confirmed.insert(login);
     }
 
@@ -317,7 +360,7 @@ void AccountStore::removeSecret(Plan& plan, const QString& login)
         // Never read: read now, to be given back should the file not be written. No
         // running store holds anything the program could reach.
         QString secret;
-        result = m_secrets->read(login, secret);
+        result = readSecret(login, secret);
         if (result == SecretStore::Result::Done) {
             before = secret;
             result = m_secrets->remove(login);
@@ -330,22 +373,54 @@ void AccountStore::removeSecret(Plan& plan, const QString& login)
             plan.replaced.append({login, before});
         plan.entries.remove(login);
         plan.unread.remove(login);
+        plan.outdated.remove(login);
         return;
     }
     const auto owner = std::find_if(m_accounts.cbegin(), m_accounts.cend(),
                                     [&login](const AccountRecord& account) { return loginKey(account) == login; });
     const QString name = owner == m_accounts.cend() ? login : owner->listText();
     qCWarning(CORVENA_SENDING) << "the secret store keeps a password that no account uses any more:" << login;
-    QString reason = result == SecretStore::Result::Locked
-        ? QStringLiteral("Impossibile eliminare la password dell'account %1 dal portachiavi del sistema, che è "
-                         "bloccato: sbloccarlo e riprovare.")
-              .arg(name)
-        : QStringLiteral("Impossibile eliminare la password dell'account %1 dal portachiavi del sistema, che non "
-                         "risponde: riprovare più tardi.")
-              .arg(name);
+    refuse(plan, result == SecretStore::Result::Locked
+                     ? QStringLiteral("Impossibile eliminare la password dell'account %1 dal portachiavi del sistema, "
+                                      "che è bloccato: sbloccarlo e riprovare.")
+                           .arg(name)
+                     : QStringLiteral("Impossibile eliminare la password dell'account %1 dal portachiavi del sistema, "
+                                      "che non risponde: riprovare più tardi.")
+                           .arg(name));
+}
+
+void AccountStore::refuse(const Plan& plan, QString reason)
+{
     if (const QString kept = putBackSecrets(plan); !kept.isEmpty())
         reason += QStringLiteral("\r\n") + kept;
     throw Failure(SecretKept, reason);
+}
+
+bool AccountStore::fileHolds(const QString& login, const QString& password) const
+{
+    return std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const QStringList& fields) {
+        const std::optional<AccountRecord> account = AccountRecord::fromFields(fields);
+        return account && account->password == password && loginKey(*account) == login;
+    });
+}
+
+SecretStore::Result AccountStore::readSecret(const QString& login, QString& secret)
+{
+    const SecretStore::Result result =
+        m_mayPrompt ? m_secrets->read(login, secret) : m_secrets->readUnprompted(login, secret);
+    // The user cancelled the store's unlock, or it could not be asked for.
+    if (result == SecretStore::Result::Locked)
+        m_mayPrompt = false;
+    return result;
+}
+
+SecretStore::Result AccountStore::writeSecret(const QString& login, const QString& secret)
+{
+    const SecretStore::Result result =
+        m_mayPrompt ? m_secrets->write(login, secret) : m_secrets->writeUnprompted(login, secret);
+    if (result == SecretStore::Result::Locked)
+        m_mayPrompt = false;
+    return result;
 }
 
 void AccountStore::commit(Plan plan, bool append)
@@ -358,6 +433,7 @@ void AccountStore::commit(Plan plan, bool append)
     m_lines = std::move(plan.lines);
     m_entries = std::move(plan.entries);
     m_unread = std::move(plan.unread);
+    m_outdated = std::move(plan.outdated);
 }
 
 std::optional<QString> AccountStore::writeFile(const QList<QStringList>& lines, bool append)
@@ -402,7 +478,7 @@ QString AccountStore::putBackSecrets(const Plan& plan)
 {
     QStringList kept;
     for (const auto& [login, before] : plan.replaced) {
-        const SecretStore::Result result = before ? m_secrets->write(login, *before) : m_secrets->remove(login);
+        const SecretStore::Result result = before ? writeSecret(login, *before) : m_secrets->remove(login);
         if (result == SecretStore::Result::Done || result == SecretStore::Result::NotFound)
             continue;
         // The store keeps what the plan gave it, a new secret or none: known as such,
@@ -413,6 +489,7 @@ QString AccountStore::putBackSecrets(const Plan& plan)
         else
             m_entries.remove(login);
         m_unread.remove(login);
+        m_outdated.remove(login);
         kept << login;
     }
     if (kept.isEmpty())
@@ -423,6 +500,7 @@ QString AccountStore::putBackSecrets(const Plan& plan)
 
 void AccountStore::add(const AccountRecord& account)
 {
+    m_mayPrompt = true;
     QList<AccountRecord> accounts = m_accounts;
     accounts << account;
     Plan next = plan(accounts, accounts.size() - 1);
@@ -435,6 +513,7 @@ void AccountStore::change(qsizetype id, const AccountRecord& account)
 {
     if (id < 0 || id >= m_accounts.size())
         return;
+    m_mayPrompt = true;
     QList<AccountRecord> accounts = m_accounts;
     accounts[id] = account;
     commit(plan(accounts, id), false);
@@ -444,6 +523,7 @@ void AccountStore::remove(qsizetype id)
 {
     if (id < 0 || id >= m_accounts.size())
         return;
+    m_mayPrompt = true;
     QList<AccountRecord> accounts = m_accounts;
     accounts.removeAt(id);
     commit(plan(accounts, std::nullopt), false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "AccountRecord.h"
+#include "SecretStore.h"
 
 #include <QHash>
 #include <QList>
@@ -7,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-class SecretStore;
+
 
 // The sender accounts: the account file "Account.imp" of the data folder and the
 // table of accounts read from it, indexed by id. Each line of the file is the bit
@@ -29,7 +30,17 @@ class SecretStore;
 // A password that the store holds but could not give (kept locked, or the store did
 // not answer) is unread: its accounts keep it, an empty password given for its login
 // leaves it as it is, and it leaves the store, by its key, only with the last
-// account of its login.
+// account of its login. A login whose password the file holds while the store holds
+// another secret for it is known as such, read or not: the next save that the store
+// takes replaces that secret or, where no account uses the login's password any more,
+// removes it, and a save that would remove it while the store keeps it is refused.
+// A new or changed password that the store keeps from being stored (locked) is never
+// written into the file in its place: the save is refused; only while no store
+// answers does a password go to the file.
+//
+// Once the store keeps a secret locked in a reading or a save (the user cancelled its
+// unlock, or none could be asked for), it is asked for the rest of that reading or
+// save without letting it ask the user again.
 class AccountStore {
 public:
     // The account file of the data folder and the desktop's secret store.
@@ -65,7 +76,8 @@ public:
 
     // Each writer changes the table only once the file holds the change, and
     // throws Failure when the file could not be written (PathAccess) or the store
-    // kept a secret that the change leaves unused (SecretKept); the failure also
+    // kept a secret that the change leaves unused, or kept locked where a new or
+    // changed password goes (SecretKept); the failure also
     // names the logins whose previous secret the store did not take back. A
     // password given for a login becomes the password of every account of that
     // login.
@@ -86,6 +98,7 @@ private:
         // What the store is known to hold, and could not give, once the file holds the plan.
         QHash<QString, QString> entries;
         QSet<QString> unread;
+        QSet<QString> outdated;
         // The logins whose secret the plan wrote into the store, in order, each
         // with the secret it replaced (none: the store had no entry).
         QList<std::pair<QString, std::optional<QString>>> replaced;
@@ -94,10 +107,20 @@ private:
     static QHash<QString, QString> agreedPasswords(const QList<AccountRecord>& accounts);
     // Removes the secrets that no account of the list uses from the store, puts the
     // passwords of the accounts into it and makes the lines of the file; throws
-    // Failure SecretKept, with the store put back, where it keeps a secret.
+    // Failure SecretKept, with the store put back, where it keeps a secret that no
+    // account uses, or keeps a new password from being stored.
     Plan plan(QList<AccountRecord> accounts, std::optional<qsizetype> given);
     // Takes the secret of the login out of the store for the plan, where it holds one.
     void removeSecret(Plan& plan, const QString& login);
+    // Puts the store back as it was before the plan and throws Failure SecretKept with
+    // the reason, followed by what the store did not take back.
+    [[noreturn]] void refuse(const Plan& plan, QString reason);
+    // Whether the file holds the password for an account of the login.
+    bool fileHolds(const QString& login, const QString& password) const;
+    // The store's answers; once it keeps a secret locked, the user is not asked again
+    // until the next reading or save.
+    SecretStore::Result readSecret(const QString& login, QString& secret);
+    SecretStore::Result writeSecret(const QString& login, const QString& secret);
     // Writes the plan's file and takes it as the table; where the file is not
     // written, takes the plan back and throws Failure.
     void commit(Plan plan, bool append);
@@ -111,6 +134,9 @@ private:
     SecretStore* m_secrets;
     QList<AccountRecord> m_accounts;
     QList<QStringList> m_lines;         // the fields of the lines read or written, in file order
-    QHash<QString, QString> m_entries;  // logins the store is known to hold, with their password
+    QHash<QString, QString> m_entries;  // logins the store is known to hold, with the secret it holds
     QSet<QString> m_unread;             // logins whose secret the store could not give
+    QSet<QString> m_outdated;           // logins whose password the file holds, while the store holds
+                                        // another secret it could not give
+    bool m_mayPrompt = true;            // the store may ask the user to unlock it
 };

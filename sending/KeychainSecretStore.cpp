@@ -8,7 +8,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -17,6 +17,7 @@
 
 namespace {
 const QString kService = QStringLiteral("Corvena");
+const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
 }
 
 KeychainSecretStore::KeychainSecretStore(int timeoutMs) : m_timeoutMs(timeoutMs) {}
@@ -87,20 +88,39 @@ SecretStore::Result KeychainSecretStore::run(QKeychain::Job* job, QString* secre
     return result;
 }
 
+bool KeychainSecretStore::ask(QDBusMessage call, QDBusMessage& reply)
+{
+    call.setAutoStartService(false); // a store already running, never one started for this
+    // The call has no time limit of its own: one not answered in time stays unanswered
+    // until the store answers it or leaves the bus.
+    auto* watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(call, std::numeric_limits<int>::max()), &m_context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
+    return await(watcher, &QDBusPendingCallWatcher::finished, [&] { reply = watcher->reply(); }, [] {});
+}
+
+KeychainSecretStore::Listing KeychainSecretStore::unreachable(const QDBusMessage& reply)
+{
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return Listing::Elsewhere;
+    qCWarning(CORVENA_SENDING) << "the secret store does not tell where it keeps its passwords:"
+                               << reply.errorMessage();
+    return Listing::Unanswered;
+}
+
 KeychainSecretStore::Listing KeychainSecretStore::listing(const QString& key)
 {
     using Attributes = QMap<QString, QString>;
     static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
     Q_UNUSED(registered);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!QDBusConnection::sessionBus().isConnected())
         return Listing::NoBus;
     if (m_unanswered > 0)
         return Listing::Unanswered;
-    QDBusMessage search = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
-    search.setAutoStartService(false); // a store already running, never one started for this
+    QDBusMessage search = QDBusMessage::createMethodCall(kSecretService, QStringLiteral("/org/freedesktop/secrets"),
+                                                         QStringLiteral("org.freedesktop.Secret.Service"),
+                                                         QStringLiteral("SearchItems"));
     // Every attribute that QtKeychain gives the secrets it stores, its schema's name
     // included, so that no other program's item is taken for one of ours: the key as
     // the user, the service name as the server, and the text kind of our secrets.
@@ -108,30 +128,45 @@ KeychainSecretStore::Listing KeychainSecretStore::listing(const QString& key)
                                              {QStringLiteral("user"), key},
                                              {QStringLiteral("server"), kService},
                                              {QStringLiteral("type"), QStringLiteral("plaintext")}});
-    // The call has no time limit of its own: one not answered in time stays unanswered
-    // until the store answers it or leaves the bus.
-    auto* watcher =
-        new QDBusPendingCallWatcher(bus.asyncCall(search, std::numeric_limits<int>::max()), &m_context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
-    Listing result = Listing::Unanswered;
-    await(
-        watcher, &QDBusPendingCallWatcher::finished,
-        [&] {
-            const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
-            if (!reply.isError()) {
-                result = !reply.argumentAt<0>().isEmpty() ? Listing::Open
-                    : !reply.argumentAt<1>().isEmpty()    ? Listing::Locked
-                                                          : Listing::None;
-            } else if (reply.error().type() == QDBusError::ServiceUnknown
-                       || reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-                result = Listing::Elsewhere;
-            } else {
-                qCWarning(CORVENA_SENDING) << "the secret store does not tell whether it keeps a password locked:"
-                                           << reply.error().message();
-            }
-        },
-        [] {});
-    return result;
+    QDBusMessage reply;
+    if (!ask(search, reply))
+        return Listing::Unanswered;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return unreachable(reply);
+    const QVariantList found = reply.arguments();
+    return !qdbus_cast<QList<QDBusObjectPath>>(found.value(0)).isEmpty() ? Listing::Open
+        : !qdbus_cast<QList<QDBusObjectPath>>(found.value(1)).isEmpty()  ? Listing::Locked
+                                                                         : Listing::None;
+}
+
+KeychainSecretStore::Listing KeychainSecretStore::newEntries()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        return Listing::NoBus;
+    if (m_unanswered > 0)
+        return Listing::Unanswered;
+    QDBusMessage alias = QDBusMessage::createMethodCall(kSecretService, QStringLiteral("/org/freedesktop/secrets"),
+                                                        QStringLiteral("org.freedesktop.Secret.Service"),
+                                                        QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    QDBusMessage reply;
+    if (!ask(alias, reply))
+        return Listing::Unanswered;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return unreachable(reply);
+    const QString collection = qdbus_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
+    if (collection.isEmpty() || collection == u"/")
+        return Listing::None;
+    QDBusMessage locked = QDBusMessage::createMethodCall(kSecretService, collection,
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("Get"));
+    locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    if (!ask(locked, reply))
+        return Listing::Unanswered;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return unreachable(reply);
+    return qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool() ? Listing::Locked
+                                                                                      : Listing::Open;
 }
 
 SecretStore::Result KeychainSecretStore::failedAs(Listing listing)
@@ -190,7 +225,35 @@ SecretStore::Result KeychainSecretStore::write(const QString& key, const QString
     job->setKey(key);
     job->setTextData(secret);
     const Result result = run(job, nullptr);
-    return result == Result::Done ? result : failedAs(listing(key));
+    if (result == Result::Done)
+        return result;
+    const Listing where = listing(key);
+    // The store refuses a new entry while the collection that takes it stays locked.
+    if (where == Listing::None && newEntries() == Listing::Locked) {
+        qCWarning(CORVENA_SENDING) << "the secret store keeps locked the collection of new passwords:" << key;
+        return Result::Locked;
+    }
+    return failedAs(where);
+}
+
+SecretStore::Result KeychainSecretStore::writeUnprompted(const QString& key, const QString& secret)
+{
+    // A new secret goes to the collection of new entries, whichever collection holds
+    // the one it replaces: written only while both are open.
+    const Listing entry = listing(key);
+    if (entry != Listing::Open && entry != Listing::None)
+        return entry == Listing::Locked ? Result::Locked : failedAs(entry);
+    switch (newEntries()) {
+    case Listing::Open:
+        return write(key, secret);
+    case Listing::Locked:
+        return Result::Locked;
+    case Listing::NoBus:
+        return Result::NoStore;
+    default:
+        // No collection for new entries: the store would ask the user to make one.
+        return Result::Failed;
+    }
 }
 
 SecretStore::Result KeychainSecretStore::remove(const QString& key)

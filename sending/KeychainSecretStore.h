@@ -4,6 +4,8 @@
 #include <QObject>
 #include <functional>
 
+class QDBusMessage;
+
 namespace QKeychain {
 class Job;
 }
@@ -17,34 +19,45 @@ class Job;
 // collection that stays locked (its unlock refused, or not asked for) is locked,
 // not absent: QtKeychain tells it as "no such entry", so the Secret Service is
 // asked, by every attribute of the program's entries, whether it lists the entry
-// among its locked items; that question waits as every request does. A request
-// that fails where no Secret Service runs on the session bus, or there is no
-// session bus, tells that there is no store.
+// among its locked items; that question waits as every request does. A new secret
+// goes to the collection of the alias "default": a write refused while that
+// collection stays locked is locked too. A request that fails where no Secret
+// Service runs on the session bus, or there is no session bus, tells that there is
+// no store.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(int timeoutMs = 30000);
     Result read(const QString& key, QString& secret) override;
     Result readUnprompted(const QString& key, QString& secret) override;
     Result write(const QString& key, const QString& secret) override;
+    Result writeUnprompted(const QString& key, const QString& secret) override;
     Result remove(const QString& key) override;
 
     // The store the program uses.
     static KeychainSecretStore& shared();
 
 private:
-    // Where the Secret Service lists the entry of a key.
+    // Where the Secret Service lists the entry of a key, or how it keeps a collection.
     enum class Listing {
-        Open,       // among its unlocked items
-        Locked,     // among its locked items only
-        None,       // nowhere
+        Open,       // among its unlocked items (a collection: open)
+        Locked,     // among its locked items only (a collection: locked)
+        None,       // nowhere (a collection: there is none)
         Elsewhere,  // no Secret Service runs on the session bus: QtKeychain uses another store, or none
         NoBus,      // there is no session bus
         Unanswered, // the Secret Service did not answer in time
     };
     Result run(QKeychain::Job* job, QString* secret);
-    // Asks the Secret Service, which neither unlocks nor prompts for its search, and
-    // is never started for it.
+    // Sends a call to the Secret Service, which is never started for it, and waits for
+    // its reply as every request does; false when it did not answer in time.
+    bool ask(QDBusMessage call, QDBusMessage& reply);
+    // Where the Secret Service lists the entry of a key; it neither unlocks nor
+    // prompts for its search.
     Listing listing(const QString& key);
+    // Whether the collection that takes new secrets is open or locked (None: there is
+    // no such collection); read without unlocking it.
+    Listing newEntries();
+    // What a call the Secret Service refused tells of where it runs.
+    static Listing unreachable(const QDBusMessage& reply);
     // What the result of a request that failed becomes once the store's listing of
     // the key is known.
     static Result failedAs(Listing listing);

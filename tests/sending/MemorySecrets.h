@@ -22,12 +22,12 @@ public:
     Result write(const QString& key, const QString& secret) override
     {
         calls << QStringLiteral("write ") + key;
-        if (refuses())
-            return refusal;
-        if (locked.contains(key))
-            return Result::Locked;
-        entries.insert(key, secret);
-        return Result::Done;
+        return stored(key, secret);
+    }
+    Result writeUnprompted(const QString& key, const QString& secret) override
+    {
+        calls << QStringLiteral("writeUnprompted ") + key;
+        return stored(key, secret);
     }
     Result remove(const QString& key) override
     {
@@ -49,6 +49,15 @@ public:
     int answers = -1;
 
 private:
+    Result stored(const QString& key, const QString& secret)
+    {
+        if (refuses())
+            return refusal;
+        if (locked.contains(key))
+            return Result::Locked;
+        entries.insert(key, secret);
+        return Result::Done;
+    }
     Result given(const QString& key, QString& secret)
     {
         if (refuses())

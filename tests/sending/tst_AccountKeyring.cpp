@@ -1,11 +1,14 @@
 #include "AccountFixture.h"
 #include "AccountStore.h"
+#include "Failure.h"
+#include "FileSizeLimit.h"
 #include "KeychainSecretStore.h"
 #include "KeyringSession.h"
 #include "ScriptedUi.h"
 #include "SendingFixture.h"
 #include "SmtpTestServer.h"
 #include "TestHome.h"
+#include "UnlockCalls.h"
 #include "frmAccount.h"
 
 #include <QCheckBox>
@@ -62,6 +65,13 @@ private slots:
     void unreadPasswordIsToldAndKept();
     void aLockedEntryLeavesTheOtherAccountsRead();
     void anotherProgramsLockedItemIsNotOurs();
+    void aPasswordTheLockedKeyringRefusesIsNotFiled_data();
+    void aPasswordTheLockedKeyringRefusesIsNotFiled();
+    void anotherSecretBesideTheFilesPasswordIsSettled_data();
+    void anotherSecretBesideTheFilesPasswordIsSettled();
+    void oneUnlockPromptAnAction_data();
+    void oneUnlockPromptAnAction();
+    void aNeverReadPasswordComesBackAfterAFailedDeletion();
     void mailingStartTakesThePasswordFromTheKeyring_data();
     void mailingStartTakesThePasswordFromTheKeyring();
     void unansweredStoreIsNotAskedAgain();
@@ -74,6 +84,7 @@ private:
     auto locked();
 
     KeyringSession m_session;
+    QByteArray m_address;
     KeychainSecretStore m_keychain{10000};
 };
 
@@ -82,9 +93,9 @@ void tst_AccountKeyring::initTestCase()
     QVERIFY2(KeyringSession::available(),
              "dbus-run-session or gnome-keyring-daemon is not installed (scripts/setup.sh installs dbus and gnome-keyring)");
     QString error;
-    const QByteArray address = m_session.start(error);
-    QVERIFY2(!address.isEmpty(), qPrintable(error));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    m_address = m_session.start(error);
+    QVERIFY2(!m_address.isEmpty(), qPrintable(error));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
 }
 
 QString tst_AccountKeyring::readSecret(const QString& key)
@@ -386,6 +397,243 @@ void tst_AccountKeyring::anotherProgramsLockedItemIsNotOurs()
     auto unlock = locked();
     QCOMPARE(readSecret(AccountStore::loginKey(c)), QStringLiteral("<none>"));
     QVERIFY(!opened(path).passwordUnread(0));
+}
+
+void tst_AccountKeyring::aPasswordTheLockedKeyringRefusesIsNotFiled_data()
+{
+    QTest::addColumn<QString>("command"); // "change" Bob's password, or "add" Carla
+    QTest::addColumn<bool>("read");       // Bob's password was read before the keyring was locked
+    QTest::newRow("a changed password, read before") << "change" << true;
+    QTest::newRow("a changed password never read") << "change" << false;
+    QTest::newRow("a new account") << "add" << true;
+}
+
+// A new or changed password that the locked keyring does not take (its unlock
+// cannot be asked for here) never goes into the account file in its place: the save
+// writes nothing and says why; unlocked, the same save puts it into the keyring.
+void tst_AccountKeyring::aPasswordTheLockedKeyringRefusesIsNotFiled()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, read);
+    TestHome home;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    const AccountRecord bob = account(QStringLiteral("Bob"), QStringLiteral("bob"), QStringLiteral("B0b-Pw#2"));
+    opened(path).add(bob);
+    auto cleanUp = qScopeGuard([this] {
+        for (const QString& user : {QStringLiteral("bob"), QStringLiteral("carla")})
+            m_keychain.remove(AccountStore::loginKey(account(QString(), user)));
+    });
+    const QByteArray before = bytesOf(path);
+    std::optional<Editor> e;
+    if (read)
+        e.emplace(path, m_keychain);
+    std::optional<decltype(locked())> unlock(locked());
+    if (!read)
+        e.emplace(path, m_keychain);
+    const AccountRecord carla = account(QStringLiteral("Carla"), QStringLiteral("carla"), QStringLiteral("C4rla#1"));
+    const auto save = [&] {
+        if (command == u"add") {
+            e->w.txtNomeVisual->setText(carla.displayName);
+            e->w.txtEmail->setText(carla.email);
+            e->w.txtServerSMTP->setText(carla.serverSmtp);
+            e->w.chkAutentick->setChecked(true);
+            e->w.txtUsername->setText(carla.userName);
+            e->w.txtPassword->setText(carla.password);
+            e->w.cmdNuovo->click();
+            return;
+        }
+        e->w.lstAccount->setCurrentRow(0);
+        e->w.txtPassword->setText(QStringLiteral("B0b-NEW#3"));
+        e->w.cmdModifica->click();
+    };
+    save();
+    QCOMPARE(e->ui.messages.size(), 1);
+    QCOMPARE(e->ui.messages.first().icon, MessageBox::Icon::Critical);
+    const QString name = command == u"add" ? QStringLiteral("Carla [carla@x.it]") : QStringLiteral("Bob [bob@x.it]");
+    QVERIFY2(e->ui.messages.first().text.endsWith(
+                 QStringLiteral("Impossibile salvare la password dell'account %1 nel portachiavi del sistema, che è "
+                                "bloccato: sbloccarlo e riprovare.")
+                     .arg(name)),
+             qPrintable(e->ui.messages.first().text));
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(e->w.lstAccount->count(), 1);
+    QCOMPARE(e->w.store().at(0).password, read ? bob.password : QString());
+    unlock.reset();
+    QCOMPARE(readSecret(AccountStore::loginKey(bob)), bob.password);
+    QCOMPARE(readSecret(AccountStore::loginKey(carla)), QStringLiteral("<none>"));
+
+    e->ui.messages.clear();
+    save();
+    QVERIFY2(e->ui.messages.isEmpty(), qPrintable(e->ui.messages.value(0).text));
+    if (command == u"add") {
+        QCOMPARE(bytesOf(path), file({withoutPassword(bob), withoutPassword(carla)}));
+        QCOMPARE(readSecret(AccountStore::loginKey(carla)), carla.password);
+    } else {
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(readSecret(AccountStore::loginKey(bob)), QStringLiteral("B0b-NEW#3"));
+    }
+}
+
+void tst_AccountKeyring::anotherSecretBesideTheFilesPasswordIsSettled_data()
+{
+    QTest::addColumn<QString>("command"); // on Bob, whose password the file holds
+    QTest::addColumn<QString>("after");   // Bob's password in the keyring once the command went through
+    QTest::newRow("a deletion") << "delete" << "<none>";
+    QTest::newRow("a cleared password") << "clear" << "<none>";
+    QTest::newRow("a changed password") << "change" << "B0b-LAST#4";
+}
+
+// The account file holds Bob's password while the keyring holds another, locked: a
+// command that leaves the keyring's secret unused or replaces it is refused while the
+// keyring keeps it, also after a restart, and unlocked settles it, so that no
+// password the user cleared or deleted comes back.
+void tst_AccountKeyring::anotherSecretBesideTheFilesPasswordIsSettled()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, after);
+    TestHome home;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    const AccountRecord bob = account(QStringLiteral("Bob"), QStringLiteral("bob"), QStringLiteral("B0b-NEW#3"));
+    const AccountRecord anna = account(QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("pa"));
+    const QString login = AccountStore::loginKey(bob);
+    QCOMPARE(m_keychain.write(login, QStringLiteral("B0b-Pw#2")), Result::Done);
+    auto cleanUp = qScopeGuard([this, login] { m_keychain.remove(login); });
+    home.writeFile(QStringLiteral("data/Account.imp"), file({bob, anna}));
+    const QByteArray before = bytesOf(path);
+    std::optional<decltype(locked())> unlock(locked());
+    const auto run = [&](Editor& e) {
+        e.w.lstAccount->setCurrentRow(0);
+        QCOMPARE(e.w.txtPassword->text(), bob.password);
+        if (command == u"delete") {
+            QTest::keyClick(e.w.lstAccount, Qt::Key_Delete);
+            return;
+        }
+        e.w.txtPassword->setText(command == u"clear" ? QString() : QStringLiteral("B0b-LAST#4"));
+        e.w.chkAutentick->setChecked(command != u"clear");
+        e.w.cmdModifica->click();
+    };
+    // At a start, and at the next one with the keyring still locked.
+    for (int start = 0; start < 2; ++start) {
+        Editor e(path, m_keychain);
+        run(e);
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages.first().text.contains(QStringLiteral("dell'account Bob [bob@x.it]")) &&
+                     e.ui.messages.first().text.endsWith(QStringLiteral("che è bloccato: sbloccarlo e riprovare.")),
+                 qPrintable(e.ui.messages.first().text));
+        QCOMPARE(bytesOf(path), before);
+    }
+    unlock.reset();
+    QCOMPARE(readSecret(login), QStringLiteral("B0b-Pw#2"));
+    {
+        Editor e(path, m_keychain);
+        run(e);
+        QVERIFY2(e.ui.messages.isEmpty(), qPrintable(e.ui.messages.value(0).text));
+    }
+    QCOMPARE(readSecret(login), after);
+    AccountRecord cleared = withoutPassword(bob);
+    cleared.authentication = QStringLiteral("0");
+    QCOMPARE(bytesOf(path), command == u"delete" ? file({withoutPassword(anna)})
+                                                 : file({command == u"clear" ? cleared : withoutPassword(bob),
+                                                         withoutPassword(anna)}));
+    AccountStore again = opened(path);
+    if (command == u"clear") {
+        QCOMPARE(again.at(0).password, QString());
+        QVERIFY(!again.passwordUnread(0));
+    }
+    again.remove(again.count() - 1);
+}
+
+void tst_AccountKeyring::oneUnlockPromptAnAction_data()
+{
+    QTest::addColumn<bool>("inFile");    // the file holds the three passwords
+    QTest::addColumn<bool>("inKeyring"); // the keyring holds a password of each login
+    QTest::addColumn<int>("saveAsks");   // the unlocks a save of the accounts asks for
+    // A save keeps the passwords it could not read as they are, without asking.
+    QTest::newRow("three passwords of the keyring") << false << true << 0;
+    // A save tries to move the file's passwords into the keyring.
+    QTest::newRow("three passwords of the file, three others in the keyring") << true << true << 1;
+    QTest::newRow("three passwords of the file, none in the keyring") << true << false << 1;
+}
+
+// Once the locked keyring's unlock is cancelled, or cannot be asked for, as here
+// without a display, the same reading or save of the accounts asks for it no more:
+// the other logins are asked without a prompt, and stay unread.
+void tst_AccountKeyring::oneUnlockPromptAnAction()
+{
+    QFETCH(bool, inFile);
+    QFETCH(bool, inKeyring);
+    QFETCH(int, saveAsks);
+    TestHome home;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    QList<AccountRecord> accounts;
+    for (const QString& name : {QStringLiteral("Alice"), QStringLiteral("Bruno"), QStringLiteral("Carla")})
+        accounts << account(name, name.toLower(), QStringLiteral("p-") + name);
+    auto cleanUp = qScopeGuard([this, accounts] {
+        for (const AccountRecord& a : accounts)
+            m_keychain.remove(AccountStore::loginKey(a));
+    });
+    QList<AccountRecord> lines;
+    for (const AccountRecord& a : std::as_const(accounts)) {
+        if (inKeyring)
+            QCOMPARE(m_keychain.write(AccountStore::loginKey(a), QStringLiteral("old ") + a.password), Result::Done);
+        lines << (inFile ? a : withoutPassword(a));
+    }
+    home.writeFile(QStringLiteral("data/Account.imp"), file(lines));
+    auto unlock = locked();
+    UnlockCalls calls;
+    QString error;
+    QVERIFY2(calls.start(m_address, error), qPrintable(error));
+
+    AccountStore store = opened(path);
+    QCOMPARE(calls.count(QStringLiteral("Unlock")), 1);
+    QCOMPARE(calls.count(QStringLiteral("Prompt")), 1);
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        QCOMPARE(store.passwordUnread(i), !inFile);
+    QCOMPARE(bytesOf(path), file(lines));
+
+    AccountRecord renamed = store.at(2);
+    renamed.displayName = QStringLiteral("Carlotta");
+    store.change(2, renamed);
+    QCOMPARE(calls.count(QStringLiteral("Unlock")), 1 + saveAsks);
+    QCOMPARE(calls.count(QStringLiteral("Prompt")), 1 + saveAsks);
+    lines[2].displayName = renamed.displayName;
+    QCOMPARE(bytesOf(path), file(lines));
+}
+
+// A password never read (the keyring was locked when the accounts were read) is read
+// before its deletion takes it out of the keyring, so that a deletion whose file
+// cannot be written gives it back.
+void tst_AccountKeyring::aNeverReadPasswordComesBackAfterAFailedDeletion()
+{
+    TestHome home;
+    const QString path = home.dataPath() + QStringLiteral("Account.imp");
+    const AccountRecord a = account(QStringLiteral("Alice"), QStringLiteral("alice"), QStringLiteral("pa"));
+    AccountRecord b = account(QStringLiteral("Bruno"), QStringLiteral("bruno"), QString());
+    b.authentication = QStringLiteral("0");
+    home.writeFile(QStringLiteral("data/Account.imp"), file({a, b}));
+    opened(path);
+    const QString login = AccountStore::loginKey(a);
+    auto cleanUp = qScopeGuard([this, login] { m_keychain.remove(login); });
+    std::optional<decltype(locked())> unlock(locked());
+    AccountStore store = opened(path);
+    QVERIFY(store.passwordUnread(0));
+    unlock.reset();
+    const QByteArray before = bytesOf(path);
+    {
+        FileSizeLimit full(0);
+        QVERIFY(full.applied());
+        try {
+            store.remove(0);
+            QFAIL("the deletion was saved on a full disk");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.number(), AccountStore::PathAccess);
+        }
+    }
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(readSecret(login), a.password);
+    store.remove(0);
+    QCOMPARE(readSecret(login), QStringLiteral("<none>"));
+    QCOMPARE(bytesOf(path), file({b}));
 }
 
 void tst_AccountKeyring::mailingStartTakesThePasswordFromTheKeyring_data()
