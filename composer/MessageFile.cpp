@@ -92,12 +92,12 @@ bool holdsMarker(const QStringList& lines)
     });
 }
 
-// Subject, priority and attachments; index is left on the line after the block.
-// Line 3 is skipped as the block's opening line, unless it already closes the
-// block: then there are no attachments.
-MessageFile::Header headerBlock(const QStringList& lines, qsizetype& index)
+// Subject, priority and attachments, without the body; index is left on the line
+// after the block. Line 3 is skipped as the block's opening line, unless it already
+// closes the block: then there are no attachments.
+MessageFile::Content headerBlock(const QStringList& lines, qsizetype& index)
 {
-    MessageFile::Header header;
+    MessageFile::Content header;
     header.subject = markedValue(lines, 0, kIniSubj, kEndSubj);
     header.priority = MessageFile::priorityOf(markedValue(lines, 1, kIniPrio, kEndPrio));
     index = 3;
@@ -165,41 +165,33 @@ MessageFile::Content MessageFile::readForEditor(const QString& path)
 MessageFile::Content MessageFile::parseForEditor(const QStringList& lines)
 {
     qsizetype index = 0;
-    const Header header = headerBlock(lines, index);
-    Content content{header.subject, header.priority, header.attachments, {}};
+    Content content = headerBlock(lines, index);
     // The line after the block opens the body; when it closes it, the body is empty.
     if (index < lines.size() && lines.at(index++) != kEndMess)
         content.body = bodyBlock(lines, index);
     return content;
 }
 
-QString MessageFile::readBody(const QString& path)
-{
-    return parseBody(TextFile::readLines(path));
-}
-
-QString MessageFile::parseBody(const QStringList& lines)
-{
-    qsizetype index = 0;
-    while (index < lines.size()) {
-        if (isMarker(lines.at(index++), kIniMess))
-            return bodyBlock(lines, index);
-    }
-    return {};
-}
-
-MessageFile::Header MessageFile::readHeader(const QString& path)
+MessageFile::Content MessageFile::readForSending(const QString& path, Unmarked unmarked)
 {
     const QStringList lines = TextFile::readLines(path);
-    if (!holdsMarker(lines))
+    if (unmarked == Unmarked::Refused && !holdsMarker(lines))
         throw Failure(NotAMessageFile, QStringLiteral("Il file %1 non è un File messaggio.").arg(attachmentName(path)));
-    return parseHeader(lines);
+    return parseForSending(lines);
 }
 
-MessageFile::Header MessageFile::parseHeader(const QStringList& lines)
+MessageFile::Content MessageFile::parseForSending(const QStringList& lines)
 {
-    qsizetype index = 0;
-    return headerBlock(lines, index);
+    qsizetype afterHeader = 0;
+    Content content = headerBlock(lines, afterHeader);
+    // The body opens at the first line that is its marker, wherever that lies.
+    for (qsizetype index = 0; index < lines.size();) {
+        if (isMarker(lines.at(index++), kIniMess)) {
+            content.body = bodyBlock(lines, index);
+            break;
+        }
+    }
+    return content;
 }
 
 QString MessageFile::attachmentName(const QString& path)

@@ -28,12 +28,10 @@ public:
         QString body;
     };
 
-    // What the mailing start reads: everything but the body.
-    struct Header {
-        QString subject;
-        Priority priority = Priority::Normal;
-        QStringList attachments;
-    };
+    // What the sending window's reading does with a file in which no line holds any of
+    // the eight markers (empty, or a file of another kind): the pick reads it, with an
+    // empty body; the start of a mailing refuses it, so it is never sent as a blank message.
+    enum class Unmarked { Read, Refused };
 
     // "HI", "NR" or "LW".
     static QString PriorityToken(Priority priority);
@@ -53,18 +51,14 @@ public:
     static Content readForEditor(const QString& path);
     static Content parseForEditor(const QStringList& lines);
 
-    // The sending window's reading of the body: the lines between the first line
-    // that is "[<INI-MESS>]" once trimmed and the next one that is "[<END-MESS>]"
-    // once trimmed, each followed by CR LF.
-    static QString readBody(const QString& path);
-    static QString parseBody(const QStringList& lines);
-
-    // The mailing start's reading of subject, priority and attachments. A file in
-    // which no line holds any of the eight markers is no message file (empty, or a
-    // file of another kind): readHeader throws Failure NotAMessageFile for it, so it
-    // is never sent as a blank message. A file with a marker is read as far as it goes.
-    static Header readHeader(const QString& path);
-    static Header parseHeader(const QStringList& lines);
+    // The sending window's reading of a whole message, at its pick and at the start of a
+    // mailing: subject, priority and attachments as the editor reads them; the body is
+    // the lines between the first line that is "[<INI-MESS>]" once trimmed and the next
+    // one that is "[<END-MESS>]" once trimmed, each followed by CR LF (none without the
+    // first). A file with a marker is read as far as it goes; an unmarked one refused
+    // throws Failure NotAMessageFile.
+    static Content readForSending(const QString& path, Unmarked unmarked);
+    static Content parseForSending(const QStringList& lines);
     // "Bad file format": the failure number of a file that is no message file.
     static constexpr int NotAMessageFile = 321;
 

@@ -1,6 +1,5 @@
 // The message file readers on a file they did not write: the editor's reading of
-// the whole message, the mailing start's reading of subject, priority and
-// attachments, and the sending window's reading of the body.
+// the whole message, and the sending window's, at its pick and at the start.
 #include "FuzzSupport.h"
 
 #include "Failure.h"
@@ -19,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MessageFile::Content content = MessageFile::readForEditor(path);
     for (const QString& attachment : content.attachments)
         MessageFile::missingAttachmentText(attachment);
+    MessageFile::readForSending(path, MessageFile::Unmarked::Read);
     try {
-        const MessageFile::Header header = MessageFile::readHeader(path);
-        MessageFile::smtpPriority(header.priority);
-        MessageFile::readBody(path);
+        const MessageFile::Content sent = MessageFile::readForSending(path, MessageFile::Unmarked::Refused);
+        MessageFile::smtpPriority(sent.priority);
     } catch (const Failure&) {
     }
     return 0;

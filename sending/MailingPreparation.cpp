@@ -34,6 +34,11 @@ MailingPreparation::Outcome refused(MailingPreparation::Outcome outcome, const Q
 }
 }
 
+QString MailingPreparation::cannotLoadText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Impossibile caricare il File messaggio %1.").arg(path) + kCrLf + reason;
+}
+
 MailingPreparation::Outcome MailingPreparation::prepare(const Input& input, PreparationWindow& window)
 {
     Outcome outcome;
@@ -104,25 +109,26 @@ MailingPreparation::Outcome MailingPreparation::prepare(const Input& input, Prep
         return refused(outcome, bVAR::AddDestinatario, bVAR::Attenzione);
     // The pause (0 becomes 200 ms).
     m_settings.pauseMs = input.pauseSeconds > 0 ? qint64(std::nearbyint(input.pauseSeconds * 1000)) : 200;
-    // The message: subject, priority and attachments from its file, the texts from the hidden document.
+    // The message: the file named in the box, read once, whole. Its body goes into the
+    // hidden document, which gives back the texts that are sent, so nothing read earlier
+    // (at a pick, or from another file) goes out with it.
     const QString& path = input.messageFile;
     if (!bFunctions::FileExists(path))
         return refused(outcome, QStringLiteral("Il File messaggio è stato eliminato o spostato."), kFixedTitle);
-    MessageFile::Header header;
+    MessageFile::Content message;
     try {
-        header = MessageFile::readHeader(path);
+        message = MessageFile::readForSending(path, MessageFile::Unmarked::Refused);
     } catch (const Failure& failure) {
         qCWarning(CORVENA_SENDING) << "the message file cannot be read:" << failure.description();
         return refused(outcome,
-                       failure.number() == MessageFile::NotAMessageFile
-                           ? failure.description()
-                           : QStringLiteral("Impossibile leggere il File messaggio %1.").arg(path),
+                       failure.number() == MessageFile::NotAMessageFile ? failure.description()
+                                                                        : cannotLoadText(path, failure.description()),
                        kFixedTitle);
     }
-    m_settings.subjectTemplate = header.subject;
-    window.setPriority(MessageFile::smtpPriority(header.priority));
+    m_settings.subjectTemplate = message.subject;
+    window.setPriority(MessageFile::smtpPriority(message.priority));
     QList<PreparationWindow::Attachment> attachments;
-    for (const QString& attachment : header.attachments) {
+    for (const QString& attachment : message.attachments) {
         attachments.append({attachment, MessageFile::attachmentName(attachment),
                             bFunctions::FileExists(attachment) ? QString()
                                                                : MessageFile::missingAttachmentText(attachment)});
@@ -131,20 +137,18 @@ MailingPreparation::Outcome MailingPreparation::prepare(const Input& input, Prep
         qCWarning(CORVENA_SENDING) << "the attachments cannot be given to the SMTP control";
         return refused(outcome, QStringLiteral("Impossibile preparare gli allegati del messaggio."), kFixedTitle);
     }
-    // An empty text is never sent as the message: a document that cannot answer (its
-    // page died, lost the document or did not answer in time) ends the start.
+    // An empty text is never sent as the message: a body the document cannot take, or a
+    // document that cannot answer (its page died, lost the document or did not answer
+    // in time), ends the start.
     m_settings.htmlTemplate.clear();
     m_settings.textTemplate.clear();
     try {
-        const PreparationWindow::Document document = window.readDocument();
+        const PreparationWindow::Document document = window.loadDocument(message.body);
         m_settings.htmlTemplate = document.html;
         m_settings.textTemplate = document.text;
     } catch (const Failure& failure) {
-        qCWarning(CORVENA_SENDING) << "the message's text cannot be read:" << failure.description();
-        return refused(outcome,
-                       QStringLiteral("Impossibile leggere il testo del messaggio. Selezionare di nuovo il File "
-                                      "messaggio prima di continuare."),
-                       kFixedTitle);
+        qCWarning(CORVENA_SENDING) << "the message's body cannot be loaded:" << failure.description();
+        return refused(outcome, cannotLoadText(path, failure.description()), kFixedTitle);
     }
     // The control's values for the whole mailing.
     outcome.control.fromEmail = account.email;

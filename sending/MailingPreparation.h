@@ -8,8 +8,9 @@
 class PreparationWindow;
 
 // The start of a mailing without its window: the values typed and chosen in the
-// sending window, the chosen account and the message file become the mailing's
-// settings and the SMTP control's values, or the reason the mailing cannot start.
+// sending window, the chosen account and the message file named in the box (read
+// whole at the start) become the mailing's settings and the SMTP control's values, or
+// the reason the mailing cannot start.
 // The checks run in a fixed order and the first that fails ends the start; what
 // needs the window it asks of PreparationWindow where the start needs it.
 class MailingPreparation {
@@ -44,6 +45,10 @@ public:
     };
 
     Outcome prepare(const Input& input, PreparationWindow& window);
+    // "Impossibile caricare il File messaggio <path>." and the reason on the next line:
+    // a message file that cannot be read or whose body cannot be loaded, at its pick as
+    // at the start.
+    static QString cannotLoadText(const QString& path, const QString& reason);
 
 private:
     // Kept from one start to the next: a block value that cannot be read keeps the

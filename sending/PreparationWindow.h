@@ -5,7 +5,8 @@
 
 // What the preparation of a mailing asks of the sending window, at the point of the
 // start where it needs it: the log dialog, the lock and the counters, the SMTP
-// control's log, priority and attachments, and the hidden document's texts.
+// control's log, priority and attachments, and the hidden document, which takes the
+// message's body and gives back its texts.
 class PreparationWindow {
 public:
     // One attachment of the message file: given to the control when its file exists,
@@ -38,6 +39,8 @@ public:
     // Rebuilds the control's attachment list, showing the notice of each missing file
     // in turn; false when the control could not take the list.
     virtual bool giveAttachments(const QList<Attachment>& attachments) = 0;
-    // Throws Failure when the document cannot answer.
-    virtual Document readDocument() = 0;
+    // Loads the body into the hidden document and gives the message back as the document
+    // holds it once loaded. Throws Failure when the body cannot be handed to the document,
+    // or the document is lost or does not answer in time.
+    virtual Document loadDocument(const QString& body) = 0;
 };

@@ -363,17 +363,20 @@ void frmInvia::cmdFile_Click()
         return;
     try {
         // A file that cannot be read changes nothing; a body that cannot be handed to
-        // the page leaves no message to send until one is chosen again.
-        const QString body = MessageFile::readBody(path);
-        goDHTML->setDocumentHTML(body);
-        goDHTML->Refresh();
+        // the page leaves the document empty. What is sent is read again at the start.
+        loadBody(MessageFile::readForSending(path, MessageFile::Unmarked::Read).body);
     } catch (const Failure& failure) {
         qCWarning(CORVENA_SENDING) << "the message file cannot be loaded:" << path << failure.description();
-        attention(QStringLiteral("Impossibile caricare il File messaggio %1.").arg(path) + kCrLf + failure.description(),
-                  kFixedTitle);
+        attention(MailingPreparation::cannotLoadText(path, failure.description()), kFixedTitle);
         return;
     }
     txtFile->setText(path);
+}
+
+void frmInvia::loadBody(const QString& body)
+{
+    goDHTML->setDocumentHTML(body);
+    goDHTML->Refresh();
 }
 
 void frmInvia::cmdChiudi_Click()
@@ -435,8 +438,10 @@ bool frmInvia::giveAttachments(const QList<Attachment>& attachments)
     });
 }
 
-PreparationWindow::Document frmInvia::readDocument()
+PreparationWindow::Document frmInvia::loadDocument(const QString& body)
 {
+    // The reads wait for the page to hold the body loaded here.
+    loadBody(body);
     Document document;
     document.html = goDHTML->DocumentHTML();
     document.text = goDHTML->bodyText();

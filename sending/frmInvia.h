@@ -95,6 +95,8 @@ protected:
 
 private:
     void cmdFile_Click();
+    // The message's body into the hidden document. Throws Failure when the page cannot take it.
+    void loadBody(const QString& body);
     void cmdChiudi_Click();
     void cmdInvia_Click();
     void cmdFerma_Click();
@@ -115,7 +117,7 @@ private:
     qint64 countRecipients() override;
     void setPriority(int priority) override;
     bool giveAttachments(const QList<Attachment>& attachments) override;
-    Document readDocument() override;
+    Document loadDocument(const QString& body) override;
 
     // The account table of LoadAccounts, indexed by id.
     AccountStore m_accounts;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 using Priority = MessageFile::Priority;
+using Unmarked = MessageFile::Unmarked;
 Q_DECLARE_METATYPE(MessageFile::Priority)
 
 class tst_MessageFile : public QObject {
@@ -15,7 +16,8 @@ class tst_MessageFile : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    // What the editor's reading and the sending window's two readings take from a file.
+    // What the editor's reading and the sending window's reading (at the pick and at the
+    // start alike) take from a file.
     static void checkReaders(const QString& path, const QString& subject, MessageFile::Priority priority,
                              const QStringList& attachments, const QString& editorBody, const QString& sendingBody)
     {
@@ -24,11 +26,13 @@ private:
         QCOMPARE(content.priority, priority);
         QCOMPARE(content.attachments, attachments);
         QCOMPARE(content.body, editorBody);
-        const MessageFile::Header header = MessageFile::readHeader(path);
-        QCOMPARE(header.subject, subject);
-        QCOMPARE(header.priority, priority);
-        QCOMPARE(header.attachments, attachments);
-        QCOMPARE(MessageFile::readBody(path), sendingBody);
+        for (const Unmarked unmarked : {Unmarked::Read, Unmarked::Refused}) {
+            const MessageFile::Content sent = MessageFile::readForSending(path, unmarked);
+            QCOMPARE(sent.subject, subject);
+            QCOMPARE(sent.priority, priority);
+            QCOMPARE(sent.attachments, attachments);
+            QCOMPARE(sent.body, sendingBody);
+        }
     }
 
     QString fileWith(const QByteArray& bytes)
@@ -200,13 +204,13 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, refused);
         const QString path = fileWith(bytes);
-        QCOMPARE(MessageFile::readForEditor(path).body, MessageFile::readBody(path));
+        QCOMPARE(MessageFile::readForEditor(path).body, MessageFile::readForSending(path, Unmarked::Read).body);
         if (!refused) {
-            MessageFile::readHeader(path);
+            MessageFile::readForSending(path, Unmarked::Refused);
             return;
         }
         try {
-            MessageFile::readHeader(path);
+            MessageFile::readForSending(path, Unmarked::Refused);
             QFAIL("read as a message file");
         } catch (const Failure& failure) {
             QCOMPARE(failure.number(), MessageFile::NotAMessageFile);
@@ -224,10 +228,10 @@ private slots:
         const QString fifo = m_dir.filePath(QStringLiteral("pipe.mss"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readForEditor(fifo));
-        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readHeader(fifo));
-        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readBody(fifo));
-        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readHeader(missing));
-        QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readBody(missing));
+        for (const Unmarked unmarked : {Unmarked::Read, Unmarked::Refused}) {
+            QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readForSending(fifo, unmarked));
+            QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::readForSending(missing, unmarked));
+        }
         QVERIFY_THROWS_EXCEPTION(Failure, MessageFile::write(m_dir.filePath(QStringLiteral("no/dir/x.mss")), {}));
     }
 

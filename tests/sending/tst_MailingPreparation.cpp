@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -49,12 +51,13 @@ struct FakeWindow : PreparationWindow {
         asked << QStringLiteral("attachments [%1]").arg(entries.join(u'|'));
         return attachmentsTaken;
     }
-    Document readDocument() override
+    // The document gives back the body it was given, and its text.
+    Document loadDocument(const QString& body) override
     {
         asked << QStringLiteral("document");
         if (!documentAnswers)
             throw Failure(-1, QStringLiteral("the page did not answer"));
-        return {QStringLiteral("<p>Ciao :::rgs:::</p>"), QStringLiteral("Ciao :::rgs:::")};
+        return {body, QStringLiteral("text of ") + body};
     }
 };
 
@@ -82,7 +85,7 @@ struct Scene {
         content.subject = subject;
         content.priority = priority;
         content.attachments = attachments;
-        content.body = QStringLiteral("<p>Ciao</p>");
+        content.body = QStringLiteral("<p>Ciao :::rgs:::</p>");
         MessageFile::write(path(QStringLiteral("m.mss")), content);
     }
     void writeBytes(const QByteArray& bytes) const
@@ -149,7 +152,7 @@ private slots:
 void tst_MailingPreparation::refusals_data()
 {
     QTest::addColumn<Change>("change");
-    QTest::addColumn<QString>("text"); // %1 stands for the scene's folder and "/"
+    QTest::addColumn<QString>("text"); // %1 stands for the scene's folder and "/", REASON for a failed read's
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("asked");
     const QString pick = QStringLiteral("Selezionare un messaggio prima di continuare.");
@@ -237,14 +240,15 @@ void tst_MailingPreparation::refusals_data()
         // A regular file that fails every read.
         QVERIFY(QFile::remove(s.input.messageFile));
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), s.input.messageFile));
-    }) << "Impossibile leggere il File messaggio %1m.mss." << "Attenzione" << counted;
+    }) << "Impossibile caricare il File messaggio %1m.mss.\r\nImpossibile leggere il file %1m.mss: REASON"
+       << "Attenzione" << counted;
     QTest::newRow("the control takes no attachments")
         << Change([](Scene& s) { s.window.attachmentsTaken = false; })
         << "Impossibile preparare gli allegati del messaggio." << "Attenzione" << read;
     QTest::newRow("the document cannot answer")
         << Change([](Scene& s) { s.window.documentAnswers = false; })
-        << "Impossibile leggere il testo del messaggio. Selezionare di nuovo il File messaggio prima di continuare."
-        << "Attenzione" << read + QStringList{"document"};
+        << "Impossibile caricare il File messaggio %1m.mss.\r\nthe page did not answer" << "Attenzione"
+        << read + QStringList{"document"};
 }
 
 void tst_MailingPreparation::refusals()
@@ -259,6 +263,7 @@ void tst_MailingPreparation::refusals()
         return;
     const MailingPreparation::Outcome outcome = s.prepare();
     QVERIFY(!outcome.start);
+    text.replace(QStringLiteral("REASON"), QString::fromLocal8Bit(std::strerror(EIO)));
     QCOMPARE(outcome.refusal, text.replace(QStringLiteral("%1"), s.path(QString())));
     QCOMPARE(outcome.refusalTitle, title);
     QCOMPARE(s.window.asked, asked);
@@ -381,8 +386,8 @@ void tst_MailingPreparation::settings()
     settings.blockMaxMessages = 50;
     settings.blockWindowSeconds = 300;
     settings.subjectTemplate = QStringLiteral("Offerta per :::rgs:::");
-    settings.htmlTemplate = QStringLiteral("<p>Ciao :::rgs:::</p>");
-    settings.textTemplate = QStringLiteral("Ciao :::rgs:::");
+    settings.htmlTemplate = QStringLiteral("<p>Ciao :::rgs:::</p>\r\n");
+    settings.textTemplate = QStringLiteral("text of <p>Ciao :::rgs:::</p>\r\n");
     settings.account = {true, QStringLiteral("smtp.x.it"), 587, true, QStringLiteral("io"), QStringLiteral("pw")};
     e.outcome.control = {QStringLiteral("anna@x.it"), QStringLiteral("Anna"), 0, 0, 5};
     e.asked = QStringList{"log [] off", "lock", "count", "priority 3", "attachments []", "document"};

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -81,6 +82,8 @@ private slots:
     void unreadableRecipientsEndTheMailingWithAWord();
     void aMailingCoversTheOrderTakenAtItsStart_data();
     void aMailingCoversTheOrderTakenAtItsStart();
+    void theBodyThatArrivesIsTheFilesAtTheStart_data();
+    void theBodyThatArrivesIsTheFilesAtTheStart();
     void twoMailingsAtOnceSendOnce();
     void rowsTickedByAnotherProgramDuringTheStart();
     void unsendableAddressesNeverReachTheServer();
@@ -460,6 +463,59 @@ void tst_SendingEndToEnd::aMailingCoversTheOrderTakenAtItsStart()
     QCOMPARE(w->mailing().toSend(), 0);
     QVERIFY(w->lblDaInviare->text().endsWith(QStringLiteral(": 0")));
     QVERIFY(s.tickedAddresses().contains(QStringLiteral("a@example.net")));
+}
+
+// What reaches every recipient is the message file named in the box as the mailing
+// starts, its body as well as its subject: a file saved again after its pick, or a
+// path typed without the dialog.
+void tst_SendingEndToEnd::theBodyThatArrivesIsTheFilesAtTheStart_data()
+{
+    QTest::addColumn<bool>("typed"); // the path typed into the box, no file picked
+    QTest::newRow("saved again after the pick") << false;
+    QTest::newRow("typed into the box") << true;
+}
+
+void tst_SendingEndToEnd::theBodyThatArrivesIsTheFilesAtTheStart()
+{
+    QFETCH(bool, typed);
+    SmtpTestServer server;
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), server.port())});
+    s.addRecipient(QStringLiteral("Alfa"), QStringLiteral("a@example.net"));
+    s.addRecipient(QStringLiteral("Beta"), QStringLiteral("b@example.net"));
+    frmInvia* w = s.window();
+    if (typed) {
+        w->SetPrgBar();
+        w->CaricaDati();
+    } else {
+        s.prepare(s.writeMessage(QStringLiteral("Vecchio"),
+                                 QStringLiteral("<html><body><p>Corpo vecchio</p></body></html>")));
+    }
+    const QString path = s.writeMessage(
+        QStringLiteral("Prova per :::rgs:::"),
+        QStringLiteral("<html><body><p>Corpo della prova per :::rgs:::</p></body></html>"));
+    if (typed)
+        w->txtFile->setText(path);
+    QVERIFY(s.runMailing());
+    QCOMPARE(s.ui.messages.size(), 0);
+    QCOMPARE(value(w->prgInviate), 2.0);
+    QCOMPARE(server.count(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QJsonObject message = server.check(n);
+        const QString rgs = n == 1 ? QStringLiteral("Alfa") : QStringLiteral("Beta");
+        QCOMPARE(message.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString(),
+                 QStringLiteral("Prova per ") + rgs);
+        QStringList kinds;
+        for (const QJsonValue& part : message.value(QStringLiteral("parts")).toArray()) {
+            const QString type = part.toObject().value(QStringLiteral("type")).toString();
+            const QString text = part.toObject().value(QStringLiteral("text")).toString();
+            kinds << type;
+            QVERIFY2(text.contains(QStringLiteral("Corpo della prova per ") + rgs) && !text.contains(u"vecchio"),
+                     qPrintable(type + u' ' + text));
+        }
+        QCOMPARE(kinds, (QStringList{"text/plain", "text/html"}));
+    }
 }
 
 // An address that is no single mailbox is counted as failed before any command, and

@@ -31,6 +31,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 #include <QWebEnginePage>
@@ -80,6 +81,8 @@ private slots:
     void aMessageFileThatCannotBeLoadedIsTold();
     void startRefusals_data();
     void startRefusals();
+    void theMessageSentIsTheFileInTheBoxAtTheStart_data();
+    void theMessageSentIsTheFileInTheBoxAtTheStart();
     void startGivesTheControlItsValues();
     void inputsReachableAndTextsWhole_data();
     void inputsReachableAndTextsWhole();
@@ -410,13 +413,16 @@ void tst_frmInvia::startRefusals()
 // every tick stays, and the window is unlocked.
 void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
 {
-    QTest::addColumn<QString>("text"); // the message; %1 stands for the program folder
-    const QString body = QStringLiteral("Impossibile leggere il testo del messaggio. Selezionare di nuovo il File "
-                                        "messaggio prima di continuare.");
-    QTest::newRow("document lost") << body;
+    QTest::addColumn<QString>("text"); // the message; %1 stands for the program folder, REASON for a failed read's
+    const QString body = QStringLiteral("Impossibile caricare il File messaggio %1messaggio.mss.\r\n");
+    QTest::newRow("document lost during the start's load") << body + "The HTML document is not ready";
+    QTest::newRow("the page cannot take the body") << body + "Cannot hand the document to the page: Is a directory";
     QTest::newRow("no marker in the message file") << "Il file messaggio.mss non è un File messaggio.";
     QTest::newRow("empty message file") << "Il file messaggio.mss non è un File messaggio.";
-    QTest::newRow("message file unreadable") << "Impossibile leggere il File messaggio %1messaggio.mss.";
+    QTest::newRow("message file unreadable")
+        << body + "Impossibile leggere il file %1messaggio.mss: REASON";
+    QTest::newRow("typed path unreadable")
+        << "Impossibile caricare il File messaggio %1altro.mss.\r\nImpossibile leggere il file %1altro.mss: REASON";
     QTest::newRow("database missing") << "Impossibile contare i destinatari selezionati.\r\nImpossibile trovare il "
                                          "file '%1data/data.db'.";
     QTest::newRow("database locked") << "Impossibile contare i destinatari selezionati.\r\ndatabase is locked";
@@ -440,7 +446,7 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead_data()
     QTest::newRow("window definition damaged")
         << "Impossibile inviare i messaggi: la definizione della finestra di invio è danneggiata.\r\nIl file "
            "%1forms/frmInvia/prgFallite.bag è danneggiato";
-    QTest::newRow("renderer died") << body;
+    QTest::newRow("renderer died during the start's load") << body + "The HTML document is not ready";
 }
 
 void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
@@ -450,6 +456,7 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
     SendingFixture s;
     const QString home = s.fx.home().path();
     text.replace(QStringLiteral("%1"), home);
+    text.replace(QStringLiteral("REASON"), QString::fromLocal8Bit(std::strerror(EIO)));
     AccountRecord account = SendingFixture::account(QStringLiteral("127.0.0.1"), 25, true, QStringLiteral("utente"),
                                                     row.startsWith(u"password") ? QString() : QStringLiteral("pw"));
     s.writeAccounts({account});
@@ -469,15 +476,22 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
     QVERIFY(w->goDHTML->DocumentHTML().contains(QStringLiteral("Ciao")));
     auto* view = w->goDHTML->findChild<QWebEngineView*>();
     std::optional<DatabaseLock> locker;
+    std::optional<BlockedDocumentFile> blocked;
     QString logFile;
-    if (row == u"document lost") {
-        QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
-        view->page()->setUrl(QUrl(QStringLiteral("about:blank")));
-        QVERIFY(loaded.wait());
-    } else if (row == u"renderer died") {
-        QSignalSpy died(view->page(), &QWebEnginePage::renderProcessTerminated);
-        QVERIFY(::kill(pid_t(view->page()->renderProcessPid()), SIGKILL) == 0);
-        QVERIFY(died.wait());
+    bool struck = false;
+    QObject striker; // the strike's connection ends with the test
+    if (row.startsWith(u"document lost") || row.startsWith(u"renderer died")) {
+        // As the start loads the body, the page is taken to another document, or its process ends.
+        connect(view->page(), &QWebEnginePage::loadStarted, &striker, [&struck, row, page = view->page()] {
+            struck = true;
+            if (row.startsWith(u"document lost"))
+                QTimer::singleShot(0, page, [page] { page->setUrl(QUrl(QStringLiteral("about:blank"))); });
+            else
+                ::kill(pid_t(page->renderProcessPid()), SIGKILL);
+        }, Qt::SingleShotConnection);
+    } else if (row.startsWith(u"the page cannot")) {
+        blocked.emplace(w->goDHTML.get());
+        QVERIFY(blocked->blocked());
     } else if (row.startsWith(u"no marker")) {
         s.fx.home().writeFile(QStringLiteral("messaggio.mss"), "CREATE TABLE t (\r\n  x INTEGER\r\n);\r\n");
     } else if (row.startsWith(u"empty")) {
@@ -486,6 +500,10 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
         // A regular file that fails every read.
         QVERIFY(QFile::remove(message));
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), message));
+    } else if (row.startsWith(u"typed path unreadable")) {
+        // Typed into the box without the dialog, after another file was picked.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), home + QStringLiteral("altro.mss")));
+        w->txtFile->setText(home + QStringLiteral("altro.mss"));
     } else if (row == u"database missing") {
         QVERIFY(QFile::remove(s.fx.databasePath()));
     } else if (row.startsWith(u"claim")) {
@@ -536,14 +554,72 @@ void tst_frmInvia::startRefusedWhenAPartCannotBeRead()
         QCOMPARE(s.tickedAddresses(), (QStringList{"a@x.it", "b@x.it"}));
     if (row.endsWith(u"link to a missing file"))
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("altrove")));
-    if (row == u"document lost" || row == u"renderer died") {
-        // As the message says: the file chosen again, the start goes on.
-        s.prepare(message);
+    if (row.startsWith(u"document lost") || row.startsWith(u"renderer died") || row.startsWith(u"the page cannot")) {
+        QVERIFY(struck || blocked);
+        // The next start loads the body again and goes on.
+        blocked.reset();
         w->cmdInvia->click();
         QVERIFY(w->mailing().isRunning());
         QVERIFY(w->mailing().settings().htmlTemplate.contains(QStringLiteral("Ciao :::rgs:::")));
         w->cmdFerma->click();
     }
+}
+
+void tst_frmInvia::theMessageSentIsTheFileInTheBoxAtTheStart_data()
+{
+    QTest::addColumn<bool>("picked");   // prima.mss chosen with "..." first
+    QTest::addColumn<QString>("typed"); // then the path of this file typed into the box; empty: none
+    QTest::newRow("picked, then changed on disk") << true << QString();
+    QTest::newRow("typed, never picked") << false << "dopo.mss";
+    QTest::newRow("picked, then another typed") << true << "dopo.mss";
+}
+
+// The message mailed is, whole, the file named in the box as the mailing starts: a
+// file saved again after its pick, or a path typed without the dialog, sends its own
+// subject, priority, attachments and body, never a body loaded before.
+void tst_frmInvia::theMessageSentIsTheFileInTheBoxAtTheStart()
+{
+    QFETCH(bool, picked);
+    QFETCH(QString, typed);
+    SendingFixture s;
+    s.writeAccounts({SendingFixture::account(QStringLiteral("127.0.0.1"), 25)});
+    s.addRecipient(QStringLiteral("R"), QStringLiteral("r@x.it"));
+    const QString attachment = s.writeMessage(QStringLiteral("a"), QStringLiteral("a"), {},
+                                              MessageFile::Priority::Normal, QStringLiteral("allegato.txt"));
+    const QString first =
+        s.writeMessage(QStringLiteral("Prima"), QStringLiteral("<html><body><p>Corpo di prima</p></body></html>"), {},
+                       MessageFile::Priority::Normal, QStringLiteral("prima.mss"));
+    frmInvia* w = s.window();
+    w->SetPrgBar();
+    w->CaricaDati();
+    if (picked) {
+        s.ui.fileNames.enqueue(first);
+        w->cmdFile->click();
+        QCOMPARE(w->txtFile->text(), first);
+    }
+    // Saved after the pick, as the editor saves it: the picked file again, or another.
+    const QString path = s.writeMessage(
+        QStringLiteral("Dopo :::rgs:::"),
+        QStringLiteral("<html><body><p>Corpo della prova</p>\r\n<p>per :::rgs:::</p></body></html>"), {attachment},
+        MessageFile::Priority::High, typed.isEmpty() ? QStringLiteral("prima.mss") : typed);
+    if (!typed.isEmpty())
+        w->txtFile->setText(path);
+    w->cmdInvia->click();
+    QCOMPARE(s.ui.messages.size(), 0);
+    QVERIFY(w->mailing().isRunning());
+    const Mailing::Settings& settings = w->mailing().settings();
+    QCOMPARE(settings.subjectTemplate, QStringLiteral("Dopo :::rgs:::"));
+    QVERIFY2(settings.htmlTemplate.contains(QStringLiteral("<p>Corpo della prova</p>"))
+                 && settings.htmlTemplate.contains(QStringLiteral("<p>per :::rgs:::</p>"))
+                 && !settings.htmlTemplate.contains(QStringLiteral("prima")),
+             qPrintable(settings.htmlTemplate));
+    QCOMPARE(settings.textTemplate, QStringLiteral("Corpo della prova\r\n\r\nper :::rgs:::"));
+    QCOMPARE(Dispatch::get(w->SMTP, QStringLiteral("Priority")).toInt(), 1);
+    auto* list = Dispatch::get(w->SMTP, QStringLiteral("Attachments")).value<QObject*>();
+    QCOMPARE(Dispatch::get(list, QStringLiteral("Count")).toInt(), 1);
+    QCOMPARE(w->txtFile->text(), path);
+    w->cmdFerma->click();
+    QVERIFY(!w->mailing().isRunning());
 }
 
 void tst_frmInvia::startGivesTheControlItsValues()
