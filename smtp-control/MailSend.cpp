@@ -11,6 +11,8 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 constexpr int kBadAddress = 9967;
 constexpr int kNoServer = 9968;
@@ -24,6 +26,12 @@ constexpr int kImplicitTlsPort = 465;
 constexpr qint64 kBacklog = 512 * 1024;
 // The most the send waits for the reply to its goodbye once the message was accepted.
 constexpr int kQuitSeconds = 5;
+// The least the send waits for the server's answer to the end of the message. A server
+// that has the whole message often checks it before it answers; a time-out there fails a
+// message the server then delivers, and the next mailing sends it again: a copy. RFC 5321
+// 4.5.3.2.6 asks for long patience there for that reason. 60 s is the longest time-out the
+// sending window offers; a longer TimeOut keeps its length.
+constexpr int kEndOfDataSeconds = 60;
 
 // The longest address a path of RFC 5321 can carry.
 constexpr qsizetype kMaxAddress = 254;
@@ -122,8 +130,13 @@ void MailSend::command(const QByteArray& text, const QString& logged, bool count
 
 bool MailSend::expect(std::initializer_list<int> codes, SmtpConnection::Reply* reply)
 {
+    return expectWithin(m_control.TimeOut(), codes, reply);
+}
+
+bool MailSend::expectWithin(int seconds, std::initializer_list<int> codes, SmtpConnection::Reply* reply)
+{
     SmtpConnection::Reply r;
-    if (!m_connection.nextReply(r, m_control.TimeOut()))
+    if (!m_connection.nextReply(r, seconds))
         return failFromConnection();
     if (reply)
         *reply = r;
@@ -316,8 +329,9 @@ bool MailSend::run()
     if (!m_connection.drain(c.TimeOut()))
         return failFromConnection();
     // The first reply after the end of the data is the server's answer to the message:
-    // with 250 the server has taken it (RFC 5321 4.1.1.4), whatever comes after.
-    return expect({250});
+    // with 250 the server has taken it (RFC 5321 4.1.1.4), whatever comes after, however
+    // late it comes within the wait. A refusal or a close still ends the wait at once.
+    return expectWithin(std::max<int>(kEndOfDataSeconds, c.TimeOut()), {250});
 }
 
 void MailSend::quit()

@@ -34,8 +34,10 @@ private:
     // A reply that came out of its turn fails the send.
     bool failOutOfStep(const SmtpConnection::Reply& reply);
     void command(const QByteArray& text, const QString& logged, bool counted = true);
-    // Waits for the reply to the last command: true on one of the codes accepted.
+    // Waits TimeOut for the reply to the last command: true on one of the codes accepted.
     bool expect(std::initializer_list<int> codes, SmtpConnection::Reply* reply = nullptr);
+    // The same with a wait of its own length.
+    bool expectWithin(int seconds, std::initializer_list<int> codes, SmtpConnection::Reply* reply = nullptr);
     bool greet(const QByteArray& hostName, SmtpConnection::Reply& reply);
     void addProgress(qint64 n);
     // Writes a run of the message's lines and waits while too much of it is held: false

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -85,6 +86,7 @@ private slots:
     void theBodyThatArrivesIsTheFilesAtTheStart_data();
     void theBodyThatArrivesIsTheFilesAtTheStart();
     void twoMailingsAtOnceSendOnce();
+    void aMessageAcceptedLateIsSentOnce();
     void rowsTickedByAnotherProgramDuringTheStart();
     void unsendableAddressesNeverReachTheServer();
     void aRecipientsValueMailsNoLocalFile();
@@ -741,6 +743,52 @@ void tst_SendingEndToEnd::twoMailingsAtOnceSendOnce()
     const QString out = QString::fromUtf8(first.readAllStandardOutput());
     QVERIFY2(!out.contains(taken), qPrintable(out));
     QCOMPARE(first.exitCode(), 0);
+    QVERIFY(s.tickedAddresses().isEmpty());
+}
+
+// A server that answers the end of each message after the window's time-out (it checks
+// what it got first) has the message: the send counts sent and unticks its recipient, and
+// the next mailing sends only to the others. A stop during that long wait takes effect
+// once the send has ended, as during any send.
+void tst_SendingEndToEnd::aMessageAcceptedLateIsSentOnce()
+{
+    SmtpTestServer server({QStringLiteral("--late-answer"), QStringLiteral("8")});
+    QVERIFY(server.isReady());
+    SendingFixture s;
+    QStringList everyone;
+    const QString message = hostFolder(s, server, 2, everyone);
+    frmInvia* w = s.prepare(message);
+    QCOMPARE(w->cmbTimeout->currentData().toInt(), 5); // as the window opens
+    int sends = 0;
+    qint64 stopMs = -1;
+    bool lockedWhileTheSendRuns = false;
+    QElapsedTimer clock;
+    connect(&w->mailing(), &Mailing::sending, w, [&] {
+        if (++sends > 1)
+            return;
+        clock.start();
+        QTimer::singleShot(6500, w, [&] {
+            stopMs = clock.elapsed();
+            w->cmdFerma->click();
+            lockedWhileTheSendRuns = !w->cmdInvia->isEnabled() && !w->cmdChiudi->isEnabled();
+        });
+    });
+    QVERIFY(s.runMailing());
+    QVERIFY2(stopMs > 5000 && lockedWhileTheSendRuns, "the stop came in the wait for the late answer");
+    QCOMPARE(value(w->prgInviate), 1.0);
+    QCOMPARE(value(w->prgFallite), 0.0);
+    QCOMPARE(value(w->prgDaInviare), 1.0);
+    QCOMPARE(s.tickedAddresses(), QStringList{everyone.at(1)});
+
+    // The next mailing, through the program as it starts, with the time-out as it comes.
+    QProcess host;
+    host.setProcessEnvironment(s.hostEnvironment());
+    host.start(SendingFixture::sendhost(), {"--message", message, "--account", "0"});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(out.endsWith(QStringLiteral("sent 1\nfailed 0\nto-send 0\n")), qPrintable(out));
+    QCOMPARE(recipientsOf(server), everyone);
     QVERIFY(s.tickedAddresses().isEmpty());
 }
 

@@ -101,9 +101,10 @@ void ScriptedSmtpServer::reply(QTcpSocket* socket, const QByteArray& key)
         return;
     }
     QPointer<QTcpSocket> guard(socket);
-    int delay = 0;
+    // Never early: a late reply comes no sooner than the test says.
+    int delay = a.delayMs;
     for (const QByteArray& chunk : a.chunks) {
-        QTimer::singleShot(delay, this, [guard, chunk] {
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, [guard, chunk] {
             if (guard) {
                 guard->write(chunk);
                 guard->flush();
@@ -112,9 +113,8 @@ void ScriptedSmtpServer::reply(QTcpSocket* socket, const QByteArray& key)
         delay += kPauseMs;
     }
     if (a.close)
-        QTimer::singleShot(delay, this, [guard] {
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, [guard] {
             if (guard)
                 guard->disconnectFromHost();
         });
-
 }

@@ -7,14 +7,15 @@
 class QTcpSocket;
 
 // A small SMTP server on 127.0.0.1 whose replies a test chooses, for what a real server
-// rarely does: replies split across writes, silence, a close after a given command,
-// 421 and friends. It answers every command of a normal dialogue by default.
+// rarely does: replies split across writes, late replies, silence, a close after a
+// given command, 421 and friends. It answers every command of a normal dialogue by default.
 class ScriptedSmtpServer : public QObject {
 public:
     struct Answer {
         QByteArrayList chunks; // written one after another, with a pause between them
         bool close = false;    // close the connection after the chunks
         bool startTls = false; // the chunks at once in one write, then the server's side of TLS
+        int delayMs = 0;       // the pause before the first chunk (or the close)
     };
 
     ScriptedSmtpServer();

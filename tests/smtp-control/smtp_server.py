@@ -2,7 +2,9 @@
 
 Prints "READY <port>" once it listens, then serves until it is terminated. Each message
 it accepts is written to --out as <n>.eml (the bytes received, dot-unstuffed) and
-<n>.json (envelope sender, recipients, login used); every AUTH command it receives,
+<n>.json (envelope sender, recipients, login used); with --late-answer it is written
+first and its end answered that many seconds later, as by a server that checks a message
+before it answers; every AUTH command it receives,
 accepted or not, adds its arguments as one line to auth.log there.
 """
 import argparse
@@ -19,10 +21,11 @@ from aiosmtpd.smtp import MISSING, AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, out, refused, delay=0.0):
+    def __init__(self, out, refused, delay=0.0, late_answer=0.0):
         self.out = out
         self.refused = set(refused)
         self.delay = delay
+        self.late_answer = late_answer
         self.count = 0
         self.lock = threading.Lock()
 
@@ -53,6 +56,10 @@ class Handler:
                 json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
                            "login": login,
                            "tls": server.transport.get_extra_info("ssl_object") is not None}, f)
+        if self.late_answer:
+            # The message is kept whatever comes next, as a server that checks it before
+            # it answers has it: a client that gives up meanwhile does not take it back.
+            await asyncio.sleep(self.late_answer)
         return "250 2.0.0 Message accepted for delivery"
 
 
@@ -72,6 +79,8 @@ def main():
     p.add_argument("--auth", help="USER:PASSWORD accepted by AUTH")
     p.add_argument("--refuse", action="append", default=[], help="a recipient refused with 550")
     p.add_argument("--delay", type=float, default=0.0, help="seconds before each message is accepted")
+    p.add_argument("--late-answer", type=float, default=0.0,
+                   help="seconds between keeping each message and answering its end")
     a = p.parse_args()
 
     context = None
@@ -96,7 +105,7 @@ def main():
         kwargs["tls_context"] = context
     if a.auth and context is None:
         kwargs["auth_require_tls"] = False
-    controller = Controller(Handler(a.out, a.refuse, a.delay), **kwargs)
+    controller = Controller(Handler(a.out, a.refuse, a.delay, a.late_answer), **kwargs)
     controller.start()
     print("READY", controller.port, flush=True)
     try:

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(ScriptedSmtpServer::Answer)
 
@@ -32,6 +33,25 @@ private:
         q.setBodyTXT(QStringLiteral(".prima riga col punto\r\nseconda"));
     }
     using Answer = ScriptedSmtpServer::Answer;
+    // One send against a scripted server that gives `answer` to `key`: its events, its length.
+    struct ScriptedSend {
+        ScriptedSend(const QByteArray& key, const Answer& answer)
+        {
+            server.answer(key, answer);
+            configure(q, server.port());
+        }
+        void send()
+        {
+            QElapsedTimer clock;
+            clock.start();
+            q.Send();
+            ms = clock.elapsed();
+        }
+        ScriptedSmtpServer server;
+        Quillet q;
+        EventLog events{&q};
+        qint64 ms = 0;
+    };
     // What a row names: an attachment's path, the server's answer to a command (in capitals;
     // empty for silence), or a property's value.
     static void apply(Quillet& q, ScriptedSmtpServer& server, const QString& what, const QString& value)
@@ -126,23 +146,16 @@ private slots:
         QFETCH(QString, outcome);
         QFETCH(int, maxMs);
         QFETCH(QByteArrayList, commands);
-        ScriptedSmtpServer server;
-        server.answer(key, answer);
-        Quillet q;
-        configure(q, server.port());
-        EventLog events(&q);
-        QElapsedTimer clock;
-        clock.start();
-        q.Send();
-        const qint64 ms = clock.elapsed();
-        QVERIFY2(events.endedOnce(), qPrintable(events.lines.join(u'|')));
-        QCOMPARE(events.outcomes(), QStringList{outcome});
-        QVERIFY2(ms < maxMs, qPrintable(QString::number(ms)));
+        ScriptedSend s(key, answer);
+        s.send();
+        QVERIFY2(s.events.endedOnce(), qPrintable(s.events.lines.join(u'|')));
+        QCOMPARE(s.events.outcomes(), QStringList{outcome});
+        QVERIFY2(s.ms < maxMs, qPrintable(QString::number(s.ms)));
         if (outcome.startsWith(u"xError 999"))
-            QVERIFY(ms >= 2000);
-        QCOMPARE(server.commands, commands);
+            QVERIFY(s.ms >= 2000);
+        QCOMPARE(s.server.commands, commands);
         if (outcome == u"Sent")
-            QVERIFY(server.data.contains("\r\n\r\n..prima riga col punto\r\nseconda\r\n"));
+            QVERIFY(s.server.data.contains("\r\n\r\n..prima riga col punto\r\nseconda\r\n"));
     }
 
     // A 250 to the end of the data, read in its turn, is the acceptance: Progress 100 and
@@ -191,6 +204,70 @@ private slots:
         QCOMPARE(events.arrivals.size(), arrivalsAtSent);
         QVERIFY2(ms < maxMs, qPrintable(QString::number(ms)));
         QVERIFY(server.data.contains("\r\n\r\n..prima riga col punto\r\nseconda\r\n"));
+    }
+
+    // TimeOut is the wait for every reply but the answer to the end of the message, which a
+    // server may give late (it checks what it got first): a time-out there would fail a
+    // message that the server delivers. That wait lasts at least a minute; a refusal or a
+    // close still ends it when it comes, and a stop asked during it stops nothing.
+    void lateReplies_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<int>("stopMs"); // StopSends this long after the start; 0: none
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        constexpr int late = 3000; // TimeOut is 1 s
+        const auto after = [](const QByteArray& text) { return Answer{{text}, false, false, late}; };
+        QTest::newRow("acceptance of the message after TimeOut")
+            << QByteArray(".") << after("250 queued\r\n") << 0 << "Sent" << late << late + 1000;
+        QTest::newRow("acceptance after TimeOut, a stop asked meanwhile")
+            << QByteArray(".") << after("250 queued\r\n") << 1500 << "Sent" << late << late + 1000;
+        QTest::newRow("refusal of the message after TimeOut")
+            << QByteArray(".") << after("451 4.3.0 try again later\r\n") << 0 << "xError 451 4.3.0 try again later"
+            << late << late + 1000;
+        QTest::newRow("close instead of the answer after TimeOut")
+            << QByteArray(".") << Answer{{}, true, false, late} << 0 << "xError 10053 Connection closed by the server"
+            << late << late + 1000;
+        QTest::newRow("reply to MAIL after TimeOut")
+            << QByteArray("MAIL") << after("250 sender ok\r\n") << 0 << "xError 999 TimeOut scaduto." << 1000 << 2000;
+        QTest::newRow("reply to RCPT after TimeOut")
+            << QByteArray("RCPT") << after("250 recipient ok\r\n") << 0 << "xError 999 TimeOut scaduto." << 1000 << 2000;
+    }
+    void lateReplies()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(Answer, answer);
+        QFETCH(int, stopMs);
+        QFETCH(QString, outcome);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        ScriptedSend s(key, answer);
+        s.q.setTimeOut(1);
+        QTemporaryDir dir;
+        s.q.setLogWrite(true);
+        s.q.setLogFile(dir.filePath(QStringLiteral("smtp.xt1")));
+        bool stopped = false;
+        if (stopMs > 0)
+            QTimer::singleShot(stopMs, &s.q, [&] {
+                s.q.StopSends();
+                stopped = true;
+            });
+        s.send();
+        QVERIFY2(s.events.endedOnce(), qPrintable(s.events.lines.join(u'|')));
+        QCOMPARE(s.events.outcomes(), QStringList{outcome});
+        QVERIFY2(s.ms >= minMs && s.ms < maxMs, qPrintable(QString::number(s.ms)));
+        QCOMPARE(stopped, stopMs > 0);
+        if (outcome != u"Sent")
+            return;
+        QCOMPARE(s.server.commands, (QByteArrayList{"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
+        QFile log(s.q.LogFile());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY2(logged.contains(" [tx] \r\n.\r\nSMTP: ") && logged.contains(" [rx] 250 queued\r\n") &&
+                     !logged.contains("[error]"),
+                 logged.constData());
     }
 
     // What the server sent in the clear behind its 220 to STARTTLS is dropped: over TLS,
