@@ -24,7 +24,7 @@ struct HtmlEditPrint::Run {
     std::unique_ptr<QPrinter> printer;
     // The file printed to, or the printer's name.
     QString target;
-    // The page's PDF of the pages asked for, for a PDF file that takes it as it is.
+    // The page's PDF of the range asked for alone, for a PDF file that takes it as it is.
     QByteArray rangePdf;
     QThread* thread = nullptr;
     std::atomic_bool stop = false;
@@ -64,10 +64,30 @@ bool takesThePdfAsItIs(const QPrinter& printer)
         && printer.pageOrder() == QPrinter::FirstPageFirst && printer.colorMode() == QPrinter::Color;
 }
 
-// A PDF file of one copy with a page range takes the page's PDF of that range.
+// The page range asked for, with the first page added. The web engine makes every
+// page for a range that holds no page of the document, and for any other range only
+// the pages of it that the document has; a range that holds the first page, which
+// every document has, always holds one. No range asks for every page.
+QPageRanges withFirstPage(const QPageRanges& ranges)
+{
+    QPageRanges asked = ranges;
+    if (!asked.isEmpty())
+        asked.addPage(1);
+    return asked;
+}
+
+// The page range asked for leaves out the first page, added only to have the pages of
+// the range that the document has.
+bool leavesOutFirstPage(const QPageRanges& ranges)
+{
+    return !ranges.isEmpty() && !ranges.contains(1);
+}
+
+// A PDF file of one copy with a range that leaves out the first page takes the page's
+// PDF of the range alone.
 bool takesTheRangePdf(const QPrinter& printer)
 {
-    return takesThePdfAsItIs(printer) && !printer.pageRanges().isEmpty();
+    return takesThePdfAsItIs(printer) && leavesOutFirstPage(printer.pageRanges());
 }
 
 // Reads a PDF the page made into document, through buffer. Throws Failure.
@@ -80,15 +100,13 @@ void readPdf(QPdfDocument& document, QBuffer& buffer, const QByteArray& pdf)
         throw Failure(kCannotPrint, QStringLiteral("The page's PDF cannot be read"));
 }
 
-// The pages of a document of pageCount pages (from 0) that lie in the page ranges
-// asked for, every page when none is asked for.
+// The pages (from 0) of the page's PDF of pageCount pages, made of the range asked
+// for with the first page, that lie in the range.
 QList<int> pagesInRange(const QPageRanges& ranges, int pageCount)
 {
     QList<int> pages;
-    for (int page = 1; page <= pageCount; ++page) {
-        if (ranges.isEmpty() || ranges.contains(page))
-            pages << page - 1;
-    }
+    for (int page = leavesOutFirstPage(ranges) ? 1 : 0; page < pageCount; ++page)
+        pages << page;
     return pages;
 }
 
@@ -149,9 +167,9 @@ void drawPages(QPrinter& printer, QPdfDocument& document, const QList<int>& inRa
         throw Failure(kCannotPrint, QStringLiteral("The printer did not take the pages"));
 }
 
-// The run's output from the page's PDF of every page, and for a PDF file that takes
-// the page's PDF of the range, from that one. Throws Failure, before any output when
-// the range holds no page.
+// The run's output from the page's PDF of the range asked for with the first page,
+// and for a PDF file that takes the page's PDF of the range alone, from that one.
+// Throws Failure, before any output when the range holds no page.
 void makeOutput(QPrinter& printer, const QString& target, const QByteArray& pdf, const QByteArray& rangePdf,
                 const std::atomic_bool& stop)
 {
@@ -160,9 +178,8 @@ void makeOutput(QPrinter& printer, const QString& target, const QByteArray& pdf,
     readPdf(document, buffer, pdf);
     const QList<int> pages = pagesInRange(printer.pageRanges(), document.pageCount());
     if (pages.isEmpty())
-        throw Failure(kNoPageInRange, QStringLiteral("The page range %1 holds none of the %2 pages of the document")
-                                          .arg(printer.pageRanges().toString())
-                                          .arg(document.pageCount()));
+        throw Failure(kNoPageInRange,
+                      QStringLiteral("The page range %1 holds no page of the document").arg(printer.pageRanges().toString()));
     if (printer.outputFormat() != QPrinter::PdfFormat) {
         drawPages(printer, document, pages, stop);
         return;
@@ -174,8 +191,8 @@ void makeOutput(QPrinter& printer, const QString& target, const QByteArray& pdf,
         readPdf(range, rangeBuffer, rangePdf);
         // The document was changed between the two PDFs.
         if (range.pageCount() != pages.size())
-            throw Failure(kCannotPrint, QStringLiteral("The page's PDF of the range holds %1 pages, not the %2 of the "
-                                                       "document in it")
+            throw Failure(kCannotPrint, QStringLiteral("The page's PDF of the range holds %1 pages, not the %2 that the "
+                                                       "document has in it")
                                             .arg(range.pageCount())
                                             .arg(pages.size()));
         error = AtomicFile::write(target, rangePdf);
@@ -219,13 +236,14 @@ void HtmlEditPrint::print(std::unique_ptr<QPrinter> printer)
     run->target = printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName();
     run->printer = std::move(printer);
     m_asking = run;
-    // The page's PDF of every page tells which pages lie in the range; the run makes
-    // its output from it. A PDF file that takes the page's PDF of the range gets that
-    // one first, made of the document as it is now, as the other runs are.
+    // The page makes the PDF of the range asked for with the first page, which tells
+    // the pages of the range that the document has; the run makes its output from it.
+    // A PDF file that takes the page's PDF of the range alone gets that one first,
+    // made of the document as it is now, as the other runs are.
     if (takesTheRangePdf(*run->printer))
         ask(run, run->printer->pageRanges(), &HtmlEditPrint::rangePdfMade);
     else
-        ask(run, {}, &HtmlEditPrint::pdfMade);
+        ask(run, withFirstPage(run->printer->pageRanges()), &HtmlEditPrint::pdfMade);
 }
 
 void HtmlEditPrint::ask(const std::shared_ptr<Run>& run, const QPageRanges& ranges, Answer answer)
@@ -250,7 +268,7 @@ void HtmlEditPrint::rangePdfMade(const std::shared_ptr<Run>& run, const QByteArr
         return;
     }
     run->rangePdf = pdf;
-    ask(run, {}, &HtmlEditPrint::pdfMade);
+    ask(run, withFirstPage(run->printer->pageRanges()), &HtmlEditPrint::pdfMade);
 }
 
 void HtmlEditPrint::pdfMade(const std::shared_ptr<Run>& run, const QByteArray& pdf)

@@ -7,16 +7,15 @@ class QPageRanges;
 class QPrinter;
 class QWebEnginePage;
 
-// The print runs of an HTML view's page. The page makes its own PDF, its text kept
-// as text, one run at a time; the pages printed are the pages of that PDF that lie
-// in the range asked for (the web engine, given a range that holds none of them,
-// makes every page). A PDF file of one copy, in page order and in colour, takes the
-// page's PDF of those pages as it is: a long message is written in seconds, in a
-// small file. Every other run (a printer, copies, the last page first, grey) draws
-// each of them as a picture, at a resolution that suits paper. A range that holds no
-// page prints nothing. The output is made in a thread of the run's own, which owns
-// the printer until the run has ended, whatever the view does meanwhile; a PDF file
-// gets its new content whole or keeps what it held.
+// The print runs of an HTML view's page. The page makes its own PDF of the pages
+// asked for, its text kept as text, one run at a time; a range that holds no page of
+// the document prints nothing (the web engine, given such a range, makes every page).
+// A PDF file of one copy, in page order and in colour, takes that PDF as it is: a long
+// message is written in seconds, in a small file. Every other run (a printer, copies,
+// the last page first, grey) draws each page of it as a picture, at a resolution that
+// suits paper. The output is made in a thread of the run's own, which owns the printer
+// until the run has ended, whatever the view does meanwhile; a PDF file gets its new
+// content whole or keeps what it held.
 class HtmlEditPrint : public QObject {
     Q_OBJECT
 public:
