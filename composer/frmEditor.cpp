@@ -152,10 +152,13 @@ void frmEditor::wireEvents()
     });
     connect(DHTML, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
     connect(WEB, &HtmlEdit::onmouseover, this, &frmEditor::showViewHelp);
-    // The page prints once the print dialog has closed: a print that fails then
-    // is told here.
-    connect(DHTML, &HtmlEdit::printFinished, this, [this](bool success, const QString& target) {
-        if (!success)
+    // The page prints once the print dialog has closed: a print that prints nothing
+    // then is told here.
+    connect(DHTML, &HtmlEdit::printFailed, this, [this](HtmlEdit::PrintFault fault, const QString& target) {
+        if (fault == HtmlEdit::PrintFault::NoPageInRange)
+            MessageBox::show(this, QStringLiteral("L'intervallo di pagine scelto non contiene nessuna pagina del messaggio."),
+                             kTitle);
+        else
             MessageBox::show(this, target.isEmpty() ? QStringLiteral("Impossibile stampare il messaggio.")
                                                     : QStringLiteral("Impossibile stampare il messaggio su \"%1\".").arg(target),
                              kTitle);

@@ -125,6 +125,7 @@ HtmlEdit::HtmlEdit(QWidget* parent)
     connect(m_load, &HtmlEditLoad::lost, this, &HtmlEdit::documentLost);
     connect(m_load, &HtmlEditLoad::complete, this, &HtmlEdit::documentComplete);
     connect(m_bridge, &HtmlEditBridge::received, this, &HtmlEdit::received);
+    connect(m_print, &HtmlEditPrint::failed, this, &HtmlEdit::printFailed);
     connect(m_print, &HtmlEditPrint::finished, this, &HtmlEdit::printFinished);
     // Validation is for a move to another control of the same window: another
     // window or a dialog taking the focus does not leave the view.

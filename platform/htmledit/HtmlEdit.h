@@ -1,5 +1,6 @@
 #pragma once
 #include "HtmlEditLoad.h"
+#include "HtmlEditPrint.h"
 
 #include <QDeadlineTimer>
 #include <QSet>
@@ -11,7 +12,6 @@
 class FindDialog;
 class HtmlEditBridge;
 class HtmlEditPage;
-class HtmlEditPrint;
 class HtmlImageDialog;
 class HtmlLinkDialog;
 class QEventLoop;
@@ -79,6 +79,8 @@ public:
     };
     // What the page holds: the view's document being loaded, that document, or none.
     using DocumentState = HtmlEditLoad::State;
+    // Why a print run printed nothing.
+    using PrintFault = HtmlEditPrint::Fault;
     // The five colours of the document.
     enum class DocumentColor { Background, Text, Link, ActiveLink, VisitedLink };
 
@@ -166,6 +168,9 @@ signals:
     void onmouseover();
     // The keyboard focus left the view.
     void validate();
+    // A print run printed nothing: it failed, or the page range asked for holds no
+    // page of the document. printFinished follows.
+    void printFailed(HtmlEdit::PrintFault fault, const QString& target);
     // A print run ended; target is the file it printed to, or the printer's name.
     void printFinished(bool success, const QString& target);
     // The page lost the document it held or was loading (its process ended): what

@@ -3,20 +3,26 @@
 #include <list>
 #include <memory>
 
+class QPageRanges;
 class QPrinter;
 class QWebEnginePage;
 
 // The print runs of an HTML view's page. The page makes its own PDF of the pages
-// asked for, its text kept as text, one run at a time. A PDF file of one copy, in
-// page order and in colour, takes that PDF as it is: a long message is written in
-// seconds, in a small file. Every other run (a printer, copies, the last page first,
-// grey) draws each page of it as a picture, at a resolution that suits paper. The
-// output is made in a thread of the run's own, which owns the printer until the run
-// has ended, whatever the view does meanwhile; a PDF file gets its new content whole
-// or keeps what it held.
+// asked for, its text kept as text, one run at a time; a range that holds no page of
+// the document prints nothing (the web engine, given such a range, makes every page).
+// A PDF file of one copy, in page order and in colour, takes that PDF as it is: a long
+// message is written in seconds, in a small file. Every other run (a printer, copies,
+// the last page first, grey) draws each page of it as a picture, at a resolution that
+// suits paper. The output is made in a thread of the run's own, which owns the printer
+// until the run has ended, whatever the view does meanwhile; a PDF file gets its new
+// content whole or keeps what it held.
 class HtmlEditPrint : public QObject {
     Q_OBJECT
 public:
+    // Why a run printed nothing.
+    enum class Fault { CannotPrint, NoPageInRange };
+    Q_ENUM(Fault)
+
     explicit HtmlEditPrint(QWebEnginePage* page, QObject* parent = nullptr);
     // Runs still making their output stop after the page they draw, and end as failed.
     ~HtmlEditPrint() override;
@@ -28,6 +34,8 @@ public:
     void print(std::unique_ptr<QPrinter> printer);
 
 signals:
+    // A print run printed nothing; finished follows.
+    void failed(HtmlEditPrint::Fault fault, const QString& target);
     // A print run ended; target is the file it printed to, or the printer's name.
     void finished(bool success, const QString& target);
     // The page gave the PDF of the run it was making, or did not in time.
@@ -35,6 +43,11 @@ signals:
 
 private:
     struct Run;
+    using Answer = void (HtmlEditPrint::*)(const std::shared_ptr<Run>& run, const QByteArray& pdf);
+    // Asks the page for the PDF of the pages in ranges (every page when empty); answer
+    // gets it, or nothing when the page made none in time.
+    void ask(const std::shared_ptr<Run>& run, const QPageRanges& ranges, Answer answer);
+    void rangePdfMade(const std::shared_ptr<Run>& run, const QByteArray& pdf);
     void pdfMade(const std::shared_ptr<Run>& run, const QByteArray& pdf);
     void ended(const std::shared_ptr<Run>& run);
 

@@ -983,20 +983,27 @@ void tst_frmEditor::failedPrintIsTold_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("room"); // bytes a file may grow to, 0 for no limit
     QTest::addColumn<int>("copies"); // two draw the pages as pictures
-    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0 << 1;
-    QTest::newRow("disk full") << "stampa.pdf" << 512 << 1;
-    QTest::newRow("disk full, two copies") << "stampa.pdf" << 512 << 2;
+    QTest::addColumn<int>("fromPage"); // of pages fromPage to fromPage + 5; 0 for every page
+    QTest::newRow("folder that is not there") << "manca/stampa.pdf" << 0 << 1 << 0;
+    QTest::newRow("disk full") << "stampa.pdf" << 512 << 1 << 0;
+    QTest::newRow("disk full, two copies") << "stampa.pdf" << 512 << 2 << 0;
+    QTest::newRow("pages past the end") << "stampa.pdf" << 0 << 1 << 900;
+    QTest::newRow("two copies of pages past the end") << "stampa.pdf" << 0 << 2 << 900;
 }
 
-// The print runs after the dialog has closed; when it fails, the user is told.
+// The print runs after the dialog has closed; when it prints nothing, the user is told.
 void tst_frmEditor::failedPrintIsTold()
 {
     QFETCH(QString, file);
     QFETCH(int, room);
     QFETCH(int, copies);
+    QFETCH(int, fromPage);
     const QString pdf = dir.filePath(file);
+    QFile::remove(pdf);
     PdfPrint print(pdf);
     print.copies = copies;
+    print.fromPage = fromPage;
+    print.toPage = fromPage + 5;
     QSignalSpy done(ed->DHTML, &HtmlEdit::printFinished);
     std::optional<FileSizeLimit> limit;
     if (room > 0)
@@ -1006,8 +1013,12 @@ void tst_frmEditor::failedPrintIsTold()
     limit.reset();
     QVERIFY(!done.first().first().toBool());
     QCOMPARE(ui->messages.size(), 1);
-    QCOMPARE(ui->messages[0].text, QStringLiteral("Impossibile stampare il messaggio su \"%1\".").arg(pdf));
+    QCOMPARE(ui->messages[0].text,
+             fromPage ? QStringLiteral("L'intervallo di pagine scelto non contiene nessuna pagina del messaggio.")
+                      : QStringLiteral("Impossibile stampare il messaggio su \"%1\".").arg(pdf));
     QCOMPARE(ui->messages[0].title, QStringLiteral("Attenzione"));
+    if (fromPage)
+        QVERIFY(!QFile::exists(pdf));
 }
 
 void tst_frmEditor::saveAndOpenGiveTheSameMessage_data()

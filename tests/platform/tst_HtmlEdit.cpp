@@ -848,6 +848,17 @@ private slots:
             << 2 << true << 1 << 20 << false << false << QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5};
         QTest::newRow("pages 4 to 5 in grey") << 1 << true << 4 << 5 << false << true << QList<int>{4, 5};
         QTest::newRow("every page, twice") << 2 << true << 0 << 0 << false << false << QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5};
+        // A range with no page of the document prints nothing: the file keeps what it held.
+        QTest::newRow("pages 900 to 905 of five") << 1 << true << 900 << 905 << false << false << QList<int>{};
+        QTest::newRow("pages 6 to 8 of five") << 1 << true << 6 << 8 << false << false << QList<int>{};
+        QTest::newRow("two copies of pages 900 to 905 of five")
+            << 2 << true << 900 << 905 << false << false << QList<int>{};
+        QTest::newRow("pages 900 to 905 of five, the last first")
+            << 1 << true << 900 << 905 << true << false << QList<int>{};
+        // One partly past the end prints the pages of the document in it.
+        QTest::newRow("pages 4 to 9 of five") << 1 << true << 4 << 9 << false << false << QList<int>{4, 5};
+        QTest::newRow("two copies of pages 5 to 9 of five, the last first")
+            << 2 << true << 5 << 9 << true << false << QList<int>{5, 5};
     }
 
     void printsThePagesAndCopiesAsked()
@@ -869,6 +880,9 @@ private slots:
                         .arg(colour.name());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("vecchio") == 7);
+        old.close();
         HtmlEdit edit;
         load(edit, html);
         PdfPrint backend(path);
@@ -878,10 +892,19 @@ private slots:
         backend.toPage = to;
         backend.order = lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst;
         backend.colorMode = grey ? QPrinter::GrayScale : QPrinter::Color;
+        QSignalSpy failed(&edit, &HtmlEdit::printFailed);
         QSignalSpy finished(&edit, &HtmlEdit::printFinished);
         edit.PrintDocument(true);
         QVERIFY(finished.wait(120000));
-        QVERIFY(finished.first().first().toBool());
+        QCOMPARE(finished.first(), (QList<QVariant>{!printed.isEmpty(), path}));
+        if (printed.isEmpty()) {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().first().value<HtmlEdit::PrintFault>(), HtmlEdit::PrintFault::NoPageInRange);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("vecchio"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("stampa.pdf")});
+            return;
+        }
         QList<int> pages;
         for (const QImage& page : PdfPrint::pages(path)) {
             const QColor middle = page.pixelColor(page.width() / 2, page.height() / 2);
