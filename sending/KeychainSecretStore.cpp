@@ -17,7 +17,8 @@
 
 namespace {
 const QString kService = QStringLiteral("Corvena");
-const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
+const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 }
 
 KeychainSecretStore::KeychainSecretStore(int timeoutMs) : m_timeoutMs(timeoutMs) {}
@@ -88,24 +89,30 @@ SecretStore::Result KeychainSecretStore::run(QKeychain::Job* job, QString* secre
     return result;
 }
 
-bool KeychainSecretStore::ask(QDBusMessage call, QDBusMessage& reply)
+std::optional<KeychainSecretStore::Listing> KeychainSecretStore::ask(const QString& path, const QString& interface,
+                                                                     const QString& method,
+                                                                     const QVariantList& arguments, QDBusMessage& reply)
 {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Listing::NoBus;
+    if (m_unanswered > 0)
+        return Listing::Unanswered;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), path, interface, method);
+    call.setArguments(arguments);
     call.setAutoStartService(false); // a store already running, never one started for this
     // The call has no time limit of its own: one not answered in time stays unanswered
     // until the store answers it or leaves the bus.
-    auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call, std::numeric_limits<int>::max()), &m_context);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, std::numeric_limits<int>::max()), &m_context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
-    return await(watcher, &QDBusPendingCallWatcher::finished, [&] { reply = watcher->reply(); }, [] {});
-}
-
-KeychainSecretStore::Listing KeychainSecretStore::unreachable(const QDBusMessage& reply)
-{
+    if (!await(watcher, &QDBusPendingCallWatcher::finished, [&] { reply = watcher->reply(); }, [] {}))
+        return Listing::Unanswered;
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return std::nullopt;
     if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
         || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return Listing::Elsewhere;
-    qCWarning(CORVENA_SENDING) << "the secret store does not tell where it keeps its passwords:"
-                               << reply.errorMessage();
+    qCWarning(CORVENA_SENDING) << "the secret store does not tell where it keeps its passwords:" << reply.errorMessage();
     return Listing::Unanswered;
 }
 
@@ -114,25 +121,17 @@ KeychainSecretStore::Listing KeychainSecretStore::listing(const QString& key)
     using Attributes = QMap<QString, QString>;
     static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
     Q_UNUSED(registered);
-    if (!QDBusConnection::sessionBus().isConnected())
-        return Listing::NoBus;
-    if (m_unanswered > 0)
-        return Listing::Unanswered;
-    QDBusMessage search = QDBusMessage::createMethodCall(kSecretService, QStringLiteral("/org/freedesktop/secrets"),
-                                                         QStringLiteral("org.freedesktop.Secret.Service"),
-                                                         QStringLiteral("SearchItems"));
     // Every attribute that QtKeychain gives the secrets it stores, its schema's name
     // included, so that no other program's item is taken for one of ours: the key as
     // the user, the service name as the server, and the text kind of our secrets.
-    search << QVariant::fromValue(Attributes{{QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain")},
-                                             {QStringLiteral("user"), key},
-                                             {QStringLiteral("server"), kService},
-                                             {QStringLiteral("type"), QStringLiteral("plaintext")}});
+    const Attributes attributes{{QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain")},
+                                {QStringLiteral("user"), key},
+                                {QStringLiteral("server"), kService},
+                                {QStringLiteral("type"), QStringLiteral("plaintext")}};
     QDBusMessage reply;
-    if (!ask(search, reply))
-        return Listing::Unanswered;
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return unreachable(reply);
+    if (const std::optional<Listing> unanswered =
+            ask(kServicePath, kServiceInterface, QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)}, reply))
+        return *unanswered;
     const QVariantList found = reply.arguments();
     return !qdbus_cast<QList<QDBusObjectPath>>(found.value(0)).isEmpty() ? Listing::Open
         : !qdbus_cast<QList<QDBusObjectPath>>(found.value(1)).isEmpty()  ? Listing::Locked
@@ -141,30 +140,17 @@ KeychainSecretStore::Listing KeychainSecretStore::listing(const QString& key)
 
 KeychainSecretStore::Listing KeychainSecretStore::newEntries()
 {
-    if (!QDBusConnection::sessionBus().isConnected())
-        return Listing::NoBus;
-    if (m_unanswered > 0)
-        return Listing::Unanswered;
-    QDBusMessage alias = QDBusMessage::createMethodCall(kSecretService, QStringLiteral("/org/freedesktop/secrets"),
-                                                        QStringLiteral("org.freedesktop.Secret.Service"),
-                                                        QStringLiteral("ReadAlias"));
-    alias << QStringLiteral("default");
     QDBusMessage reply;
-    if (!ask(alias, reply))
-        return Listing::Unanswered;
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return unreachable(reply);
+    if (const std::optional<Listing> unanswered =
+            ask(kServicePath, kServiceInterface, QStringLiteral("ReadAlias"), {QStringLiteral("default")}, reply))
+        return *unanswered;
     const QString collection = qdbus_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
     if (collection.isEmpty() || collection == u"/")
         return Listing::None;
-    QDBusMessage locked = QDBusMessage::createMethodCall(kSecretService, collection,
-                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                         QStringLiteral("Get"));
-    locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
-    if (!ask(locked, reply))
-        return Listing::Unanswered;
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return unreachable(reply);
+    if (const std::optional<Listing> unanswered =
+            ask(collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")}, reply))
+        return *unanswered;
     return qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool() ? Listing::Locked
                                                                                       : Listing::Open;
 }

@@ -2,7 +2,9 @@
 #include "SecretStore.h"
 
 #include <QObject>
+#include <QVariantList>
 #include <functional>
+#include <optional>
 
 class QDBusMessage;
 
@@ -47,17 +49,18 @@ private:
         Unanswered, // the Secret Service did not answer in time
     };
     Result run(QKeychain::Job* job, QString* secret);
-    // Sends a call to the Secret Service, which is never started for it, and waits for
-    // its reply as every request does; false when it did not answer in time.
-    bool ask(QDBusMessage call, QDBusMessage& reply);
+    // Calls a method of an object of the Secret Service, which is never started for it,
+    // and waits for the reply as every request does. Nothing where the reply came;
+    // otherwise what its absence tells: no bus, no Secret Service (Elsewhere), or no
+    // answer in time or an error (Unanswered).
+    std::optional<Listing> ask(const QString& path, const QString& interface, const QString& method,
+                               const QVariantList& arguments, QDBusMessage& reply);
     // Where the Secret Service lists the entry of a key; it neither unlocks nor
     // prompts for its search.
     Listing listing(const QString& key);
     // Whether the collection that takes new secrets is open or locked (None: there is
     // no such collection); read without unlocking it.
     Listing newEntries();
-    // What a call the Secret Service refused tells of where it runs.
-    static Listing unreachable(const QDBusMessage& reply);
     // What the result of a request that failed becomes once the store's listing of
     // the key is known.
     static Result failedAs(Listing listing);
