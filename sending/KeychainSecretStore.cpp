@@ -214,8 +214,9 @@ SecretStore::Result KeychainSecretStore::write(const QString& key, const QString
     if (result == Result::Done)
         return result;
     const Listing where = listing(key);
-    // The store refuses a new entry while the collection that takes it stays locked.
-    if (where == Listing::None && newEntries() == Listing::Locked) {
+    // The secret goes to the collection of new entries, whichever collection holds the
+    // one it replaces: the store refuses it while that collection stays locked.
+    if ((where == Listing::None || where == Listing::Open) && newEntries() == Listing::Locked) {
         qCWarning(CORVENA_SENDING) << "the secret store keeps locked the collection of new passwords:" << key;
         return Result::Locked;
     }
@@ -224,8 +225,8 @@ SecretStore::Result KeychainSecretStore::write(const QString& key, const QString
 
 SecretStore::Result KeychainSecretStore::writeUnprompted(const QString& key, const QString& secret)
 {
-    // A new secret goes to the collection of new entries, whichever collection holds
-    // the one it replaces: written only while both are open.
+    // Written only while the entry, where there is one, and the collection of new
+    // entries are both open.
     const Listing entry = listing(key);
     if (entry != Listing::Open && entry != Listing::None)
         return entry == Listing::Locked ? Result::Locked : failedAs(entry);

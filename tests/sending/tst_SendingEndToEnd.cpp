@@ -759,22 +759,25 @@ void tst_SendingEndToEnd::aMessageAcceptedLateIsSentOnce()
     const QString message = hostFolder(s, server, 2, everyone);
     frmInvia* w = s.prepare(message);
     QCOMPARE(w->cmbTimeout->currentData().toInt(), 5); // as the window opens
-    int sends = 0;
-    qint64 stopMs = -1;
+    // "Ferma" once the server has kept the first message and the window's time-out has
+    // passed since, well before the answer comes.
+    QElapsedTimer kept;
+    bool stopped = false;
     bool lockedWhileTheSendRuns = false;
-    QElapsedTimer clock;
-    connect(&w->mailing(), &Mailing::sending, w, [&] {
-        if (++sends > 1)
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, w, [&] {
+        if (!kept.isValid() && server.count() >= 1)
+            kept.start();
+        if (stopped || !kept.isValid() || kept.elapsed() < 5500)
             return;
-        clock.start();
-        QTimer::singleShot(6500, w, [&] {
-            stopMs = clock.elapsed();
-            w->cmdFerma->click();
-            lockedWhileTheSendRuns = !w->cmdInvia->isEnabled() && !w->cmdChiudi->isEnabled();
-        });
+        stopped = true;
+        w->cmdFerma->click();
+        // The send goes on to its end: the window stays locked.
+        lockedWhileTheSendRuns = !w->cmdInvia->isEnabled() && !w->cmdChiudi->isEnabled();
     });
+    watch.start(50);
     QVERIFY(s.runMailing());
-    QVERIFY2(stopMs > 5000 && lockedWhileTheSendRuns, "the stop came in the wait for the late answer");
+    QVERIFY2(stopped && lockedWhileTheSendRuns, "the stop came in the wait for the late answer");
     QCOMPARE(value(w->prgInviate), 1.0);
     QCOMPARE(value(w->prgFallite), 0.0);
     QCOMPARE(value(w->prgDaInviare), 1.0);
